@@ -1,0 +1,84 @@
+/* golfview: an embeddable 3D golf-hole viewer. This C API is the only interface a host needs.
+ *
+ * Every call runs on the caller's thread; a viewer must be used from one thread at a time.
+ * No C++ exception ever crosses this interface: failures come back as a gv_status and, where
+ * there is more to say, as a line in the viewer's log.
+ */
+#ifndef GOLFVIEW_GOLFVIEW_H
+#define GOLFVIEW_GOLFVIEW_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define GV_API __declspec(dllexport)
+#else
+#define GV_API __attribute__((visibility("default")))
+#endif
+
+typedef struct gv_viewer gv_viewer;
+
+typedef enum gv_status {
+    GV_OK = 0,
+    GV_ERROR_INVALID_ARGUMENT = 1, /* a null viewer, name or text where one is needed */
+    GV_ERROR_INVALID_JSON = 2,     /* the preferences text could not be read; it is logged */
+    GV_ERROR_NO_SUCH_OBJECT = 3,   /* no active scene object has that name */
+    GV_ERROR_NO_SUCH_METHOD = 4,   /* the object does not take that message */
+    GV_ERROR_INTERNAL = 5          /* anything else; the error is logged */
+} gv_status;
+
+/* Host callbacks. Any may be null. They are called on the thread that is inside gv_tick or a
+ * message call at the time. */
+typedef struct gv_callbacks {
+    void* user_data;
+    void (*hole_loaded)(void* user_data);
+    void (*hole_unloaded)(void* user_data);
+    void (*settings_changed)(void* user_data);
+    void (*layup_planned)(void* user_data, double latitude, double longitude);
+    /* One line of the viewer's log. Without it, log lines go to stderr. */
+    void (*log)(void* user_data, const char* line);
+} gv_callbacks;
+
+typedef struct gv_config {
+    /* The viewer's RSA private key in XML key-value form. Copied, kept only in memory and wiped
+     * when the viewer is destroyed. May be null: encrypted courses then fail to load. */
+    const char* private_key_xml;
+    /* A TrueType font for labels; null for the built-in default. */
+    const char* font_path;
+    /* Size of the drawing surface in pixels; 0 for the default 1280 x 720. */
+    int width;
+    int height;
+    gv_callbacks callbacks;
+} gv_config;
+
+/* The name of the scene object that takes the host messages. */
+#define GV_ENTRY_OBJECT "Hole3DViewController"
+
+GV_API const char* gv_version(void);
+GV_API const char* gv_status_text(gv_status status);
+
+GV_API gv_status gv_create(const gv_config* config, gv_viewer** out_viewer);
+GV_API void gv_destroy(gv_viewer* viewer);
+
+/* Delivers a text message to the method of a named scene object, as the host platform does. */
+GV_API gv_status gv_send_message(gv_viewer* viewer, const char* object_name, const char* method,
+                                 const char* text);
+
+/* The four host messages; the text is a JSON preferences record. */
+GV_API gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json);
+GV_API gv_status gv_show_hole(gv_viewer* viewer, const char* preferences_json);
+GV_API gv_status gv_update_settings(gv_viewer* viewer, const char* preferences_json);
+GV_API gv_status gv_unload_3d_view(gv_viewer* viewer);
+
+/* Runs one frame of delta_seconds. */
+GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
+
+/* The number of frames run so far. */
+GV_API long long gv_frame_count(const gv_viewer* viewer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GOLFVIEW_GOLFVIEW_H */

@@ -1,0 +1,139 @@
+#include "demo/HostScript.h"
+
+#include "golfview/golfview.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace golfview::demo {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr long long kMaxFrames = 10'000'000;
+
+struct Output {
+    std::ostream* out;
+    gv_viewer* viewer = nullptr;
+
+    void Callback(std::string_view name) {
+        *out << "frame " << gv_frame_count(viewer) << ": " << name << '\n' << std::flush;
+    }
+};
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<long long> ParseCount(std::string_view text) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(std::string_view text) {
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0.0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
+                  const HostScriptOptions& options) {
+    Output output{&out};
+    gv_config config{};
+    config.private_key_xml = options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
+    config.callbacks.user_data = &output;
+    config.callbacks.hole_loaded = [](void* u) { static_cast<Output*>(u)->Callback("orbelHoleLoaded"); };
+    config.callbacks.hole_unloaded = [](void* u) {
+        static_cast<Output*>(u)->Callback("orbelHoleUnloaded");
+    };
+    config.callbacks.settings_changed = [](void* u) {
+        static_cast<Output*>(u)->Callback("orbelSettingsChanged");
+    };
+    config.callbacks.layup_planned = [](void* u, double latitude, double longitude) {
+        static_cast<Output*>(u)->Callback(
+            fmt::format("orbelLayupPlanned {} {}", latitude, longitude));
+    };
+    config.callbacks.log = [](void* u, const char* line) {
+        *static_cast<Output*>(u)->out << "log: " << line << '\n' << std::flush;
+    };
+
+    gv_viewer* raw = nullptr;
+    if (gv_create(&config, &raw) != GV_OK) {
+        err << "cannot create a viewer\n";
+        return 1;
+    }
+    std::unique_ptr<gv_viewer, decltype(&gv_destroy)> viewer(raw, &gv_destroy);
+    output.viewer = raw;
+
+    auto runFrames = [&](long long frames) {
+        for (long long i = 0; i < frames; ++i) gv_tick(raw, kFrameSeconds);
+    };
+    auto fail = [&](long long lineNumber, std::string_view reason) {
+        err << "line " << lineNumber << ": " << reason << '\n';
+        return 2;
+    };
+
+    std::string line;
+    long long lineNumber = 0;
+    while (std::getline(script, line)) {
+        ++lineNumber;
+        const std::string_view text = Trim(line);
+        if (text.empty() || text.front() == '#') continue;
+        const auto space = text.find_first_of(" \t");
+        const std::string_view command = text.substr(0, space);
+        const std::string_view argument =
+            space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
+
+        if (command == "Load3DView" || command == "ShowHole" || command == "UpdateSettings") {
+            if (argument.empty()) return fail(lineNumber, fmt::format("{} needs a JSON text", command));
+            const std::string json(argument);
+            if (command == "Load3DView") {
+                gv_load_3d_view(raw, json.c_str());
+            } else if (command == "ShowHole") {
+                gv_show_hole(raw, json.c_str());
+            } else {
+                gv_update_settings(raw, json.c_str());
+            }
+        } else if (command == "Unload3DView") {
+            if (!argument.empty()) return fail(lineNumber, "Unload3DView takes no argument");
+            gv_unload_3d_view(raw);
+        } else if (command == "frames") {
+            const auto count = ParseCount(argument);
+            if (!count || *count > kMaxFrames) {
+                return fail(lineNumber, fmt::format("frames needs a whole number from 0 to {}",
+                                                    kMaxFrames));
+            }
+            runFrames(*count);
+        } else if (command == "seconds") {
+            const auto seconds = ParseSeconds(argument);
+            if (!seconds || *seconds / kFrameSeconds > static_cast<double>(kMaxFrames)) {
+                return fail(lineNumber, "seconds needs a non-negative number of seconds");
+            }
+            // Whole frames of 1/60 s that cover the time asked for.
+            runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+        } else {
+            return fail(lineNumber, fmt::format("unknown command '{}'", command));
+        }
+    }
+    return 0;
+}
+
+}  // namespace golfview::demo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace golfview::demo {
+
+struct HostScriptOptions {
+    // The viewer's private key text; empty when none was given.
+    std::string PrivateKeyXml;
+};
+
+// Runs a script of host messages and frames against a fresh viewer through the C API, writing
+// every host callback ("frame <n>: <callback>") and log line ("log: <line>") to out as it
+// happens. A malformed line stops the run with "line <k>: <reason>" on err. Returns the exit
+// status: 0 when the script ran to its end, 2 for a malformed line, 1 when no viewer could be
+// made.
+int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
+                  const HostScriptOptions& options);
+
+}  // namespace golfview::demo

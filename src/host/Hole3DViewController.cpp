@@ -1,0 +1,135 @@
+#include "host/Hole3DViewController.h"
+
+#include "holeview/CourseTerrainLoader.h"
+#include "platform/Engine.h"
+#include "platform/ErrorText.h"
+#include "platform/HostBridge.h"
+#include "platform/Log.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace golfview {
+
+using platform::Routine;
+using platform::WaitUntil;
+
+void Hole3DViewController::Load3DView(std::string_view prefDataJson) {
+    Load3DViewScene(prefDataJson, kHoleViewSceneIndex);
+}
+
+void Hole3DViewController::Load3DViewScene(std::string_view prefDataJson, int sceneIndex) {
+    auto prefs = ParseViewPreferences(prefDataJson);
+    _preferences = prefs;
+    if (prefs) StartRoutine(Load3DViewInternal(prefs, sceneIndex));
+}
+
+Routine Hole3DViewController::Load3DViewInternal(std::shared_ptr<ViewPreferences> prefs,
+                                                 int sceneIndex) {
+    if (!_sceneLoaded) {
+        _sceneLoaded = true;
+        auto operation = GetEngine().LoadSceneAsync(sceneIndex);
+        const platform::AsyncOperation* pending = operation.get();
+        co_await WaitUntil{[pending] { return pending->IsDone(); }};
+    }
+    CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr) co_return;
+    loader->HoleLoadCompleted = [this] { OnHoleLoadComplete(); };
+    loader->HoleSettingsChangeCompleted = [this] { OnHoleSettingsChangeComplete(); };
+    loader->LoadCourseDetails(prefs);
+}
+
+namespace {
+
+// Copies the settings that a hole change or a settings update carries; the course stays.
+void CopySettings(const ViewPreferences& from, ViewPreferences& to, bool withHoleNumber) {
+    if (withHoleNumber) to.HoleNumber = from.HoleNumber;
+    to.DistanceUnit = from.DistanceUnit;
+    to.AutoZoomEnabled = from.AutoZoomEnabled;
+    to.LayupPlanningEnabled = from.LayupPlanningEnabled;
+    to.GPSEnabled = from.GPSEnabled;
+    to.PinLatitude = from.PinLatitude;
+    to.PinLongitude = from.PinLongitude;
+}
+
+}  // namespace
+
+void Hole3DViewController::ShowHole(std::string_view prefDataJson) {
+    auto parsed = ParseViewPreferences(prefDataJson);
+    if (!parsed) return;
+    if (!_preferences) _preferences = std::make_shared<ViewPreferences>();
+    CopySettings(*parsed, *_preferences, true);
+    if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance()) loader->ShowHole(_preferences);
+}
+
+void Hole3DViewController::UpdateSettings(std::string_view prefDataJson) {
+    auto parsed = ParseViewPreferences(prefDataJson);
+    if (!parsed) return;
+    if (!_preferences) _preferences = std::make_shared<ViewPreferences>();
+    CopySettings(*parsed, *_preferences, false);
+    if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance()) {
+        loader->UpdateSettings(_preferences);
+    }
+}
+
+void Hole3DViewController::Unload3DView() { Unload3DViewScene(kHoleViewSceneIndex); }
+
+void Hole3DViewController::Unload3DViewScene(int sceneIndex) {
+    try {
+        StartRoutine(Unload3DViewInternal(sceneIndex));
+    } catch (const std::exception& e) {
+        platform::AppLog().Write(fmt::format("Error on Unload3DView : {0}", e.what()));
+    }
+}
+
+Routine Hole3DViewController::Unload3DViewInternal(int sceneIndex) {
+    _sceneLoaded = false;
+    auto operation = GetEngine().UnloadSceneAsync(sceneIndex);
+    const platform::AsyncOperation* pending = operation.get();
+    co_await WaitUntil{[pending] { return pending->IsDone(); }};
+    CallHost("orbelHoleUnloaded");
+}
+
+void Hole3DViewController::OnHoleLoadComplete() { CallHost("orbelHoleLoaded"); }
+
+void Hole3DViewController::OnHoleSettingsChangeComplete() { CallHost("orbelSettingsChanged"); }
+
+void Hole3DViewController::OnMarkerPlaced(double lon, double lat) {
+    const std::array<double, 2> arguments{lat, lon};
+    CallHost("orbelLayupPlanned", arguments);
+}
+
+void Hole3DViewController::ShowTestUI(bool show) {
+    for (const auto& item : _testUIItems) {
+        if (platform::SceneObject* object = item.Get()) object->SetActive(show);
+    }
+}
+
+void Hole3DViewController::CallHost(std::string_view method, std::span<const double> arguments) {
+    try {
+        platform::HostBridge* host = GetEngine().Host();
+        if (host == nullptr) throw std::runtime_error("No host bridge is attached");
+        host->CallStatic(kHostClass, method, arguments);
+    } catch (...) {
+        platform::AppLog().Write(platform::FullErrorText(std::current_exception()));
+    }
+}
+
+bool Hole3DViewController::ReceiveMessage(std::string_view method, std::string_view text) {
+    if (method == "Load3DView") {
+        Load3DView(text);
+    } else if (method == "ShowHole") {
+        ShowHole(text);
+    } else if (method == "UpdateSettings") {
+        UpdateSettings(text);
+    } else if (method == "Unload3DView") {
+        Unload3DView();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace golfview

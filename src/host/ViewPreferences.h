@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace golfview {
+
+enum class DistanceUnitType : std::int32_t { Yard = 1, Meter = 2 };
+
+// The host's preferences record. Texts that the host did not set are absent (JSON null).
+struct ViewPreferences {
+    std::optional<std::string> FilesPath;
+    std::optional<std::string> EncryptedKey;
+    std::optional<std::string> EncryptedIV;
+    std::int32_t HoleNumber = 0;
+    bool AutoZoomEnabled = false;
+    bool LayupPlanningEnabled = false;
+    bool GPSEnabled = false;
+    DistanceUnitType DistanceUnit = static_cast<DistanceUnitType>(0);
+    double PinLatitude = 0.0;
+    double PinLongitude = 0.0;
+
+    bool operator==(const ViewPreferences&) const = default;
+};
+
+// Reads a preferences record. The text `null` gives none; a missing key keeps its default, an
+// unknown key is ignored, keys match exactly first and then regardless of letter case. Invalid
+// JSON, a document that is not an object, or a value of the wrong type throws
+// platform::JsonError.
+std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json);
+
+// Writes all ten keys in property order; absent texts as null.
+std::string WriteViewPreferences(const ViewPreferences& preferences);
+
+}  // namespace golfview

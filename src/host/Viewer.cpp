@@ -1,0 +1,62 @@
+#include "host/Viewer.h"
+
+#include "holeview/CourseTerrainLoader.h"
+#include "host/Hole3DViewController.h"
+
+#include <stdexcept>
+
+namespace golfview {
+namespace {
+
+void BuildEntryScene(platform::Scene& scene) {
+    scene.CreateRoot("Hole3DViewController").AddComponent<Hole3DViewController>();
+}
+
+void BuildHoleViewScene(platform::Scene& scene) {
+    platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
+    auto& loader = root.AddComponent<CourseTerrainLoader>();
+    platform::SceneObject& loadingView = root.CreateChild("LoadingView");
+    loadingView.SetActive(false);
+    loader.LoadingView = &loadingView;
+    loader.CloseRequested = [](int sceneIndex) {
+        if (Hole3DViewController* controller = Hole3DViewController::Instance()) {
+            controller->Unload3DViewScene(sceneIndex);
+            controller->ShowTestUI(true);
+        }
+    };
+}
+
+}  // namespace
+
+Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::move(config)) {
+    _engine.SetHost(host);
+    _engine.RegisterScene(0, "Entry", BuildEntryScene);
+    _engine.RegisterScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView",
+                          BuildHoleViewScene);
+    _engine.LoadEntryScene(0);
+}
+
+Viewer::~Viewer() = default;
+
+Hole3DViewController& Viewer::Controller() {
+    platform::Engine::Scope scope(_engine);
+    Hole3DViewController* controller = Hole3DViewController::Instance();
+    if (controller == nullptr) throw std::logic_error("The entry object is missing");
+    return *controller;
+}
+
+Viewer::MessageResult Viewer::SendMessage(std::string_view objectName, std::string_view method,
+                                          std::string_view text) {
+    platform::Engine::Scope scope(_engine);
+    platform::SceneObject* object = _engine.Find(objectName);
+    if (object == nullptr) return MessageResult::NoSuchObject;
+    // Components may be added while a message runs; iterate by index.
+    bool delivered = false;
+    for (std::size_t i = 0; i < object->Components().size(); ++i) {
+        platform::Component* component = object->Components()[i].get();
+        if (component->Enabled() && component->ReceiveMessage(method, text)) delivered = true;
+    }
+    return delivered ? MessageResult::Delivered : MessageResult::NoSuchMethod;
+}
+
+}  // namespace golfview

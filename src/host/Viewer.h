@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/HostBridge.h"
+#include "platform/Secret.h"
+
+#include <string>
+#include <string_view>
+
+namespace golfview {
+
+class Hole3DViewController;
+
+struct ViewerConfig {
+    platform::SecretString PrivateKeyXml;
+    std::string FontPath;
+    int Width = 1280;
+    int Height = 720;
+};
+
+// One viewer: an engine with the entry scene loaded and the hole-view scene registered.
+class Viewer {
+public:
+    enum class MessageResult { Delivered, NoSuchObject, NoSuchMethod };
+
+    Viewer(ViewerConfig config, platform::HostBridge* host);
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    platform::Engine& GetEngine() { return _engine; }
+    const platform::Engine& GetEngine() const { return _engine; }
+    const ViewerConfig& Config() const { return _config; }
+    Hole3DViewController& Controller();
+
+    // Delivers a text message to an active object by name. Errors of the method reach the
+    // caller as exceptions.
+    MessageResult SendMessage(std::string_view objectName, std::string_view method,
+                              std::string_view text);
+    void Tick(double deltaSeconds) { _engine.Tick(deltaSeconds); }
+
+private:
+    ViewerConfig _config;
+    platform::Engine _engine;
+};
+
+}  // namespace golfview

@@ -1,0 +1,39 @@
+#include "platform/Math.h"
+
+#include <cmath>
+
+namespace golfview::platform {
+namespace {
+
+float Wrap360(float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped < 0.0f) wrapped += 360.0f;
+    // fmod of a tiny negative value can round up to exactly 360.
+    return wrapped >= 360.0f ? 0.0f : wrapped;
+}
+
+}  // namespace
+
+Quaternion QuaternionFromEuler(const Vector3& degrees) {
+    const Vector3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
+}
+
+Vector3 EulerFromQuaternion(const Quaternion& rotation) {
+    // R = Ry * Rx * Rz; glm matrices are indexed [column][row].
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    const float sinPitch = glm::clamp(-m[2][1], -1.0f, 1.0f);
+    float x = std::asin(sinPitch);
+    float y = 0.0f;
+    float z = 0.0f;
+    if (std::abs(sinPitch) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Gimbal lock: only the sum of yaw and roll is defined; give it all to yaw.
+        y = std::atan2(-m[0][2], m[0][0]);
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+}  // namespace golfview::platform

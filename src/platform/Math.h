@@ -1,0 +1,26 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace golfview::platform {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+// The world is left-handed: x east, y up, z north. The rotation matrices are the usual ones, so a
+// positive yaw turns north towards east and a positive pitch tilts the forward axis down.
+inline constexpr Vector3 kRight{1.0f, 0.0f, 0.0f};
+inline constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
+inline constexpr Vector3 kForward{0.0f, 0.0f, 1.0f};
+
+// Euler angles in degrees, applied roll about z first, then pitch about x, then yaw about y.
+Quaternion QuaternionFromEuler(const Vector3& degrees);
+
+// The inverse of QuaternionFromEuler, each angle in [0, 360).
+Vector3 EulerFromQuaternion(const Quaternion& rotation);
+
+}  // namespace golfview::platform

@@ -1,0 +1,81 @@
+#include "demo/HostScript.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace golfview::demo {
+namespace {
+
+struct ScriptRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ScriptRun RunScript(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunHostScript(in, out, err, {});
+    return {status, out.str(), err.str()};
+}
+
+TEST(HostScriptTest, PrintsCallbacksWithTheirFrameAndLogLines) {
+    const ScriptRun run = RunScript(
+        "# comment\n"
+        "\n"
+        "Load3DView {\"FilesPath\": \"/c\", \"HoleNumber\": 2}\r\n"
+        "frames 2\n"
+        "ShowHole {oops\n"
+        "Unload3DView\n"
+        "seconds 0.05\n"
+        "Unload3DView\n"
+        "frames 1\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("log: [json.exception.parse_error", 0), 0u) << line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "frame 3: orbelHoleUnloaded");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "log: Error on Unload3DView : Scene to unload is invalid");
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST(HostScriptTest, SecondsRunWholeFramesOfASixtieth) {
+    // 0.05 s is three frames: the unload asked for after them is answered in frame 4.
+    const ScriptRun run = RunScript("Load3DView {}\nseconds 0.05\nUnload3DView\nframes 1\n");
+    EXPECT_EQ(run.out, "frame 4: orbelHoleUnloaded\n");
+}
+
+TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
+    struct Case {
+        const char* script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"frames 1\nframes x\nUnload3DView\n", "line 2: frames needs a whole number from 0 to 10000000\n"},
+        {"frames -1\n", "line 1: frames needs a whole number from 0 to 10000000\n"},
+        {"frames 3 4\n", "line 1: frames needs a whole number from 0 to 10000000\n"},
+        {"seconds\n", "line 1: seconds needs a non-negative number of seconds\n"},
+        {"seconds -0.5\n", "line 1: seconds needs a non-negative number of seconds\n"},
+        {"seconds nan\n", "line 1: seconds needs a non-negative number of seconds\n"},
+        {"# ok\nLoad3DView\n", "line 2: Load3DView needs a JSON text\n"},
+        {"Unload3DView now\n", "line 1: Unload3DView takes no argument\n"},
+        {"load3dview {}\n", "line 1: unknown command 'load3dview'\n"},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun run = RunScript(c.script);
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_EQ(run.err, c.err) << c.script;
+    }
+    // Nothing after the malformed line runs.
+    EXPECT_EQ(RunScript("Load3DView {}\nframes 1\nbogus\nUnload3DView\nframes 2\n").out, "");
+}
+
+}  // namespace
+}  // namespace golfview::demo

@@ -1,0 +1,138 @@
+#include "golfview/golfview.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<std::string> log;
+};
+
+gv_config ConfigFor(Recorder& r) {
+    gv_config config{};
+    config.callbacks.user_data = &r;
+    config.callbacks.hole_loaded = [](void* u) { static_cast<Recorder*>(u)->calls.push_back("loaded"); };
+    config.callbacks.hole_unloaded = [](void* u) {
+        static_cast<Recorder*>(u)->calls.push_back("unloaded");
+    };
+    config.callbacks.settings_changed = [](void* u) {
+        static_cast<Recorder*>(u)->calls.push_back("settings");
+    };
+    config.callbacks.layup_planned = [](void* u, double lat, double lon) {
+        static_cast<Recorder*>(u)->calls.push_back("layup " + std::to_string(lat) + " " +
+                                                   std::to_string(lon));
+    };
+    config.callbacks.log = [](void* u, const char* line) {
+        static_cast<Recorder*>(u)->log.emplace_back(line);
+    };
+    return config;
+}
+
+class CApiTest : public ::testing::Test {
+protected:
+    CApiTest() {
+        gv_config config = ConfigFor(recorder);
+        EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
+    }
+    ~CApiTest() override { gv_destroy(viewer); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_EQ(gv_tick(viewer, 1.0 / 60.0), GV_OK);
+    }
+
+    Recorder recorder;
+    gv_viewer* viewer = nullptr;
+};
+
+TEST_F(CApiTest, LoadAndUnloadAnswerThroughTheCallbacks) {
+    EXPECT_EQ(gv_load_3d_view(viewer, R"({"FilesPath": "/c", "HoleNumber": 1})"), GV_OK);
+    Frames(3);
+    EXPECT_EQ(gv_unload_3d_view(viewer), GV_OK);
+    Frames(1);
+    EXPECT_THAT(recorder.calls, ElementsAre("unloaded"));
+    EXPECT_EQ(gv_frame_count(viewer), 4);
+}
+
+TEST_F(CApiTest, InvalidJsonIsAnErrorCodeWithTheReadersMessage) {
+    EXPECT_EQ(gv_show_hole(viewer, R"({"HoleNumber": 4})"), GV_OK);
+    EXPECT_EQ(gv_show_hole(viewer, R"({"HoleNumber": 5)"), GV_ERROR_INVALID_JSON);
+    EXPECT_EQ(gv_update_settings(viewer, R"({"GPSEnabled": 1})"), GV_ERROR_INVALID_JSON);
+    EXPECT_EQ(gv_load_3d_view(viewer, "}"), GV_ERROR_INVALID_JSON);
+    ASSERT_EQ(recorder.log.size(), 3u);
+    EXPECT_THAT(recorder.log[0], HasSubstr("parse error"));
+    EXPECT_THAT(recorder.log[1], HasSubstr("GPSEnabled"));
+    // The record still holds hole 4: the next update copies into it, the hole stays.
+    EXPECT_EQ(gv_send_message(viewer, GV_ENTRY_OBJECT, "UpdateSettings", R"({"DistanceUnit": 2})"),
+              GV_OK);
+    Frames(2);
+    EXPECT_THAT(recorder.calls, IsEmpty());
+}
+
+TEST_F(CApiTest, BadArgumentsAreRefusedWithoutACrash) {
+    EXPECT_EQ(gv_load_3d_view(nullptr, "{}"), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_load_3d_view(viewer, nullptr), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_send_message(viewer, nullptr, "ShowHole", "{}"), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_send_message(viewer, "Nobody", "ShowHole", "{}"), GV_ERROR_NO_SUCH_OBJECT);
+    EXPECT_EQ(gv_send_message(viewer, GV_ENTRY_OBJECT, "Launch", "{}"), GV_ERROR_NO_SUCH_METHOD);
+    EXPECT_EQ(gv_tick(nullptr, 0.1), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_create(nullptr, nullptr), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_frame_count(nullptr), 0);
+    gv_destroy(nullptr);
+    EXPECT_STREQ(gv_status_text(GV_ERROR_INVALID_JSON), "invalid JSON");
+}
+
+TEST(CApi, NullCallbacksAndNullConfigAreAllowed) {
+    gv_viewer* viewer = nullptr;
+    ASSERT_EQ(gv_create(nullptr, &viewer), GV_OK);
+    EXPECT_EQ(gv_load_3d_view(viewer, "{}"), GV_OK);
+    for (int i = 0; i < 3; ++i) gv_tick(viewer, 0.02);
+    EXPECT_EQ(gv_unload_3d_view(viewer), GV_OK);
+    for (int i = 0; i < 3; ++i) gv_tick(viewer, 0.02);
+    gv_destroy(viewer);
+}
+
+TEST(CApi, ViewersAreIndependent) {
+    Recorder a;
+    Recorder b;
+    gv_config configA = ConfigFor(a);
+    gv_config configB = ConfigFor(b);
+    gv_viewer* first = nullptr;
+    gv_viewer* second = nullptr;
+    ASSERT_EQ(gv_create(&configA, &first), GV_OK);
+    ASSERT_EQ(gv_create(&configB, &second), GV_OK);
+    gv_load_3d_view(first, "{}");
+    gv_tick(first, 0.02);
+    gv_tick(second, 0.02);
+    gv_unload_3d_view(first);
+    gv_unload_3d_view(second);  // nothing loaded in this one
+    gv_tick(first, 0.02);
+    gv_tick(second, 0.02);
+    EXPECT_THAT(a.calls, ElementsAre("unloaded"));
+    EXPECT_THAT(a.log, IsEmpty());
+    EXPECT_THAT(b.calls, IsEmpty());
+    EXPECT_THAT(b.log, ElementsAre("Error on Unload3DView : Scene to unload is invalid"));
+    gv_destroy(first);
+    gv_destroy(second);
+}
+
+TEST(CApi, DestroyingAViewerInTheMiddleOfALoadIsClean) {
+    Recorder r;
+    gv_config config = ConfigFor(r);
+    gv_viewer* viewer = nullptr;
+    ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+    gv_load_3d_view(viewer, "{}");
+    gv_tick(viewer, 0.02);
+    gv_unload_3d_view(viewer);
+    gv_destroy(viewer);  // routines waiting on the unload are dropped with the viewer
+    EXPECT_THAT(r.calls, IsEmpty());
+}
+
+}  // namespace
