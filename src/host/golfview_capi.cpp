@@ -1,5 +1,6 @@
 #include "golfview/golfview.h"
 
+#include "host/CApiInternal.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/ErrorText.h"
@@ -113,6 +114,10 @@ gv_status DeliverJson(gv_viewer* viewer, const char* method, const char* json) {
 }
 
 }  // namespace
+
+golfview::Viewer* golfview::ViewerOf(gv_viewer* viewer) {
+    return viewer ? &viewer->viewer : nullptr;
+}
 
 extern "C" {
 
