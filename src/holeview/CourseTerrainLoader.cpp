@@ -1,5 +1,7 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "coursedata/CourseShapeDataLoader.h"
+
 #include <string>
 
 namespace golfview {
@@ -27,11 +29,12 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     // Two frames end, so the loading view is on screen before the long synchronous load.
     co_await WaitForEndOfFrame{};
     co_await WaitForEndOfFrame{};
-    // Course loading and scene analysis plug in here; without course data the load stops, the
-    // loading view stays and no hole-loaded notification is raised.
-    (void)filePath;
-    (void)encryptedKey;
-    (void)encryptedIV;
+    CourseShapeDataLoader* shapeLoader = CourseShapeDataLoader::Instance();
+    if (shapeLoader == nullptr) co_return;
+    _courseShapeData = shapeLoader->LoadCourseShapeData(
+        filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
+    // Scene analysis and the terrains plug in here; until a course yields scene data the load
+    // stops, the loading view stays and no hole-loaded notification is raised.
 }
 
 void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {

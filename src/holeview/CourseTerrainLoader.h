@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coursedata/CourseShapeInfo.h"
 #include "host/ViewPreferences.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
@@ -42,6 +43,7 @@ public:
     bool CourseTerrainCreated() const { return _courseTerrainCreated; }
     // The text the hole-number label shows.
     const std::string& HoleNoLabelText() const { return _holeNoLabelText; }
+    const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return _courseShapeData; }
 
 private:
     platform::Routine LoadCourseDetailsInternal(std::optional<std::string> filePath,
@@ -54,6 +56,7 @@ private:
     int _holeNumber = 1;
     bool _courseTerrainCreated = false;
     std::string _holeNoLabelText;
+    std::shared_ptr<CourseShapeInfo> _courseShapeData;
 };
 
 }  // namespace golfview

@@ -1,5 +1,6 @@
 #include "host/Viewer.h"
 
+#include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "host/Hole3DViewController.h"
 
@@ -12,7 +13,9 @@ void BuildEntryScene(platform::Scene& scene) {
     scene.CreateRoot("Hole3DViewController").AddComponent<Hole3DViewController>();
 }
 
-void BuildHoleViewScene(platform::Scene& scene) {
+void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
+    auto& shapeLoader = scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
+    shapeLoader.PrivateKey = config.PrivateKeyXml;
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
@@ -32,7 +35,7 @@ Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::m
     _engine.SetHost(host);
     _engine.RegisterScene(0, "Entry", BuildEntryScene);
     _engine.RegisterScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView",
-                          BuildHoleViewScene);
+                          [this](platform::Scene& scene) { BuildHoleViewScene(scene, _config); });
     _engine.LoadEntryScene(0);
 }
 

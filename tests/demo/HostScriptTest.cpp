@@ -14,12 +14,18 @@ struct ScriptRun {
     std::string err;
 };
 
+// Lines about the scripts' course folders, which do not exist, are left out.
 ScriptRun RunScript(const std::string& script) {
     std::istringstream in(script);
     std::ostringstream out;
     std::ostringstream err;
     const int status = RunHostScript(in, out, err, {});
-    return {status, out.str(), err.str()};
+    std::istringstream lines(out.str());
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("log: The course folder", 0) != 0) kept += line + "\n";
+    }
+    return {status, kept, err.str()};
 }
 
 TEST(HostScriptTest, PrintsCallbacksWithTheirFrameAndLogLines) {

@@ -68,6 +68,7 @@ public final class HostTest {
 
             CallbackLog.calls.clear();
             CallbackLog.throwIn = "orbelHoleLoaded";
+            view.takeLog();
             TestHooks.holeLoaded(view.nativeHandle());
             String[] log = view.takeLog();
             check(log.length == 1
@@ -80,6 +81,7 @@ public final class HostTest {
             check(CallbackLog.calls.equals(List.of("orbelSettingsChanged")),
                   "the viewer carries on after a failing callback");
 
+            view.takeLog();
             check(view.unload3DView() == GolfView.OK, "Unload3DView without a scene");
             frames(view, 1);
             check(Arrays.asList(view.takeLog())
@@ -114,7 +116,9 @@ public final class HostTest {
             view.unload3DView();
             frames(view, 1);
             TestHooks.markerPlaced(view.nativeHandle(), 1.0, 2.0);
-            String[] log = view.takeLog();
+            String[] log = Arrays.stream(view.takeLog())
+                               .filter(line -> line.contains("OrbelPlayerCallback"))
+                               .toArray(String[]::new);
             check(log.length == 2, "both callbacks logged: " + Arrays.toString(log));
             for (String line : log) {
                 check(line.startsWith("java.lang.NoClassDefFoundError: "

@@ -1,0 +1,194 @@
+#include "coursedata/CourseShapeDataLoader.h"
+
+#include "coursedata/ElevationGrid.h"
+#include "coursedata/ShapeFileParser.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+namespace golfview {
+namespace {
+
+using LayerSlot = OptionalRecords CourseShapeInfo::*;
+
+// Layers in the order the loader fills them.
+const std::array<std::pair<std::string_view, LayerSlot>, 11> kLayers = {{
+    {CourseShapeName::Perimeter, &CourseShapeInfo::PerimeterShapeRecords},
+    {CourseShapeName::Fairway, &CourseShapeInfo::FairwayShapeRecords},
+    {CourseShapeName::Green, &CourseShapeInfo::GreenShapeRecords},
+    {CourseShapeName::Bunker, &CourseShapeInfo::BunkerShapeRecords},
+    {CourseShapeName::Teebox, &CourseShapeInfo::TeeboxShapeRecords},
+    {CourseShapeName::Greencenter, &CourseShapeInfo::GreenCenterRecords},
+    {CourseShapeName::Water, &CourseShapeInfo::WaterShapeRecords},
+    {CourseShapeName::Path, &CourseShapeInfo::PathShapeRecords},
+    {CourseShapeName::Bridge, &CourseShapeInfo::BridgeShapeRecords},
+    {CourseShapeName::TreePoints, &CourseShapeInfo::TreePointsRecords},
+    {CourseShapeName::Sand, &CourseShapeInfo::SandShapeRecords},
+}};
+
+std::shared_ptr<ShapeFile> Pick(const std::vector<std::shared_ptr<ShapeFile>>& files,
+                                std::string_view name) {
+    for (const auto& file : files) {
+        if (file->Name == name) return file;
+    }
+    return nullptr;
+}
+
+std::string HoleFileName(int hole) { return fmt::format("h{0}", hole); }
+
+OptionalRecords OfHole(const OptionalRecords& course, int hole) {
+    if (!course) return std::nullopt;
+    RecordList out;
+    for (const auto& record : *course) {
+        if (record->HoleNumber == hole) out.push_back(record);
+    }
+    return out;
+}
+
+bool Inside(double value, double low, double high) { return low <= value && value <= high; }
+
+HoleShapeInfo BuildHole(const CourseShapeInfo& course, int hole,
+                        const std::shared_ptr<ShapeFile>& h) {
+    HoleShapeInfo info;
+    info.HoleShape = h;
+    info.PerimeterShapeRecords = OfHole(course.PerimeterShapeRecords, hole);
+    if (course.FairwayShapeRecords) {
+        const RecordList numbered = *OfHole(course.FairwayShapeRecords, hole);
+        if (!numbered.empty()) {
+            RecordList inside;
+            for (const auto& r : numbered) {
+                if (Inside(r->XMin, h->XMin, h->XMax) && Inside(r->XMax, h->XMin, h->XMax) &&
+                    Inside(r->YMin, h->YMin, h->YMax) && Inside(r->YMax, h->YMin, h->YMax)) {
+                    inside.push_back(r);
+                }
+            }
+            info.FairwayShapeRecords = std::move(inside);
+        }
+    }
+    info.GreenShapeRecords = OfHole(course.GreenShapeRecords, hole);
+    info.BunkerShapeRecords = OfHole(course.BunkerShapeRecords, hole);
+    info.TeeboxShapeRecords = OfHole(course.TeeboxShapeRecords, hole);
+    info.GreenCenterShapeRecords = OfHole(course.GreenCenterRecords, hole);
+    info.TreePointShapeRecords = OfHole(course.TreePointsRecords, hole);
+    if (course.HeightPoints) {
+        std::vector<ShapePoint> points;
+        for (const auto& p : *course.HeightPoints) {
+            if (Inside(p.x, h->XMin, h->XMax) && Inside(p.y, h->YMin, h->YMax)) points.push_back(p);
+        }
+        info.HeightPoints = std::move(points);
+    }
+    return info;
+}
+
+void SetLayers(CourseShapeInfo& course, const std::vector<std::shared_ptr<ShapeFile>>& files) {
+    for (const auto& [name, slot] : kLayers) {
+        if (auto file = Pick(files, name)) course.*slot = file->Records;
+    }
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<ShapeFile>> CourseShapeDataLoader::GetShapeFiles(
+    const std::string& path, std::string_view encryptedKey, std::string_view encryptedIV) {
+    std::vector<std::shared_ptr<ShapeFile>> files;
+    if (!platform::IsDirectory(path)) return files;
+    const ShapeFileParser parser(PrivateKey.View(), _session);
+    for (const std::string& name : platform::ListFiles(path)) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".shp") != 0) continue;
+        std::string base = name.substr(0, name.find(".shp"));
+        std::transform(base.begin(), base.end(), base.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::unique_ptr<ShapeFile> file =
+            parser.Read(platform::JoinPath(path, name), encryptedKey, encryptedIV);
+        if (!file) continue;
+        file->Name = std::move(base);
+        file->UpdateMinValues();
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void CourseShapeDataLoader::LoadBack9Records(const std::string& path, std::string_view encryptedKey,
+                                             std::string_view encryptedIV,
+                                             CourseShapeInfo& courseData,
+                                             std::map<int, std::shared_ptr<ShapeFile>>& holeHFiles) {
+    const std::string back = platform::JoinPath(path, "back");
+    if (!platform::IsDirectory(back)) return;
+    const auto files = GetShapeFiles(back, encryptedKey, encryptedIV);
+    for (const auto& [name, slot] : kLayers) {
+        auto file = Pick(files, name);
+        if (!file) continue;
+        OptionalRecords& list = courseData.*slot;
+        if (!list) list = RecordList{};
+        for (const auto& record : file->Records) {
+            record->HoleNumber += 9;
+            list->push_back(record);
+        }
+    }
+    for (int n = 1; n <= 9; ++n) holeHFiles[n + 9] = Pick(files, HoleFileName(n));
+}
+
+std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
+    const std::string& path, std::string_view encryptedKey, std::string_view encryptedIV,
+    bool useElevation) {
+    // One unwrap of the course key for all of its files; wiped when the load ends.
+    DecodeHelper::Session session(PrivateKey.View(), std::string(encryptedKey),
+                                  std::string(encryptedIV));
+    _session = &session;
+    struct ClearSession {
+        DecodeHelper::Session*& slot;
+        ~ClearSession() { slot = nullptr; }
+    } clear{_session};
+
+    if (!platform::IsDirectory(path)) {
+        platform::AppLog().Write(fmt::format("The course folder '{}' does not exist", path));
+        return nullptr;
+    }
+    auto course = std::make_shared<CourseShapeInfo>();
+    std::map<int, std::shared_ptr<ShapeFile>> holeFiles;
+    const std::string front = platform::JoinPath(path, "front");
+    if (platform::IsDirectory(front)) {
+        const auto files = GetShapeFiles(front, encryptedKey, encryptedIV);
+        SetLayers(*course, files);
+        for (int n = 1; n <= 9; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
+        LoadBack9Records(path, encryptedKey, encryptedIV, *course, holeFiles);
+    } else {
+        const auto files = GetShapeFiles(path, encryptedKey, encryptedIV);
+        SetLayers(*course, files);
+        for (int n = 1; n <= 18; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
+    }
+
+    course->BasePoint =
+        Elevation::GetBaseReferencePoint(course->PerimeterShapeRecords.value_or(RecordList{}));
+    if (!std::isfinite(course->BasePoint.x) || !std::isfinite(course->BasePoint.y)) {
+        platform::AppLog().Write(fmt::format(
+            "The course in '{}' has no perimeter point, so it has no reference point", path));
+        return nullptr;
+    }
+    if (useElevation) {
+        try {
+            course->HeightPoints = Elevation::GetCourseHPoints(
+                course->PerimeterShapeRecords,
+                platform::JoinPath(path, std::string(CourseShapeName::ElevationFileName)));
+        } catch (const std::exception& e) {
+            platform::AppLog().Write(e.what());
+            return nullptr;
+        }
+        course->MinHeightValue = Elevation::MinHeightValue(*course->HeightPoints);
+    }
+    for (int n = 1; n <= 18; ++n) {
+        auto it = holeFiles.find(n);
+        if (it == holeFiles.end() || !it->second) continue;
+        course->HoleItems.emplace(n, BuildHole(*course, n, it->second));
+    }
+    return course;
+}
+
+}  // namespace golfview

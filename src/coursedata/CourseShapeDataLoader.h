@@ -1,0 +1,43 @@
+#pragma once
+
+#include "coursedata/CourseShapeInfo.h"
+#include "coursedata/DecodeHelper.h"
+#include "platform/Component.h"
+#include "platform/Secret.h"
+#include "platform/SingleInstance.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace golfview {
+
+// Turns a course folder into a CourseShapeInfo: every layer's records, the base point, the
+// elevation grid, and the records of each hole.
+class CourseShapeDataLoader : public platform::Component,
+                              public platform::SingleInstance<CourseShapeDataLoader> {
+public:
+    // The viewer's private key setting.
+    platform::SecretString PrivateKey;
+
+    // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
+    // perimeter point, or a perimeter too large for the grid; the reason is logged as one line.
+    std::shared_ptr<CourseShapeInfo> LoadCourseShapeData(const std::string& path,
+                                                         std::string_view encryptedKey,
+                                                         std::string_view encryptedIV,
+                                                         bool useElevation);
+
+    std::vector<std::shared_ptr<ShapeFile>> GetShapeFiles(const std::string& path,
+                                                          std::string_view encryptedKey,
+                                                          std::string_view encryptedIV);
+    void LoadBack9Records(const std::string& path, std::string_view encryptedKey,
+                          std::string_view encryptedIV, CourseShapeInfo& courseData,
+                          std::map<int, std::shared_ptr<ShapeFile>>& holeHFiles);
+
+private:
+    DecodeHelper::Session* _session = nullptr;
+};
+
+}  // namespace golfview

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "coursedata/ShapeFile.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace golfview {
+
+// Base names of a course's layer files, and of its elevation file.
+namespace CourseShapeName {
+inline constexpr std::string_view Perimeter = "perimeter";
+inline constexpr std::string_view Fairway = "fairway";
+inline constexpr std::string_view Green = "green";
+inline constexpr std::string_view Bunker = "bunker";
+inline constexpr std::string_view Teebox = "teebox";
+inline constexpr std::string_view Greencenter = "greencenter";
+inline constexpr std::string_view Water = "water";
+inline constexpr std::string_view Path = "path";
+inline constexpr std::string_view Bridge = "bridge";
+inline constexpr std::string_view Sand = "sand";
+inline constexpr std::string_view TreePoints = "3dtreepoint";
+inline constexpr std::string_view ElevationFileName = "elevation_data.json";
+}  // namespace CourseShapeName
+
+// A record list that may be absent (no file of that layer) as opposed to empty.
+using OptionalRecords = std::optional<RecordList>;
+
+struct HoleShapeInfo {
+    std::shared_ptr<ShapeFile> HoleShape;
+    OptionalRecords PerimeterShapeRecords;
+    OptionalRecords FairwayShapeRecords;
+    OptionalRecords GreenShapeRecords;
+    OptionalRecords BunkerShapeRecords;
+    OptionalRecords TeeboxShapeRecords;
+    OptionalRecords GreenCenterShapeRecords;
+    OptionalRecords TreePointShapeRecords;
+    std::optional<std::vector<ShapePoint>> HeightPoints;
+};
+
+struct CourseShapeInfo {
+    OptionalRecords PerimeterShapeRecords;
+    OptionalRecords BunkerShapeRecords;
+    OptionalRecords FairwayShapeRecords;
+    OptionalRecords GreenShapeRecords;
+    OptionalRecords TeeboxShapeRecords;
+    OptionalRecords GreenCenterRecords;
+    OptionalRecords TreePointsRecords;
+    OptionalRecords SandShapeRecords;
+    OptionalRecords WaterShapeRecords;
+    OptionalRecords PathShapeRecords;
+    OptionalRecords BridgeShapeRecords;
+    ShapePoint BasePoint;
+    std::optional<std::vector<ShapePoint>> HeightPoints;
+    float MinHeightValue = 0.0f;
+    std::map<std::int32_t, HoleShapeInfo> HoleItems;
+};
+
+}  // namespace golfview

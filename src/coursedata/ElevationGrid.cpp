@@ -1,0 +1,257 @@
+#include "coursedata/ElevationGrid.h"
+
+#include "platform/FileSystem.h"
+
+#include <simdjson.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace golfview {
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Every index search and the reference compute the distance through this one function, so both
+// round identically.
+inline double SquaredDistance(double x, double y, const std::array<double, 3>& c) {
+    const double dx = x - c[0];
+    const double dy = y - c[1];
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+HeightInfo Elevation::ParseHeightInfo(const std::string& json) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    const simdjson::padded_string padded(json);
+    if (auto error = parser.parse(padded).get(document)) {
+        throw ElevationFileError(fmt::format("The elevation file is not valid JSON: {}",
+                                             simdjson::error_message(error)));
+    }
+    simdjson::dom::object object;
+    if (document.get(object)) throw ElevationFileError("The elevation file does not hold a JSON object");
+    simdjson::dom::element coordinates;
+    bool found = false;
+    for (auto field : object) {
+        if (field.key == "coordinates") {
+            coordinates = field.value;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        for (auto field : object) {
+            if (EqualsIgnoreCase(field.key, "coordinates")) {
+                coordinates = field.value;
+                found = true;
+            }
+        }
+    }
+    if (!found) throw ElevationFileError("The elevation file has no \"coordinates\"");
+    simdjson::dom::array points;
+    if (coordinates.get(points)) {
+        throw ElevationFileError("The elevation file's \"coordinates\" is not an array of points");
+    }
+    HeightInfo info;
+    info.coordinates.reserve(points.size());
+    std::size_t index = 0;
+    for (simdjson::dom::element point : points) {
+        simdjson::dom::array values;
+        std::array<double, 3> numbers{};
+        std::size_t count = 0;
+        if (!point.get(values)) {
+            for (simdjson::dom::element value : values) {
+                if (count == 3) break;
+                if (value.get(numbers[count])) break;
+                ++count;
+            }
+        }
+        if (count < 3) {
+            throw ElevationFileError(fmt::format(
+                "Elevation point {} is not a list of at least three numbers", index));
+        }
+        info.coordinates.push_back(numbers);
+        ++index;
+    }
+    return info;
+}
+
+ShapePoint Elevation::GetBaseReferencePoint(const RecordList& perimeterRecords) {
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    for (const auto& record : perimeterRecords) {
+        for (const auto& part : record->Parts) {
+            for (const auto& point : part.Points) {
+                if (point.x < minX) minX = point.x;
+                if (point.y < minY) minY = point.y;
+            }
+        }
+    }
+    return {minX, minY, 0.0};
+}
+
+double Elevation::FindNearestHeight(const std::vector<std::array<double, 3>>& heightValues,
+                                    double x, double y) {
+    double best = std::numeric_limits<double>::max();
+    double height = 0.0;
+    for (const auto& c : heightValues) {
+        const double d = SquaredDistance(x, y, c);
+        if (d < best) {
+            best = d;
+            height = c[2];
+        }
+    }
+    return height;
+}
+
+std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perimeterShape,
+                                                    const std::string& filePath) {
+    std::vector<ShapePoint> result;
+    if (!platform::IsRegularFile(filePath)) return result;
+    platform::FileRead read = platform::ReadWholeFile(filePath);
+    if (!read.Data) throw ElevationFileError(read.Error);
+    const std::string text(read.Data->begin(), read.Data->end());
+    HeightInfo info = ParseHeightInfo(text);
+
+    std::vector<std::array<double, 3>> kept;
+    kept.reserve(info.coordinates.size());
+    for (const auto& c : info.coordinates) {
+        if (c[2] >= ValidMinHeightValue) kept.push_back(c);
+    }
+    if (kept.empty()) return result;
+    if (!perimeterShape) {
+        for (const auto& c : kept) result.push_back({c[0], c[1], c[2]});
+        return result;
+    }
+
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+    for (const auto& record : *perimeterShape) {
+        for (const auto& part : record->Parts) {
+            for (const auto& p : part.Points) {
+                if (p.x < minX) minX = p.x;
+                if (p.x > maxX) maxX = p.x;
+                if (p.y < minY) minY = p.y;
+                if (p.y > maxY) maxY = p.y;
+            }
+        }
+    }
+    if (!(minX <= maxX) || !(minY <= maxY)) return result;
+    const double columns = std::floor((maxX - minX) / GridStep) + 2.0;
+    const double rows = std::floor((maxY - minY) / GridStep) + 2.0;
+    if (!std::isfinite(columns * rows) || columns * rows > static_cast<double>(kMaxGridNodes)) {
+        throw std::length_error(fmt::format(
+            "The course perimeter spans {:.6f} by {:.6f} degrees: its elevation grid would exceed "
+            "{} nodes",
+            maxX - minX, maxY - minY, kMaxGridNodes));
+    }
+    result.reserve(static_cast<std::size_t>(columns * rows));
+    const NearestHeightIndex index(kept);
+    for (double y = minY; y <= maxY; y += GridStep) {
+        for (double x = minX; x <= maxX; x += GridStep) {
+            result.push_back({x, y, index.FindNearestHeight(x, y)});
+        }
+    }
+    return result;
+}
+
+float Elevation::MinHeightValue(const std::vector<ShapePoint>& heightPoints) {
+    if (heightPoints.empty()) return 0.0f;
+    double m = static_cast<float>(heightPoints.front().z);
+    for (const auto& p : heightPoints) {
+        if (p.z < m) m = p.z;
+    }
+    return static_cast<float>(m);
+}
+
+NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>& points)
+    : _points(points) {
+    if (points.empty()) return;
+    double minX = points[0][0], maxX = minX, minY = points[0][1], maxY = minY;
+    for (const auto& p : points) {
+        minX = std::min(minX, p[0]);
+        maxX = std::max(maxX, p[0]);
+        minY = std::min(minY, p[1]);
+        maxY = std::max(maxY, p[1]);
+    }
+    const double width = maxX - minX;
+    const double height = maxY - minY;
+    // About two points per cell.
+    const double cells = std::max(1.0, static_cast<double>(points.size()) / 2.0);
+    double size = std::sqrt(std::max(width * height, 0.0) / cells);
+    if (!(size > 0.0)) size = std::max(width, height) / cells;
+    if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+    _cellSize = size;
+    _originX = minX;
+    _originY = minY;
+    _columns = std::clamp(static_cast<long>(width / size) + 1, 1L, 1L << 14);
+    _rows = std::clamp(static_cast<long>(height / size) + 1, 1L, 1L << 14);
+
+    auto cellOf = [&](const std::array<double, 3>& p) {
+        const long cx = std::clamp(static_cast<long>((p[0] - _originX) / _cellSize), 0L, _columns - 1);
+        const long cy = std::clamp(static_cast<long>((p[1] - _originY) / _cellSize), 0L, _rows - 1);
+        return static_cast<std::size_t>(cy * _columns + cx);
+    };
+    const std::size_t cellCount = static_cast<std::size_t>(_columns * _rows);
+    _cellStart.assign(cellCount + 1, 0);
+    for (const auto& p : points) ++_cellStart[cellOf(p) + 1];
+    for (std::size_t i = 0; i < cellCount; ++i) _cellStart[i + 1] += _cellStart[i];
+    _order.resize(points.size());
+    std::vector<std::size_t> fill(_cellStart.begin(), _cellStart.end() - 1);
+    for (std::size_t i = 0; i < points.size(); ++i) _order[fill[cellOf(points[i])]++] = i;
+}
+
+double NearestHeightIndex::FindNearestHeight(double x, double y) const {
+    if (_points.empty()) return 0.0;
+    const long qx = std::clamp(static_cast<long>(std::floor((x - _originX) / _cellSize)), 0L, _columns - 1);
+    const long qy = std::clamp(static_cast<long>(std::floor((y - _originY) / _cellSize)), 0L, _rows - 1);
+    double best = std::numeric_limits<double>::max();
+    std::size_t bestIndex = std::numeric_limits<std::size_t>::max();
+    auto visit = [&](long cx, long cy) {
+        const std::size_t cell = static_cast<std::size_t>(cy * _columns + cx);
+        for (std::size_t k = _cellStart[cell]; k < _cellStart[cell + 1]; ++k) {
+            const std::size_t i = _order[k];
+            const double d = SquaredDistance(x, y, _points[i]);
+            // Strictly nearer, or as near and earlier in the file: the reference's answer.
+            if (d < best || (d == best && i < bestIndex)) {
+                best = d;
+                bestIndex = i;
+            }
+        }
+    };
+    const long maxRing = std::max({qx, _columns - 1 - qx, qy, _rows - 1 - qy});
+    for (long r = 0; r <= maxRing; ++r) {
+        for (long cy = qy - r; cy <= qy + r; ++cy) {
+            if (cy < 0 || cy >= _rows) continue;
+            const bool edgeRow = cy == qy - r || cy == qy + r;
+            for (long cx = qx - r; cx <= qx + r; cx += edgeRow ? 1 : 2 * r) {
+                if (cx >= 0 && cx < _columns) visit(cx, cy);
+                if (r == 0) break;
+            }
+        }
+        // Every point not yet visited lies outside the square of rings 0..r; stop once the best
+        // is nearer than that square's edge, with a margin for rounding in the cell assignment.
+        const double left = x - (_originX + static_cast<double>(qx - r) * _cellSize);
+        const double right = _originX + static_cast<double>(qx + r + 1) * _cellSize - x;
+        const double below = y - (_originY + static_cast<double>(qy - r) * _cellSize);
+        const double above = _originY + static_cast<double>(qy + r + 1) * _cellSize - y;
+        const double edge = std::min({left, right, below, above}) - 1e-9 * (1.0 + _cellSize);
+        if (bestIndex != std::numeric_limits<std::size_t>::max() && edge > 0.0 && best < edge * edge) break;
+    }
+    return bestIndex == std::numeric_limits<std::size_t>::max() ? 0.0 : _points[bestIndex][2];
+}
+
+}  // namespace golfview

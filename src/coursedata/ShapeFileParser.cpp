@@ -1,0 +1,358 @@
+#include "coursedata/ShapeFileParser.h"
+
+#include "platform/DbfTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace golfview {
+namespace {
+
+// Scratch for assembling numbers; one per thread rather than one per process.
+thread_local std::array<std::uint8_t, 4> intBytes;
+thread_local std::array<std::uint8_t, 8> doubleBytes;
+
+std::uint8_t ReadByte(MemoryStream& stream) {
+    if (stream.Position >= stream.Data.size()) throw EndOfStreamError();
+    return stream.Data[stream.Position++];
+}
+
+std::size_t BytesLeft(const MemoryStream& stream) {
+    return stream.Position < stream.Data.size() ? stream.Data.size() - stream.Position : 0;
+}
+
+void Skip(MemoryStream& stream, std::int64_t bytes) {
+    // Moving past the end is allowed, as for a memory stream; the next read then ends.
+    stream.Position += static_cast<std::size_t>(std::min<std::int64_t>(
+        bytes, static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()) * 4));
+}
+
+// Counts from the file must fit in the record and in what is left of the stream before anything
+// is allocated for them; otherwise the record counts as cut off by the end of the stream.
+void CheckFits(const MemoryStream& stream, const ShapeFileRecord& record, std::int64_t numParts,
+               std::int64_t numPoints, std::int64_t fixedWords, std::int64_t wordsPerPoint) {
+    if (numParts < 0 || numPoints < 0) throw EndOfStreamError();
+    const std::int64_t words = fixedWords + 2 * numParts + wordsPerPoint * numPoints;
+    const std::int64_t bytesAhead = 2 * (words - 22);  // what follows the two counts
+    if (words > record.ContentLength || bytesAhead > static_cast<std::int64_t>(BytesLeft(stream))) {
+        throw EndOfStreamError();
+    }
+}
+
+void ReadBox(MemoryStream& stream, ShapeFileRecord& record) {
+    record.XMin = ShapeFileParser::ReadDouble64_LE(stream);
+    record.YMin = ShapeFileParser::ReadDouble64_LE(stream);
+    record.XMax = ShapeFileParser::ReadDouble64_LE(stream);
+    record.YMax = ShapeFileParser::ReadDouble64_LE(stream);
+}
+
+void BuildParts(const std::vector<std::int32_t>& starts, const std::vector<ShapePoint>& points,
+                ShapeFileRecord& record) {
+    const auto count = static_cast<std::int64_t>(points.size());
+    record.Parts.reserve(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::int64_t start = starts[i];
+        const bool last = i + 1 == starts.size();
+        const std::int64_t end = last ? count : starts[i + 1];
+        ShapePart part;
+        for (std::int64_t j = start; j < end; ++j) {
+            if (j < 0 || j >= count) {
+                throw std::out_of_range(fmt::format(
+                    "Part {0} of record {1} reaches point {2}, beyond the {3} points read", i,
+                    record.RecordNumber, j, count));
+            }
+            const ShapePoint& point = points[static_cast<std::size_t>(j)];
+            if (!part.Points.empty() && point == part.Points.front()) continue;
+            part.Points.push_back(point);
+        }
+        record.Parts.push_back(std::move(part));
+    }
+}
+
+struct PolyHeader {
+    std::vector<std::int32_t> starts;
+    std::vector<ShapePoint> points;
+};
+
+PolyHeader ReadPolyPoints(MemoryStream& stream, ShapeFileRecord& record, std::int64_t fixedWords,
+                          std::int64_t wordsPerPoint) {
+    ReadBox(stream, record);
+    const std::int32_t numParts = ShapeFileParser::ReadInt32_LE(stream);
+    const std::int32_t numPoints = ShapeFileParser::ReadInt32_LE(stream);
+    CheckFits(stream, record, numParts, numPoints, fixedWords, wordsPerPoint);
+    PolyHeader poly;
+    poly.starts.resize(static_cast<std::size_t>(numParts));
+    for (auto& start : poly.starts) start = ShapeFileParser::ReadInt32_LE(stream);
+    poly.points.resize(static_cast<std::size_t>(numPoints));
+    for (auto& point : poly.points) {
+        point.x = ShapeFileParser::ReadDouble64_LE(stream);
+        point.y = ShapeFileParser::ReadDouble64_LE(stream);
+    }
+    return poly;
+}
+
+// The hole number of a HOLENO value: none when the text is empty, blank, starts with NUL or is
+// not an integer; an error when the column holds decimals or the integer exceeds 32 bits.
+std::optional<std::int32_t> HoleNumberOf(const platform::DbfTable::Column& column,
+                                         std::string_view raw) {
+    if (raw.empty() || raw.front() == '\0') return std::nullopt;
+    const auto first = raw.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    const auto last = raw.find_last_not_of(' ');
+    std::string_view text = raw.substr(first, last - first + 1);
+    const bool integerColumn = column.Type == 'N' && column.Decimals == 0;
+    if (!integerColumn) {
+        throw std::invalid_argument(fmt::format(
+            "The HOLENO value '{0}' is not a 32-bit integer (column type {1} with {2} decimals)",
+            text, column.Type, column.Decimals));
+    }
+    if (text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range ||
+        (ec == std::errc{} && end == text.data() + text.size() &&
+         (value < std::numeric_limits<std::int32_t>::min() ||
+          value > std::numeric_limits<std::int32_t>::max()))) {
+        throw std::overflow_error(
+            fmt::format("The HOLENO value '{0}' is too large for a 32-bit integer", text));
+    }
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::int32_t ShapeFileParser::ReadInt32_BE(MemoryStream& stream) {
+    for (auto& b : intBytes) b = ReadByte(stream);
+    return static_cast<std::int32_t>((std::uint32_t{intBytes[0]} << 24) |
+                                     (std::uint32_t{intBytes[1]} << 16) |
+                                     (std::uint32_t{intBytes[2]} << 8) | std::uint32_t{intBytes[3]});
+}
+
+std::int32_t ShapeFileParser::ReadInt32_LE(MemoryStream& stream) {
+    for (auto& b : intBytes) b = ReadByte(stream);
+    return static_cast<std::int32_t>((std::uint32_t{intBytes[3]} << 24) |
+                                     (std::uint32_t{intBytes[2]} << 16) |
+                                     (std::uint32_t{intBytes[1]} << 8) | std::uint32_t{intBytes[0]});
+}
+
+double ShapeFileParser::ReadDouble64_LE(MemoryStream& stream) {
+    for (auto& b : doubleBytes) b = ReadByte(stream);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | doubleBytes[static_cast<std::size_t>(i)];
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+ShapeFileHeader ShapeFileParser::ReadShapeFileHeader(MemoryStream& stream) {
+    ShapeFileHeader header;
+    header.FileCode = ReadInt32_BE(stream);
+    if (header.FileCode != expectedFileCode) {
+        throw std::runtime_error(
+            fmt::format("Invalid FileCode encountered. Expecting {0}.", expectedFileCode));
+    }
+    for (int i = 0; i < 5; ++i) ReadInt32_BE(stream);
+    header.FileLength = ReadInt32_BE(stream);
+    header.Version = ReadInt32_LE(stream);
+    header.ShapeType = ReadInt32_LE(stream);
+    header.XMin = ReadDouble64_LE(stream);
+    header.YMin = ReadDouble64_LE(stream);
+    header.XMax = ReadDouble64_LE(stream);
+    header.YMax = ReadDouble64_LE(stream);
+    if (header.ShapeType == static_cast<std::int32_t>(ShapeType::PointZ) ||
+        header.ShapeType == static_cast<std::int32_t>(ShapeType::PolygonZ)) {
+        ReadDouble64_LE(stream);
+        ReadDouble64_LE(stream);
+    }
+    if (std::abs(header.XMax - header.XMin) < 1.0) {
+        header.XMin -= 5.0;
+        header.XMax += 5.0;
+    }
+    if (std::abs(header.YMax - header.YMin) < 1.0) {
+        header.YMin -= 5.0;
+        header.YMax += 5.0;
+    }
+    stream.Position = ShapeFileHeader::Length;
+    return header;
+}
+
+void ShapeFileParser::ReadPoint(MemoryStream& stream, ShapeFileRecord& record) {
+    const double x = ReadDouble64_LE(stream);
+    const double y = ReadDouble64_LE(stream);
+    record.Points.push_back({x, y, 0.0});
+    record.XMin = record.XMax = x;
+    record.YMin = record.YMax = y;
+    record.ZMin = record.ZMax = 0.0;
+}
+
+void ShapeFileParser::ReadPointZ(MemoryStream& stream, ShapeFileRecord& record) {
+    const double x = ReadDouble64_LE(stream);
+    const double y = ReadDouble64_LE(stream);
+    const double z = ReadDouble64_LE(stream);
+    if (record.ContentLength == 18) ReadDouble64_LE(stream);
+    record.Points.push_back({x, y, z});
+    record.XMin = record.XMax = x;
+    record.YMin = record.YMax = y;
+    record.ZMin = record.ZMax = z;
+}
+
+void ShapeFileParser::ReadMultipoint(MemoryStream& stream, ShapeFileRecord& record) {
+    ReadBox(stream, record);
+    const std::int32_t numPoints = ReadInt32_LE(stream);
+    if (numPoints < 0 || 20 + 8 * std::int64_t{numPoints} > record.ContentLength ||
+        16 * std::int64_t{numPoints} > static_cast<std::int64_t>(BytesLeft(stream))) {
+        throw EndOfStreamError();
+    }
+    record.Points.reserve(static_cast<std::size_t>(numPoints));
+    for (std::int32_t i = 0; i < numPoints; ++i) {
+        const double x = ReadDouble64_LE(stream);
+        const double y = ReadDouble64_LE(stream);
+        record.Points.push_back({x, y, 0.0});
+    }
+    record.ZMin = record.ZMax = 0.0;
+}
+
+void ShapeFileParser::ReadPolygon(MemoryStream& stream, ShapeFileRecord& record) {
+    PolyHeader poly = ReadPolyPoints(stream, record, 22, 8);
+    BuildParts(poly.starts, poly.points, record);
+    const std::int64_t rest = std::int64_t{record.ContentLength} - 22 -
+                              2 * static_cast<std::int64_t>(poly.starts.size()) -
+                              8 * static_cast<std::int64_t>(poly.points.size());
+    if (rest >= 1) Skip(stream, 2 * rest);
+}
+
+void ShapeFileParser::ReadPolygonZ(MemoryStream& stream, ShapeFileRecord& record) {
+    PolyHeader poly = ReadPolyPoints(stream, record, 30, 12);
+    record.ZMin = ReadDouble64_LE(stream);
+    record.ZMax = ReadDouble64_LE(stream);
+    for (auto& point : poly.points) point.z = ReadDouble64_LE(stream);
+    BuildParts(poly.starts, poly.points, record);
+    const std::int64_t rest = std::int64_t{record.ContentLength} - 30 -
+                              2 * static_cast<std::int64_t>(poly.starts.size()) -
+                              12 * static_cast<std::int64_t>(poly.points.size());
+    if (rest >= 1) Skip(stream, 2 * rest);
+}
+
+std::optional<ShapeFileRecord> ShapeFileParser::ReadShapeFileRecord(MemoryStream& stream) {
+    ShapeFileRecord record;
+    record.RecordNumber = ReadInt32_BE(stream);
+    record.ContentLength = ReadInt32_BE(stream);
+    record.ShapeType = ReadInt32_LE(stream);
+    switch (static_cast<ShapeType>(record.ShapeType)) {
+        case ShapeType::NullShape:
+            break;
+        case ShapeType::Point:
+            ReadPoint(stream, record);
+            break;
+        case ShapeType::PointZ:
+            ReadPointZ(stream, record);
+            break;
+        case ShapeType::Multipoint:
+            ReadMultipoint(stream, record);
+            break;
+        case ShapeType::PolyLine:
+        case ShapeType::Polygon:
+            ReadPolygon(stream, record);
+            break;
+        case ShapeType::PolyLineZ:
+        case ShapeType::PolygonZ:
+            ReadPolygonZ(stream, record);
+            break;
+        default:
+            // A type this reader does not take: pass over its content by its length.
+            if (record.ContentLength < 2) throw EndOfStreamError();
+            Skip(stream, 2 * std::int64_t{record.ContentLength} - 4);
+            return std::nullopt;
+    }
+    return record;
+}
+
+std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
+                                                        MemoryStream& table) const {
+    std::unique_ptr<ShapeFile> file;
+    bool headerRead = false;
+    try {
+        if (shapes.Length() == 0 || table.Length() == 0) return nullptr;
+        platform::DbfTable dbf(table.Data);
+        file = std::make_unique<ShapeFile>();
+        shapes.Position = 0;
+        file->FileHeader = ReadShapeFileHeader(shapes);
+        headerRead = true;
+        const std::optional<int> holeColumn = dbf.FindColumn("HOLENO");
+        while (true) {
+            std::optional<ShapeFileRecord> record;
+            try {
+                record = ReadShapeFileRecord(shapes);
+            } catch (const EndOfStreamError&) {
+                break;
+            }
+            if (!holeColumn) {
+                if (record) file->Records.push_back(std::make_shared<ShapeFileRecord>(std::move(*record)));
+                continue;
+            }
+            // One row per record in the shapefile, also for one the reader passed over.
+            const bool rowCame = dbf.NextRow();
+            if (!record) continue;
+            if (rowCame) {
+                const auto& column = dbf.Columns()[static_cast<std::size_t>(*holeColumn)];
+                if (auto hole = HoleNumberOf(column, dbf.RawValue(*holeColumn))) {
+                    record->HoleNumber = *hole;
+                }
+            }
+            file->Records.push_back(std::make_shared<ShapeFileRecord>(std::move(*record)));
+        }
+    } catch (const std::exception& e) {
+        platform::AppLog().Write(e.what());
+        // A failure in the header or the table's header gives none; one among the records keeps
+        // those read before it.
+        if (!headerRead) file.reset();
+    }
+    return file;
+}
+
+std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
+                                                 std::string_view encryptedKey,
+                                                 std::string_view encryptedIV) const {
+    std::string tableName = fileName;
+    for (std::size_t at = 0; (at = tableName.find(".shp", at)) != std::string::npos; at += 4) {
+        tableName.replace(at, 4, ".dbf");
+    }
+    auto blank = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    };
+    std::unique_ptr<MemoryStream> shapes;
+    std::unique_ptr<MemoryStream> table;
+    try {
+        if (blank(encryptedKey) || blank(encryptedIV)) {
+            auto open = [](const std::string& path) {
+                platform::FileRead read = platform::ReadWholeFile(path);
+                if (!read.Data) throw std::runtime_error(read.Error);
+                auto stream = std::make_unique<MemoryStream>();
+                stream->Data = std::move(*read.Data);
+                return stream;
+            };
+            shapes = open(fileName);
+            table = open(tableName);
+        } else {
+            shapes = _decoder.DecodeStream(fileName, encryptedKey, encryptedIV, _session);
+            table = _decoder.DecodeStream(tableName, encryptedKey, encryptedIV, _session);
+        }
+    } catch (const std::exception& e) {
+        platform::AppLog().Write(e.what());
+        return nullptr;
+    }
+    return ReadStreams(*shapes, *table);
+}
+
+}  // namespace golfview

@@ -1,0 +1,201 @@
+#include "coursedata/CourseShapeDataLoader.h"
+
+#include "coursedata/ElevationGrid.h"
+
+#include "platform/Engine.h"
+#include "platform/Crypto.h"
+#include "platform/Log.h"
+#include "support/Fixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace golfview {
+namespace {
+
+using testing::FixturePath;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class LoaderTest : public ::testing::Test {
+protected:
+    LoaderTest() : scope(engine), log(engine.GetLog()) {
+        engine.RegisterScene(0, "Entry", [](platform::Scene& scene) {
+            scene.CreateRoot("loader").AddComponent<CourseShapeDataLoader>();
+        });
+        engine.LoadEntryScene(0);
+    }
+    std::shared_ptr<CourseShapeInfo> Load(const std::string& folder, bool elevation = false) {
+        return CourseShapeDataLoader::Instance()->LoadCourseShapeData(FixturePath(folder), "", "",
+                                                                      elevation);
+    }
+    std::vector<int> HoleKeys(const CourseShapeInfo& course) {
+        std::vector<int> keys;
+        for (const auto& [n, hole] : course.HoleItems) keys.push_back(n);
+        return keys;
+    }
+
+    platform::Engine engine;
+    platform::Engine::Scope scope;
+    platform::LogCapture log;
+};
+
+TEST_F(LoaderTest, FlatFolderGivesEighteenHolesWithTheirRecords) {
+    auto course = Load("flat");
+    ASSERT_TRUE(course);
+    EXPECT_EQ(course->HoleItems.size(), 18u);
+    ASSERT_TRUE(course->GreenShapeRecords);
+    EXPECT_EQ(course->GreenShapeRecords->size(), 18u);
+    // Fairway.shp is the fairway layer; FAIRWAY.SHP is not read.
+    ASSERT_TRUE(course->FairwayShapeRecords);
+    EXPECT_EQ(course->FairwayShapeRecords->size(), 20u);
+    for (const auto& [n, hole] : course->HoleItems) {
+        ASSERT_TRUE(hole.GreenShapeRecords);
+        ASSERT_EQ(hole.GreenShapeRecords->size(), 1u);
+        EXPECT_EQ(hole.GreenShapeRecords->front()->HoleNumber, n);
+        // Shared with the course list, not copied.
+        EXPECT_EQ(hole.GreenShapeRecords->front(), course->GreenShapeRecords->at(static_cast<std::size_t>(n - 1)));
+        EXPECT_EQ(hole.HoleShape->Name, "h" + std::to_string(n));
+        EXPECT_FALSE(hole.BunkerShapeRecords);  // no bunker layer
+        EXPECT_FALSE(hole.HeightPoints);        // elevation off
+    }
+    EXPECT_FALSE(course->BunkerShapeRecords);
+    EXPECT_FALSE(course->HeightPoints);
+    EXPECT_EQ(course->MinHeightValue, 0.0f);
+    EXPECT_DOUBLE_EQ(course->BasePoint.x, 10.01);
+    EXPECT_DOUBLE_EQ(course->BasePoint.y, 50.0);
+    EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
+TEST_F(LoaderTest, FairwaysMustLieInsideTheHoleBox) {
+    auto course = Load("flat");
+    ASSERT_TRUE(course);
+    const HoleShapeInfo& hole3 = course->HoleItems.at(3);
+    ASSERT_TRUE(hole3.FairwayShapeRecords);
+    // The one that sticks out by 0.0001 degrees is left out; the one on the box edge stays.
+    EXPECT_EQ(hole3.FairwayShapeRecords->size(), 2u);
+    EXPECT_EQ(course->HoleItems.at(4).FairwayShapeRecords->size(), 1u);
+}
+
+TEST_F(LoaderTest, SplitFolderRenumbersTheBackNine) {
+    auto course = Load("split");
+    ASSERT_TRUE(course);
+    EXPECT_EQ(course->HoleItems.size(), 18u);
+    ASSERT_TRUE(course->GreenShapeRecords);
+    std::vector<int> numbers;
+    for (const auto& r : *course->GreenShapeRecords) numbers.push_back(r->HoleNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
+    const HoleShapeInfo& hole12 = course->HoleItems.at(12);
+    ASSERT_TRUE(hole12.GreenShapeRecords);
+    EXPECT_EQ(hole12.GreenShapeRecords->size(), 1u);
+    EXPECT_DOUBLE_EQ(hole12.HoleShape->XMin, 10.12);
+    // The fairway layer is only in the front folder: back holes have none, not an empty list.
+    EXPECT_FALSE(hole12.FairwayShapeRecords);
+    EXPECT_TRUE(course->HoleItems.at(2).FairwayShapeRecords);
+}
+
+TEST_F(LoaderTest, MissingHoleFilesAndFolders) {
+    auto gap = Load("gap");
+    ASSERT_TRUE(gap);
+    EXPECT_THAT(HoleKeys(*gap), ElementsAre(1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
+    EXPECT_FALSE(gap->FairwayShapeRecords);
+    EXPECT_FALSE(gap->HoleItems.at(1).FairwayShapeRecords);
+
+    auto front = Load("frontonly");
+    ASSERT_TRUE(front);
+    EXPECT_THAT(HoleKeys(*front), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
+
+    // No folder at all, or one without perimeter points: no reference point and no course.
+    EXPECT_EQ(Load("no-such-course"), nullptr);
+    std::filesystem::create_directories(FixturePath("empty-course"));
+    EXPECT_EQ(Load("empty-course"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_THAT(log.Lines()[0], HasSubstr("does not exist"));
+    EXPECT_THAT(log.Lines()[1], HasSubstr("no perimeter point"));
+}
+
+TEST_F(LoaderTest, ElevationGridAndPerHoleHeights) {
+    auto course = Load("flat", true);
+    ASSERT_TRUE(course);
+    ASSERT_TRUE(course->HeightPoints);
+    // The perimeter box spans 0.178 by 0.01 degrees.
+    const std::size_t columns = static_cast<std::size_t>(0.178 / Elevation::GridStep) + 1;
+    const std::size_t rows = static_cast<std::size_t>(0.01 / Elevation::GridStep) + 1;
+    EXPECT_EQ(course->HeightPoints->size(), columns * rows);
+    EXPECT_EQ(course->MinHeightValue, 0.0f);
+    std::size_t inHoles = 0;
+    for (const auto& [n, hole] : course->HoleItems) {
+        ASSERT_TRUE(hole.HeightPoints);
+        EXPECT_FALSE(hole.HeightPoints->empty());
+        for (const auto& p : *hole.HeightPoints) {
+            EXPECT_GE(p.x, hole.HoleShape->XMin);
+            EXPECT_LE(p.x, hole.HoleShape->XMax);
+        }
+        inHoles += hole.HeightPoints->size();
+    }
+    EXPECT_LT(inHoles, course->HeightPoints->size());
+}
+
+TEST_F(LoaderTest, UnusableElevationFilesFailTheLoad) {
+    const std::string folder = FixturePath("badelevation");
+    std::filesystem::create_directories(folder);
+    for (const char* ext : {".shp", ".dbf"}) {
+        std::filesystem::copy_file(FixturePath(std::string("flat/perimeter") + ext),
+                                   folder + "/perimeter" + ext,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const char* bad[] = {"{\"coordinates\": [[1, 2, 3]", "null", "{\"points\": []}",
+                         "{\"coordinates\": null}", "{\"coordinates\": [[10.0, 50.0]]}",
+                         "{\"coordinates\": [[10.0, 50.0, \"high\"]]}", "[]"};
+    for (const char* text : bad) {
+        std::ofstream(folder + "/elevation_data.json") << text;
+        log.Clear();
+        EXPECT_EQ(CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true), nullptr)
+            << text;
+        EXPECT_EQ(log.Lines().size(), 1u) << text;
+    }
+    // Without elevation the same folder loads; a missing file gives an empty grid.
+    EXPECT_TRUE(CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", false));
+    std::filesystem::remove(folder + "/elevation_data.json");
+    auto course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true);
+    ASSERT_TRUE(course);
+    ASSERT_TRUE(course->HeightPoints);
+    EXPECT_TRUE(course->HeightPoints->empty());
+}
+
+TEST_F(LoaderTest, EncryptedCourseUnwrapsItsKeyOnce) {
+    const auto manifest = testing::FixtureManifest()["aes128"];
+    const std::string folder = FixturePath("enc-course");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.shp",
+                               folder + "/perimeter.shp", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.dbf",
+                               folder + "/perimeter.dbf", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.shp",
+                               folder + "/h1.shp", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.dbf",
+                               folder + "/h1.dbf", std::filesystem::copy_options::overwrite_existing);
+    auto* loader = CourseShapeDataLoader::Instance();
+    loader->PrivateKey = platform::SecretString(testing::ReadText(FixturePath("key.xml")));
+    const auto before = platform::RsaPrivateOperationCount();
+    auto course = loader->LoadCourseShapeData(folder, manifest["key"].get<std::string>(),
+                                              manifest["iv"].get<std::string>(), false);
+    EXPECT_EQ(platform::RsaPrivateOperationCount() - before, 2u);
+    ASSERT_TRUE(course);
+    EXPECT_EQ(course->PerimeterShapeRecords->size(), 3u);
+    EXPECT_EQ(course->HoleItems.size(), 1u);
+
+    // A wrong key fails every file, each logged, and the course has no perimeter.
+    log.Clear();
+    course = loader->LoadCourseShapeData(folder, manifest["otherKey"].get<std::string>(),
+                                         manifest["iv"].get<std::string>(), false);
+    EXPECT_EQ(course, nullptr);
+    EXPECT_EQ(log.Lines().size(), 3u);  // two files, then the missing reference point
+}
+
+}  // namespace
+}  // namespace golfview

@@ -1,0 +1,107 @@
+#include "coursedata/ElevationGrid.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace golfview {
+namespace {
+
+RecordPtr Perimeter(std::vector<ShapePoint> points) {
+    auto record = std::make_shared<ShapeFileRecord>();
+    record->Parts.push_back(ShapePart{std::move(points)});
+    return record;
+}
+
+std::string WriteElevation(const std::string& name, const std::string& json) {
+    const std::string path = testing::FixturePath(name);
+    std::ofstream(path) << json;
+    return path;
+}
+
+TEST(ElevationTest, BaseReferencePointIsTheSouthWestCornerOfAllPerimeterPoints) {
+    const RecordList records = {
+        Perimeter({{10.001, 50.002, 0}, {10.003, 50.004, 0}, {10.002, 50.003, 0}}),
+        Perimeter({{10.002, 50.003, 0}, {10.005, 50.001, 0}})};
+    EXPECT_EQ(Elevation::GetBaseReferencePoint(records), (ShapePoint{10.001, 50.001, 0.0}));
+    EXPECT_TRUE(std::isinf(Elevation::GetBaseReferencePoint({}).x));
+}
+
+TEST(ElevationTest, GridCoversThePerimeterBoxFromItsSouthWestCorner) {
+    const OptionalRecords perimeter = RecordList{Perimeter({{10.0, 50.0, 0}, {10.0005, 50.0002, 0}})};
+    const std::string file = WriteElevation("grid.json", R"({"coordinates": [[10.0, 50.0, 5.5]]})");
+    const auto grid = Elevation::GetCourseHPoints(perimeter, file);
+    ASSERT_EQ(grid.size(), 18u);  // 6 per row, 3 rows
+    EXPECT_EQ(grid[0], (ShapePoint{10.0, 50.0, 5.5}));
+    EXPECT_DOUBLE_EQ(grid[5].x, 10.0 + 5 * Elevation::GridStep);
+    EXPECT_DOUBLE_EQ(grid[6].y, 50.0 + Elevation::GridStep);
+    for (const auto& p : grid) EXPECT_EQ(p.z, 5.5);  // a single point far or near gives its height
+}
+
+TEST(ElevationTest, ValidityThresholdTiesAndNoPerimeter) {
+    const std::string file = WriteElevation(
+        "ties.json",
+        R"({"COORDINATES": [[10.0, 50.0, -100.5], [10.0, 50.0, -100.0], [10.002, 50.0, 7.0], [9.998, 50.0, 9.0, 1, 2]]})");
+    // Without perimeter records: the valid points themselves, in file order.
+    const auto raw = Elevation::GetCourseHPoints(std::nullopt, file);
+    ASSERT_EQ(raw.size(), 3u);
+    EXPECT_EQ(raw[0].z, -100.0);
+    EXPECT_EQ(raw[2], (ShapePoint{9.998, 50.0, 9.0}));
+    // Half-way between the two at 10.002 and 9.998: the one first in the file wins.
+    const std::vector<std::array<double, 3>> points = {{10.002, 50.0, 7.0}, {9.998, 50.0, 9.0}};
+    EXPECT_EQ(Elevation::FindNearestHeight(points, 10.0, 50.0), 7.0);
+    EXPECT_EQ(NearestHeightIndex(points).FindNearestHeight(10.0, 50.0), 7.0);
+    EXPECT_EQ(Elevation::FindNearestHeight({}, 1.0, 1.0), 0.0);
+    // All invalid, or a perimeter without points: an empty grid.
+    const std::string invalid = WriteElevation("invalid.json", R"({"coordinates": [[1, 2, -101]]})");
+    EXPECT_TRUE(Elevation::GetCourseHPoints(std::nullopt, invalid).empty());
+    EXPECT_TRUE(Elevation::GetCourseHPoints(RecordList{Perimeter({})}, file).empty());
+    EXPECT_TRUE(Elevation::GetCourseHPoints(std::nullopt, testing::FixturePath("none.json")).empty());
+}
+
+TEST(ElevationTest, MinHeightValue) {
+    EXPECT_EQ(Elevation::MinHeightValue({{0, 0, 12.5}, {0, 0, 3.25}, {0, 0, 7.0}}), 3.25f);
+    EXPECT_EQ(Elevation::MinHeightValue({}), 0.0f);
+}
+
+TEST(ElevationTest, AHugePerimeterBoxIsRefused) {
+    const OptionalRecords perimeter = RecordList{Perimeter({{0.0, 0.0, 0}, {10.0, 10.0, 0}})};
+    const std::string file = WriteElevation("huge.json", R"({"coordinates": [[1, 2, 3]]})");
+    EXPECT_THROW(Elevation::GetCourseHPoints(perimeter, file), std::length_error);
+}
+
+// The index must give the reference's answer everywhere, ties included.
+TEST(NearestHeightIndexTest, MatchesTheReferenceOnRandomFilesWithTies) {
+    std::mt19937_64 random(1234);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::uniform_real_distribution<double> lon(10.0, 10.02);
+        std::uniform_real_distribution<double> lat(50.0, 50.01);
+        std::uniform_int_distribution<int> lattice(0, 40);
+        std::vector<std::array<double, 3>> points;
+        const int count = 50 + trial * 100;
+        for (int i = 0; i < count; ++i) {
+            if (trial % 2 == 0) {
+                // Points on a coarse lattice, many repeated: exact ties everywhere.
+                points.push_back({10.0 + lattice(random) * 0.0005, 50.0 + lattice(random) * 0.00025,
+                                  static_cast<double>(i)});
+            } else {
+                points.push_back({lon(random), lat(random), static_cast<double>(i)});
+            }
+        }
+        const NearestHeightIndex index(points);
+        for (int q = 0; q < 400; ++q) {
+            // Queries on the lattice (ties), inside and outside the points' box.
+            const double x = q % 3 == 0 ? 10.0 + lattice(random) * 0.00025 : lon(random) * 1.0001 - 0.001;
+            const double y = q % 3 == 0 ? 50.0 + lattice(random) * 0.000125 : lat(random);
+            ASSERT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(points, x, y))
+                << "trial " << trial << " query " << x << ", " << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace golfview
