@@ -1,4 +1,6 @@
 // The golfview command-line program.
+#include "CourseTools.h"
+#include "demo/CourseGenerator.h"
 #include "demo/HostScript.h"
 
 #include <CLI/CLI.hpp>
@@ -43,7 +45,68 @@ int main(int argc, char** argv) {
     hostScript->add_option("FILE", scriptPath, "The script")->required();
     hostScript->add_option("--private-key", privateKeyPath, "The viewer's private key (XML)");
 
+    std::string privateOut;
+    std::string publicOut;
+    CLI::App* keygen = app.add_subcommand("keygen", "Make the viewer's RSA key pair");
+    keygen->add_option("--private-out", privateOut, "The private key, in XML key-value form")->required();
+    keygen->add_option("--public-out", publicOut, "The public key, as PEM")->required();
+
+    std::string packSource;
+    std::string packPublicKey;
+    std::string packOut;
+    int aesBits = 256;
+    CLI::App* pack = app.add_subcommand("pack", "Encrypt a course folder for delivery");
+    pack->add_option("SRC", packSource, "The plain course folder")->required();
+    pack->add_option("--public-key", packPublicKey, "The viewer's public key (PEM)")->required();
+    pack->add_option("--out", packOut, "The folder to write")->required();
+    pack->add_option("--aes", aesBits, "AES key size: 128, 192 or 256")->check(CLI::IsMember({128, 192, 256}));
+
+    std::string courseOut;
+    golfview::demo::CourseOptions courseOptions;
+    std::string layout = "flat";
+    CLI::App* makeCourse = app.add_subcommand("make-course", "Write a synthetic course");
+    makeCourse->add_option("OUT", courseOut, "The folder to write")->required();
+    makeCourse->add_option("--holes", courseOptions.Holes, "Number of holes")->check(CLI::Range(1, 18));
+    makeCourse->add_option("--layout", layout, "flat or split")->check(CLI::IsMember({"flat", "split"}));
+    makeCourse->add_option("--elevation-points", courseOptions.ElevationPoints, "Measured points")
+        ->check(CLI::Range(0, 10'000'000));
+    makeCourse->add_option("--seed", courseOptions.Seed, "Seed");
+
+    golfview::tools::InspectOptions inspectOptions;
+    std::string inspectKey;
+    CLI::App* inspect = app.add_subcommand("inspect", "Load a course and print what was read");
+    inspect->add_option("COURSE", inspectOptions.Course, "The course folder")->required();
+    inspect->add_option("--private-key", inspectKey, "The viewer's private key (XML)");
+    inspect->add_option("--wrapped", inspectOptions.WrappedFile, "The JSON that pack printed");
+    inspect->add_flag("--elevation", inspectOptions.Elevation, "Read the elevation file");
+    inspect->add_flag("--records", inspectOptions.Records, "Print every record");
+    inspect->add_flag("--heights", inspectOptions.Heights, "Print the elevation grid");
+    inspect->add_flag("--json", inspectOptions.Json, "Print JSON");
+
     CLI11_PARSE(app, argc, argv);
+
+    if (keygen->parsed()) return golfview::tools::Keygen(privateOut, publicOut);
+    if (pack->parsed()) return golfview::tools::Pack(packSource, packPublicKey, packOut, aesBits);
+    if (makeCourse->parsed()) {
+        courseOptions.Split = layout == "split";
+        try {
+            golfview::demo::WriteCourse(courseOut, courseOptions);
+        } catch (const std::exception& e) {
+            std::cerr << "golfview: " << e.what() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (inspect->parsed()) {
+        std::string error;
+        auto key = ReadPrivateKey(inspectKey, error);
+        if (!key) {
+            std::cerr << "golfview: " << error << '\n';
+            return 1;
+        }
+        inspectOptions.PrivateKeyXml = std::move(*key);
+        return golfview::tools::Inspect(inspectOptions);
+    }
 
     if (hostScript->parsed()) {
         std::string error;
