@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace golfview {
 namespace {
@@ -19,6 +20,14 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// A cell coordinate, clamped into range before the conversion so that huge or non-finite
+// values cannot overflow it.
+long CellIndex(double value, long last) {
+    if (!(value > 0.0)) return 0;
+    if (value >= static_cast<double>(last)) return last;
+    return static_cast<long>(value);
 }
 
 // Every index search and the reference compute the distance through this one function, so both
@@ -135,11 +144,18 @@ std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perim
         return result;
     }
 
+    return ResampleGrid(*perimeterShape, kept);
+}
+
+std::vector<ShapePoint> Elevation::ResampleGrid(const RecordList& perimeterRecords,
+                                                const std::vector<std::array<double, 3>>& kept,
+                                                NearestSearch search) {
+    std::vector<ShapePoint> result;
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
     double maxX = -std::numeric_limits<double>::infinity();
     double maxY = -std::numeric_limits<double>::infinity();
-    for (const auto& record : *perimeterShape) {
+    for (const auto& record : perimeterRecords) {
         for (const auto& part : record->Parts) {
             for (const auto& p : part.Points) {
                 if (p.x < minX) minX = p.x;
@@ -159,10 +175,12 @@ std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perim
             maxX - minX, maxY - minY, kMaxGridNodes));
     }
     result.reserve(static_cast<std::size_t>(columns * rows));
-    const NearestHeightIndex index(kept);
+    std::optional<NearestHeightIndex> index;
+    if (search == NearestSearch::Index) index.emplace(kept);
     for (double y = minY; y <= maxY; y += GridStep) {
         for (double x = minX; x <= maxX; x += GridStep) {
-            result.push_back({x, y, index.FindNearestHeight(x, y)});
+            const double z = index ? index->FindNearestHeight(x, y) : FindNearestHeight(kept, x, y);
+            result.push_back({x, y, z});
         }
     }
     return result;
@@ -197,12 +215,12 @@ NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>&
     _cellSize = size;
     _originX = minX;
     _originY = minY;
-    _columns = std::clamp(static_cast<long>(width / size) + 1, 1L, 1L << 14);
-    _rows = std::clamp(static_cast<long>(height / size) + 1, 1L, 1L << 14);
+    _columns = CellIndex(width / size, (1L << 14) - 1) + 1;
+    _rows = CellIndex(height / size, (1L << 14) - 1) + 1;
 
     auto cellOf = [&](const std::array<double, 3>& p) {
-        const long cx = std::clamp(static_cast<long>((p[0] - _originX) / _cellSize), 0L, _columns - 1);
-        const long cy = std::clamp(static_cast<long>((p[1] - _originY) / _cellSize), 0L, _rows - 1);
+        const long cx = CellIndex((p[0] - _originX) / _cellSize, _columns - 1);
+        const long cy = CellIndex((p[1] - _originY) / _cellSize, _rows - 1);
         return static_cast<std::size_t>(cy * _columns + cx);
     };
     const std::size_t cellCount = static_cast<std::size_t>(_columns * _rows);
@@ -216,8 +234,8 @@ NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>&
 
 double NearestHeightIndex::FindNearestHeight(double x, double y) const {
     if (_points.empty()) return 0.0;
-    const long qx = std::clamp(static_cast<long>(std::floor((x - _originX) / _cellSize)), 0L, _columns - 1);
-    const long qy = std::clamp(static_cast<long>(std::floor((y - _originY) / _cellSize)), 0L, _rows - 1);
+    const long qx = CellIndex((x - _originX) / _cellSize, _columns - 1);
+    const long qy = CellIndex((y - _originY) / _cellSize, _rows - 1);
     double best = std::numeric_limits<double>::max();
     std::size_t bestIndex = std::numeric_limits<std::size_t>::max();
     auto visit = [&](long cx, long cy) {

@@ -40,6 +40,13 @@ ShapePoint GetBaseReferencePoint(const RecordList& perimeterRecords);
 std::vector<ShapePoint> GetCourseHPoints(const OptionalRecords& perimeterShape,
                                          const std::string& filePath);
 
+// The grid over the box of the perimeter records' points, each node taking the height of the
+// nearest valid point: through the index, or, for comparison, through the reference search.
+enum class NearestSearch { Index, BruteForce };
+std::vector<ShapePoint> ResampleGrid(const RecordList& perimeterRecords,
+                                     const std::vector<std::array<double, 3>>& validPoints,
+                                     NearestSearch search = NearestSearch::Index);
+
 // The reference search: every point, in order; the first of equally near points wins.
 double FindNearestHeight(const std::vector<std::array<double, 3>>& heightValues, double x, double y);
 

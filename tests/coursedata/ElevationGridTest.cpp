@@ -105,3 +105,19 @@ TEST(NearestHeightIndexTest, MatchesTheReferenceOnRandomFilesWithTies) {
 
 }  // namespace
 }  // namespace golfview
+
+namespace golfview {
+namespace {
+
+TEST(NearestHeightIndexTest, ExtremeCoordinatesStillMatchTheReference) {
+    const std::vector<std::array<double, 3>> points = {
+        {-1e308, 0.0, 1.0}, {1e308, 1e-300, 2.0}, {0.0, -1e308, 3.0}, {5.0, 5.0, 4.0}, {5.0, 5.0, 5.0}};
+    const NearestHeightIndex index(points);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{1e308, 1e308}, std::pair{-1e308, 5.0},
+                               std::pair{5.0, 5.0}, std::pair{4.9, 5.1}}) {
+        EXPECT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(points, x, y)) << x << ", " << y;
+    }
+}
+
+}  // namespace
+}  // namespace golfview

@@ -1,0 +1,189 @@
+// Course data figures on an 18-hole synthetic course with 50,000 measured elevation points,
+// encrypted with AES-256: the whole course load, the elevation grid through the index against
+// the reference search, decryption throughput, and RSA private-key operations per load.
+#include "coursedata/CourseShapeDataLoader.h"
+#include "coursedata/ElevationGrid.h"
+#include "coursedata/ShapeFileParser.h"
+#include "demo/CourseGenerator.h"
+#include "platform/Crypto.h"
+#include "platform/Engine.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace golfview;
+
+struct EncryptedCourse {
+    fs::path plain;
+    fs::path encrypted;
+    platform::RsaKeyPair keys;
+    std::string wrappedKey;
+    std::string wrappedIV;
+};
+
+const EncryptedCourse& Course() {
+    static const EncryptedCourse course = [] {
+        EncryptedCourse c;
+        const fs::path root = fs::temp_directory_path() / "golfview-bench-course";
+        fs::remove_all(root);
+        c.plain = root / "plain";
+        c.encrypted = root / "encrypted";
+        demo::CourseOptions options;
+        options.Holes = 18;
+        options.ElevationPoints = 50'000;
+        options.Seed = 1;
+        demo::WriteCourse(c.plain.string(), options);
+        c.keys = platform::GenerateRsaKeyPair(2048);
+        const platform::Bytes key = platform::RandomBytes(32);
+        const platform::Bytes iv = platform::RandomBytes(16);
+        c.wrappedKey = platform::Base64Encode(platform::RsaOaepEncrypt(key, c.keys.PublicPem));
+        c.wrappedIV = platform::Base64Encode(platform::RsaOaepEncrypt(iv, c.keys.PublicPem));
+        fs::create_directories(c.encrypted);
+        for (const auto& entry : fs::directory_iterator(c.plain)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".shp" || ext == ".dbf") {
+                const platform::Bytes plainBytes = *platform::ReadWholeFile(entry.path().string()).Data;
+                const platform::Bytes cipher = platform::AesCbcEncrypt(plainBytes, key, iv);
+                std::ofstream(c.encrypted / entry.path().filename(), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
+            } else if (entry.path().filename() == "elevation_data.json") {
+                fs::copy_file(entry.path(), c.encrypted / entry.path().filename());
+            }
+        }
+        return c;
+    }();
+    return course;
+}
+
+// An engine with the loader, its log silenced.
+struct LoaderRig {
+    LoaderRig() : scope(engine) {
+        engine.GetLog().AddSink([](std::string_view) {});
+        engine.RegisterScene(0, "Bench", [](platform::Scene& scene) {
+            scene.CreateRoot("loader").AddComponent<CourseShapeDataLoader>();
+        });
+        engine.LoadEntryScene(0);
+        loader = CourseShapeDataLoader::Instance();
+        loader->PrivateKey = Course().keys.PrivateXml;
+    }
+    platform::Engine engine;
+    platform::Engine::Scope scope;
+    CourseShapeDataLoader* loader = nullptr;
+};
+
+void BM_LoadCourseShapeData(benchmark::State& state) {
+    const EncryptedCourse& course = Course();
+    LoaderRig rig;
+    std::uint64_t rsa = 0;
+    std::size_t holes = 0;
+    for (auto _ : state) {
+        const auto before = platform::RsaPrivateOperationCount();
+        auto info = rig.loader->LoadCourseShapeData(course.encrypted.string(), course.wrappedKey,
+                                                    course.wrappedIV, true);
+        rsa = platform::RsaPrivateOperationCount() - before;
+        if (!info) throw std::runtime_error("the course did not load");
+        holes = info->HoleItems.size();
+        benchmark::DoNotOptimize(info);
+    }
+    state.counters["holes"] = static_cast<double>(holes);
+    state.counters["rsa_ops_per_load"] = static_cast<double>(rsa);
+}
+BENCHMARK(BM_LoadCourseShapeData)->Unit(benchmark::kMillisecond);
+
+// What a load costs when every file unwraps the key and IV itself, as without the session.
+void BM_RsaOperationsWithoutSession(benchmark::State& state) {
+    const EncryptedCourse& course = Course();
+    LoaderRig rig;
+    std::uint64_t rsa = 0;
+    for (auto _ : state) {
+        const auto before = platform::RsaPrivateOperationCount();
+        const ShapeFileParser parser(course.keys.PrivateXml.View());
+        for (const std::string& name : platform::ListFiles(course.encrypted.string())) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".shp") {
+                benchmark::DoNotOptimize(parser.Read((course.encrypted / name).string(), course.wrappedKey,
+                                                     course.wrappedIV));
+            }
+        }
+        rsa = platform::RsaPrivateOperationCount() - before;
+    }
+    state.counters["rsa_ops_per_load"] = static_cast<double>(rsa);
+}
+BENCHMARK(BM_RsaOperationsWithoutSession)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct GridInput {
+    RecordList perimeter;
+    std::vector<std::array<double, 3>> points;
+};
+
+const GridInput& Grid() {
+    static const GridInput input = [] {
+        GridInput g;
+        LoaderRig rig;
+        auto info = rig.loader->LoadCourseShapeData(Course().plain.string(), "", "", false);
+        g.perimeter = *info->PerimeterShapeRecords;
+        const std::string text = [] {
+            const auto data = *platform::ReadWholeFile((Course().plain / "elevation_data.json").string()).Data;
+            return std::string(data.begin(), data.end());
+        }();
+        for (const auto& c : Elevation::ParseHeightInfo(text).coordinates) {
+            if (c[2] >= Elevation::ValidMinHeightValue) g.points.push_back(c);
+        }
+        // Both searches must agree node for node before either is timed.
+        const auto fast = Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::Index);
+        const auto slow = Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::BruteForce);
+        if (fast != slow) throw std::runtime_error("the index and the reference disagree");
+        return g;
+    }();
+    return input;
+}
+
+void BM_ElevationGrid(benchmark::State& state) {
+    const GridInput& g = Grid();
+    const auto search = state.range(0) == 0 ? Elevation::NearestSearch::Index : Elevation::NearestSearch::BruteForce;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        auto grid = Elevation::ResampleGrid(g.perimeter, g.points, search);
+        nodes = grid.size();
+        benchmark::DoNotOptimize(grid);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["points"] = static_cast<double>(g.points.size());
+    state.SetLabel(state.range(0) == 0 ? "index" : "brute force");
+}
+BENCHMARK(BM_ElevationGrid)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElevationGrid)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// AES-256-CBC decryption of a 16 MiB file through the 4096-byte copy loop.
+void BM_DecryptFileStream(benchmark::State& state) {
+    const fs::path file = fs::temp_directory_path() / "golfview-bench-16mib.enc";
+    const platform::Bytes key(32, 7);
+    const platform::Bytes iv(16, 3);
+    constexpr std::size_t kSize = 16u << 20;
+    {
+        platform::Bytes plain(kSize);
+        for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 131);
+        const platform::Bytes cipher = platform::AesCbcEncrypt(plain, key, iv);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(cipher.data()),
+                                                    static_cast<long>(cipher.size()));
+    }
+    for (auto _ : state) {
+        MemoryStream out;
+        out.Data.reserve(kSize + 16);
+        DecodeHelper::DecryptFileStream(file.string(), out, key, iv);
+        if (out.Length() != kSize) throw std::runtime_error("decryption failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+    fs::remove(file);
+}
+BENCHMARK(BM_DecryptFileStream)->Unit(benchmark::kMillisecond);
+
+}  // namespace
