@@ -207,16 +207,23 @@ NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>&
     }
     const double width = maxX - minX;
     const double height = maxY - minY;
-    // About two points per cell.
+    // About two points per cell. Coordinates so far apart that their extent overflows get a
+    // single cell: the search then visits every point, as the reference does.
     const double cells = std::max(1.0, static_cast<double>(points.size()) / 2.0);
-    double size = std::sqrt(std::max(width * height, 0.0) / cells);
-    if (!(size > 0.0)) size = std::max(width, height) / cells;
-    if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
-    _cellSize = size;
+    double size = std::sqrt(width * height / cells);
+    if (!(size > 0.0) || !std::isfinite(size)) size = std::max(width, height) / cells;
     _originX = minX;
     _originY = minY;
-    _columns = CellIndex(width / size, (1L << 14) - 1) + 1;
-    _rows = CellIndex(height / size, (1L << 14) - 1) + 1;
+    if (!(size > 0.0) || !std::isfinite(size)) {
+        _cellSize = 1.0;
+        _columns = _rows = 1;
+    } else {
+        _columns = CellIndex(width / size, (1L << 14) - 1) + 1;
+        _rows = CellIndex(height / size, (1L << 14) - 1) + 1;
+        // Cells large enough that the grid covers every point, so none lies outside its cell.
+        _cellSize = std::max({size, width / static_cast<double>(_columns),
+                              height / static_cast<double>(_rows)});
+    }
 
     auto cellOf = [&](const std::array<double, 3>& p) {
         const long cx = CellIndex((p[0] - _originX) / _cellSize, _columns - 1);
@@ -250,23 +257,35 @@ double NearestHeightIndex::FindNearestHeight(double x, double y) const {
             }
         }
     };
-    const long maxRing = std::max({qx, _columns - 1 - qx, qy, _rows - 1 - qy});
-    for (long r = 0; r <= maxRing; ++r) {
-        for (long cy = qy - r; cy <= qy + r; ++cy) {
-            if (cy < 0 || cy >= _rows) continue;
-            const bool edgeRow = cy == qy - r || cy == qy + r;
-            for (long cx = qx - r; cx <= qx + r; cx += edgeRow ? 1 : 2 * r) {
-                if (cx >= 0 && cx < _columns) visit(cx, cy);
-                if (r == 0) break;
-            }
+    for (long r = 0;; ++r) {
+        const long x0 = qx - r, x1 = qx + r, y0 = qy - r, y1 = qy + r;
+        // The ring's first and last rows, then its left and right columns between them.
+        auto visitRow = [&](long cy) {
+            if (cy < 0 || cy >= _rows) return;
+            for (long cx = std::max(0L, x0); cx <= std::min(_columns - 1, x1); ++cx) visit(cx, cy);
+        };
+        auto visitColumn = [&](long cx) {
+            if (cx < 0 || cx >= _columns) return;
+            for (long cy = std::max(0L, y0 + 1); cy <= std::min(_rows - 1, y1 - 1); ++cy) visit(cx, cy);
+        };
+        visitRow(y0);
+        if (r > 0) {
+            visitRow(y1);
+            visitColumn(x0);
+            visitColumn(x1);
         }
-        // Every point not yet visited lies outside the square of rings 0..r; stop once the best
-        // is nearer than that square's edge, with a margin for rounding in the cell assignment.
-        const double left = x - (_originX + static_cast<double>(qx - r) * _cellSize);
-        const double right = _originX + static_cast<double>(qx + r + 1) * _cellSize - x;
-        const double below = y - (_originY + static_cast<double>(qy - r) * _cellSize);
-        const double above = _originY + static_cast<double>(qy + r + 1) * _cellSize - y;
-        const double edge = std::min({left, right, below, above}) - 1e-9 * (1.0 + _cellSize);
+        // Every point not yet visited lies in a cell beyond one of the sides of the square of
+        // rings 0..r that has not reached the edge of the grid. Stop when there is none, or when
+        // the best is nearer than all of them (with a margin for rounding in the cell
+        // assignment).
+        double edge = std::numeric_limits<double>::infinity();
+        bool unvisited = false;
+        if (x0 > 0) edge = std::min(edge, x - (_originX + static_cast<double>(x0) * _cellSize)), unvisited = true;
+        if (x1 < _columns - 1) edge = std::min(edge, _originX + static_cast<double>(x1 + 1) * _cellSize - x), unvisited = true;
+        if (y0 > 0) edge = std::min(edge, y - (_originY + static_cast<double>(y0) * _cellSize)), unvisited = true;
+        if (y1 < _rows - 1) edge = std::min(edge, _originY + static_cast<double>(y1 + 1) * _cellSize - y), unvisited = true;
+        if (!unvisited) break;
+        edge -= 1e-9 * (1.0 + _cellSize);
         if (bestIndex != std::numeric_limits<std::size_t>::max() && edge > 0.0 && best < edge * edge) break;
     }
     return bestIndex == std::numeric_limits<std::size_t>::max() ? 0.0 : _points[bestIndex][2];

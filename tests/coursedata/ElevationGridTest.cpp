@@ -121,3 +121,25 @@ TEST(NearestHeightIndexTest, ExtremeCoordinatesStillMatchTheReference) {
 
 }  // namespace
 }  // namespace golfview
+
+namespace golfview {
+namespace {
+
+// Inputs the fuzzer found; each must parse and give the reference's answers quickly.
+TEST(NearestHeightIndexTest, FuzzFindings) {
+    for (const char* name : {"elevation-timeout-1.json"}) {
+        const std::string text = testing::ReadText(std::string(GOLFVIEW_TEST_DATA) + "/fuzz/" + name);
+        const HeightInfo info = Elevation::ParseHeightInfo(text);
+        const NearestHeightIndex index(info.coordinates);
+        for (const auto& c : info.coordinates) {
+            for (double dx : {0.0, 1e-4, -3e-5}) {
+                EXPECT_EQ(index.FindNearestHeight(c[0] + dx, c[1] - dx),
+                          Elevation::FindNearestHeight(info.coordinates, c[0] + dx, c[1] - dx))
+                    << name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace golfview
