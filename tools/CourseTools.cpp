@@ -1,12 +1,15 @@
 #include "CourseTools.h"
 
 #include "coursedata/CourseShapeDataLoader.h"
+#include "HoleSvg.h"
+#include "scene/CourseSceneDataLoader.h"
 #include "platform/Crypto.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
@@ -62,6 +65,28 @@ Json RecordJson(const ShapeFileRecord& r) {
                 {"bounds", Json::array({r.XMin, r.YMin, r.ZMin, r.XMax, r.YMax, r.ZMax})},
                 {"points", std::move(points)},
                 {"parts", std::move(parts)}};
+}
+
+// A float in its shortest round-trip form, as a JSON number.
+Json FloatJson(float value) { return std::stod(fmt::format("{}", value)); }
+
+Json VectorJson(const platform::Vector3& v) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+
+Json PointsJson(const std::optional<PointList>& points) {
+    if (!points) return nullptr;
+    Json out = Json::array();
+    for (const auto& p : *points) out.push_back(VectorJson(p));
+    return out;
+}
+
+Json BoxesJson(const std::optional<BoxList>& boxes) {
+    if (!boxes) return nullptr;
+    Json out = Json::array();
+    for (const auto& b : *boxes) {
+        out.push_back(Json::array({FloatJson(b.Center.x), FloatJson(b.Center.y), FloatJson(b.Center.z),
+                                   FloatJson(b.Extents.x), FloatJson(b.Extents.y), FloatJson(b.Extents.z)}));
+    }
+    return out;
 }
 
 Json CountOrNull(const OptionalRecords& records) {
@@ -154,6 +179,7 @@ int Inspect(const InspectOptions& options) {
     platform::LogCapture log(engine.GetLog());
     engine.RegisterScene(0, "Tools", [](platform::Scene& scene) {
         scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
+        scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
     });
     engine.LoadEntryScene(0);
     CourseShapeDataLoader* loader = CourseShapeDataLoader::Instance();
@@ -216,6 +242,29 @@ int Inspect(const InspectOptions& options) {
                 {"heightPoints", hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)}};
         }
         out["holes"] = std::move(holes);
+        if (options.Hole != 0) {
+            const auto scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
+            const auto it = scene ? scene->HoleItems.find(options.Hole) : decltype(scene->HoleItems)::iterator{};
+            if (!scene || it == scene->HoleItems.end()) {
+                return Fail("the course has no hole " + std::to_string(options.Hole));
+            }
+            const HoleSceneInfo& hole = it->second;
+            out["hole"] = Json{{"number", options.Hole},
+                               {"teeCenterPoint", VectorJson(hole.TeeCenterPoint)},
+                               {"greenCenterPoints", PointsJson(hole.GreenCenterPoints)},
+                               {"fairwayPathPoints", PointsJson(hole.FairwayPathPoints)},
+                               {"bunkerFrontPoints", PointsJson(hole.BunkerFrontPoints)},
+                               {"treePoints", PointsJson(hole.TreePoints)},
+                               {"greenBounds", BoxesJson(hole.GreenBounds)},
+                               {"teeBounds", BoxesJson(hole.TeeBounds)},
+                               {"fairWayBounds", BoxesJson(hole.FairWayBounds)},
+                               {"bunkerBounds", BoxesJson(hole.BunkerBounds)}};
+            if (!options.SvgFile.empty()) {
+                std::ofstream svg(options.SvgFile);
+                svg << HoleSvg(*course, course->HoleItems.at(options.Hole), hole);
+                if (!svg) return Fail("cannot write " + options.SvgFile);
+            }
+        }
     }
     out["log"] = log.Lines();
 

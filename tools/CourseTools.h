@@ -12,6 +12,8 @@ struct InspectOptions {
     bool Records = false;
     bool Heights = false;
     bool Json = false;
+    int Hole = 0;         // with --hole: the analysed hole in the output
+    std::string SvgFile;  // with --svg: a picture of that hole from above
 };
 
 // Each returns the process exit status and writes one clear line to stderr on failure.

@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     inspect->add_flag("--records", inspectOptions.Records, "Print every record");
     inspect->add_flag("--heights", inspectOptions.Heights, "Print the elevation grid");
     inspect->add_flag("--json", inspectOptions.Json, "Print JSON");
+    inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")->check(CLI::Range(1, 18));
+    inspect->add_option("--svg", inspectOptions.SvgFile, "Draw the analysed hole into this SVG file")
+        ->needs("--hole");
 
     CLI11_PARSE(app, argc, argv);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geo/ShapePoint.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,15 +20,6 @@ enum class ShapeType : std::int32_t {
     PointZ = 11,
     PolyLineZ = 13,
     PolygonZ = 15,
-};
-
-// x longitude, y latitude (degrees), z height.
-struct ShapePoint {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-
-    bool operator==(const ShapePoint&) const = default;
 };
 
 // One ring of a polygon or one line of a polyline.

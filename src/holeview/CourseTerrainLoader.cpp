@@ -1,6 +1,7 @@
 #include "holeview/CourseTerrainLoader.h"
 
 #include "coursedata/CourseShapeDataLoader.h"
+#include "scene/CourseSceneDataLoader.h"
 
 #include <string>
 
@@ -33,8 +34,11 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     if (shapeLoader == nullptr) co_return;
     _courseShapeData = shapeLoader->LoadCourseShapeData(
         filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
-    // Scene analysis and the terrains plug in here; until a course yields scene data the load
-    // stops, the loading view stays and no hole-loaded notification is raised.
+    CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
+    _courseSceneData = sceneLoader ? sceneLoader->LoadCourseSceneData(_courseShapeData) : nullptr;
+    if (!_courseSceneData || _courseSceneData->HoleItems.empty()) co_return;
+    // The course terrain and the hole build plug in here; until they do, the load ends with the
+    // analysed course, the loading view stays and no hole-loaded notification is raised.
 }
 
 void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {

@@ -2,6 +2,7 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "host/ViewPreferences.h"
+#include "scene/CourseSceneInfo.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/SingleInstance.h"
@@ -44,6 +45,7 @@ public:
     // The text the hole-number label shows.
     const std::string& HoleNoLabelText() const { return _holeNoLabelText; }
     const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return _courseShapeData; }
+    const std::shared_ptr<CourseSceneInfo>& CourseSceneData() const { return _courseSceneData; }
 
 private:
     platform::Routine LoadCourseDetailsInternal(std::optional<std::string> filePath,
@@ -57,6 +59,7 @@ private:
     bool _courseTerrainCreated = false;
     std::string _holeNoLabelText;
     std::shared_ptr<CourseShapeInfo> _courseShapeData;
+    std::shared_ptr<CourseSceneInfo> _courseSceneData;
 };
 
 }  // namespace golfview

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geo/DistanceUnitType.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,8 +9,6 @@
 #include <string_view>
 
 namespace golfview {
-
-enum class DistanceUnitType : std::int32_t { Yard = 1, Meter = 2 };
 
 // The host's preferences record. Texts that the host did not set are absent (JSON null).
 struct ViewPreferences {

@@ -2,6 +2,7 @@
 
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "scene/CourseSceneDataLoader.h"
 #include "host/Hole3DViewController.h"
 
 #include <stdexcept>
@@ -16,6 +17,7 @@ void BuildEntryScene(platform::Scene& scene) {
 void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     auto& shapeLoader = scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
+    scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");

@@ -124,6 +124,15 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
+    // Components of type T on this object and its descendants, depth first, this object first.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (const auto& component : _components) {
+            if (auto* typed = dynamic_cast<T*>(component.get())) out.push_back(typed);
+        }
+        for (const auto& child : _children) child->GetComponentsInChildren(out);
+    }
+
 private:
     friend class Scene;
     friend class Engine;

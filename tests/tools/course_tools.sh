@@ -39,6 +39,15 @@ if grep -q "$(sed -n 's/.*<D>\(.\{20\}\).*/\1/p' "$work/key.xml")" "$work/wrong.
   fail "key material in the output"
 fi
 
+# The analysed hole, and its picture.
+"$golfview" inspect "$work/plain" --hole 3 --svg "$work/h3.svg" --json > "$work/h3.json"
+for key in number teeCenterPoint greenCenterPoints fairwayPathPoints bunkerFrontPoints treePoints \
+           greenBounds teeBounds fairWayBounds bunkerBounds; do
+  grep -q "\"$key\"" "$work/h3.json" || fail "inspect --hole lacks $key"
+done
+grep -q '<svg' "$work/h3.svg" || fail "no SVG picture"
+if "$golfview" inspect "$work/plain" --hole 12 --json > /dev/null 2>&1; then fail "inspect of a hole the course lacks"; fi
+
 # Bad arguments fail with one line.
 if "$golfview" pack "$work/none" --public-key "$work/key.pem" --out "$work/x" 2> "$work/err"; then fail "pack of a missing folder"; fi
 [ "$(wc -l < "$work/err")" = 1 ] || fail "pack did not fail with one line"

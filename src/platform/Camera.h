@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace golfview::platform {
+
+// Pixels a camera renders into, kept on the CPU side after read-back (RGBA8, rows from the
+// bottom up, as the GL reads them).
+struct RenderTexture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Pixels;
+};
+
+class Camera : public Component {
+public:
+    bool Orthographic = false;
+    float OrthographicSize = 5.0f;  // half the view height in world units
+    float FieldOfView = 60.0f;      // vertical, degrees
+    float NearClip = 0.3f;
+    float FarClip = 1000.0f;
+    std::uint32_t CullingMask = 0xFFFFFFFFu;  // one bit per render layer
+    std::shared_ptr<RenderTexture> TargetTexture;
+};
+
+}  // namespace golfview::platform
