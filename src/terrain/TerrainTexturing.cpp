@@ -1,0 +1,131 @@
+#include "terrain/TerrainTexturing.h"
+
+#include "platform/SceneObject.h"
+#include "terrain/TerrainHeightMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace golfview::terrain {
+
+void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert) {
+    const int a = terrainData.AlphamapResolution();
+    const int layers = terrainData.AlphamapLayers();
+    const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
+    std::vector<float> map(static_cast<std::size_t>(a) * a * layers, 0.0f);
+    for (std::size_t t = 0; t < map.size(); t += static_cast<std::size_t>(layers)) {
+        if (base < layers) map[t + static_cast<std::size_t>(base)] = 1.0f;
+    }
+    terrainData.SetAlphamaps(std::move(map));
+}
+
+void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::RenderTexture* layerTexture,
+                         int textureIndex, bool isDesert) {
+    std::vector<float> s = terrainData.Alphamaps();
+    const int a = terrainData.AlphamapResolution();
+    const int layers = terrainData.AlphamapLayers();
+    const bool haveImage = layerTexture != nullptr && layerTexture->Width > 0 && layerTexture->Height > 0 &&
+                           layerTexture->Pixels.size() >= static_cast<std::size_t>(layerTexture->Width) *
+                                                              static_cast<std::size_t>(layerTexture->Height) * 4;
+    if (!haveImage || layers < 7) {
+        terrainData.SetAlphamaps(std::move(s));
+        return;
+    }
+    const int w = layerTexture->Width;
+    const int h = layerTexture->Height;
+    const platform::Vector3 size = terrainData.Size;
+    const float dz = size.x > size.z ? (size.x - size.z) / size.x : 0.0f;
+    const float dx = size.z > size.x ? (size.z - size.x) / size.z : 0.0f;
+    const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
+    for (int u = 0; u < a; ++u) {
+        for (int v = 0; v < a; ++v) {
+            const float fu = static_cast<float>(u) / static_cast<float>(a);
+            const float fv = static_cast<float>(v) / static_cast<float>(a);
+            const int ix = std::clamp(Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)), 0, w - 1);
+            const int iy = std::clamp(Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)), 0, h - 1);
+            const std::uint8_t* pixel = &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
+            const float r = pixel[0] / 255.0f;
+            const float g = pixel[1] / 255.0f;
+            const float b = pixel[2] / 255.0f;
+            if (!(r > 0 || g > 0 || b > 0)) continue;
+            float* texel = &s[(static_cast<std::size_t>(v) * a + u) * layers];
+            for (int l = 0; l < layers; ++l) {
+                if (l != base) texel[l] = 0.0f;
+            }
+            if (textureIndex != 0) continue;
+            if (r > 0 && g > 0 && b > 0) {
+                texel[isDesert ? SplatMapIndexRough : SplatMapIndexSand] = 1.0f;
+                texel[base] = 0.0f;
+            } else if (g > 0 && b > 0) {
+                texel[SplatMapIndexTeebox] = 1.0f;
+                texel[base] = 0.0f;
+            } else if (r > 0 && b > 0) {
+                texel[SplatMapIndexWater] = 1.0f;
+                texel[base] = 0.0f;
+            } else if (b > 0) {
+                texel[SplatMapIndexBunker] = b;
+                texel[SplatMapIndexRough] = 1.0f - b;
+                if (isDesert) texel[SplatMapIndexSand] = 0.0f;
+            } else if (g > 0) {
+                texel[SplatMapIndexGreen] = g;
+                texel[SplatMapIndexFairway] = 1.0f - g;
+                texel[base] = 0.0f;
+            } else {
+                texel[SplatMapIndexFairway] = r;
+                texel[SplatMapIndexRough] = 1.0f - r;
+                if (isDesert) texel[SplatMapIndexSand] = 0.0f;
+            }
+        }
+    }
+    terrainData.SetAlphamaps(std::move(s));
+}
+
+void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatIndex) {
+    const int res = terrainData.HeightmapResolution();
+    const int a = terrainData.AlphamapResolution();
+    if (bunkerSplatIndex < 0 || bunkerSplatIndex >= terrainData.AlphamapLayers()) return;
+    std::vector<float> g = terrainData.Heights();
+    const float drop = 0.1f / terrainData.Size.y;
+    for (int u = 0; u < res; ++u) {
+        for (int v = 0; v < res; ++v) {
+            const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) * static_cast<float>(a));
+            const int splatColumn = static_cast<int>(static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+            if (terrainData.Alpha(splatRow, splatColumn, bunkerSplatIndex) > 0.99f) {
+                g[static_cast<std::size_t>(v) * res + u] -= drop;
+            }
+        }
+    }
+    terrainData.SetHeights(std::move(g));
+}
+
+void PaintByHeightAndSteepness(platform::TerrainData& data) {
+    const int a = data.AlphamapResolution();
+    const int layers = data.AlphamapLayers();
+    const int res = data.HeightmapResolution();
+    if (layers < 4) return;
+    std::vector<float> map(static_cast<std::size_t>(a) * a * layers, 0.0f);
+    for (int u = 0; u < a; ++u) {
+        for (int v = 0; v < a; ++v) {
+            const float fx = static_cast<float>(u) / static_cast<float>(a);
+            const float fy = static_cast<float>(v) / static_cast<float>(a);
+            const float h = data.GetHeight(Nearest(fx * static_cast<float>(res)), Nearest(fy * static_cast<float>(res)));
+            const float nz = data.GetInterpolatedNormal(fx, fy).z;
+            const float steep = data.GetSteepness(fx, fy);
+            float w[4] = {0.5f, std::clamp(static_cast<float>(res) - h, 0.0f, 1.0f),
+                          1.0f - std::clamp(steep * steep / (static_cast<float>(res) / 5.0f), 0.0f, 1.0f),
+                          h * std::clamp(nz, 0.0f, 1.0f)};
+            const float sum = w[0] + w[1] + w[2] + w[3];
+            float* texel = &map[(static_cast<std::size_t>(v) * a + u) * layers];
+            for (int l = 0; l < 4; ++l) texel[l] = sum != 0.0f ? w[l] / sum : 0.0f;
+        }
+    }
+    data.SetAlphamaps(std::move(map));
+}
+
+void AssignSplatMap::Start() {
+    if (platform::SceneObject* object = terrain.Get()) {
+        if (auto* t = object->GetComponent<platform::Terrain>()) PaintByHeightAndSteepness(*t->Data);
+    }
+}
+
+}  // namespace golfview::terrain

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Camera.h"
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+#include "platform/Terrain.h"
+
+namespace golfview::terrain {
+
+inline constexpr int SplatMapIndexRough = 0;
+inline constexpr int SplatMapIndexFairway = 1;
+inline constexpr int SplatMapIndexGreen = 2;
+inline constexpr int SplatMapIndexBunker = 3;
+inline constexpr int SplatMapIndexWater = 4;
+inline constexpr int SplatMapIndexTeebox = 5;
+inline constexpr int SplatMapIndexSand = 6;
+
+// Every texel to the base layer (rough, or sand in desert mode).
+void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert);
+
+// Decodes the layer camera's picture (RGBA8, rows from the bottom, north up) into the splat
+// map by colour: white sand, cyan teebox, magenta water, blue bunker, green green, red fairway;
+// black leaves a texel as it was. A missing picture changes nothing.
+void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::RenderTexture* layerTexture,
+                         int textureIndex, bool isDesert);
+
+// Lowers the terrain 0.1 m wherever the bunker weight exceeds 0.99.
+void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatIndex);
+
+// Paints its terrain by height and steepness once, when it starts.
+class AssignSplatMap : public platform::Component {
+public:
+    platform::ObjectRef terrain;
+
+protected:
+    void Start() override;
+};
+
+void PaintByHeightAndSteepness(platform::TerrainData& data);
+
+}  // namespace golfview::terrain

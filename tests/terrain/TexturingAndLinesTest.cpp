@@ -1,0 +1,153 @@
+#include "terrain/LineShapes.h"
+#include "terrain/TerrainTexturing.h"
+
+#include "platform/Engine.h"
+#include "support/MetreShapes.h"
+
+#include <gtest/gtest.h>
+
+namespace golfview::terrain {
+namespace {
+
+using platform::RenderTexture;
+using platform::TerrainData;
+using platform::Vector3;
+
+RenderTexture Image(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    RenderTexture image{w, h, {}};
+    for (int i = 0; i < w * h; ++i) image.Pixels.insert(image.Pixels.end(), {r, g, b, 255});
+    return image;
+}
+
+std::vector<float> TexelWeights(const TerrainData& data, int row, int column) {
+    std::vector<float> w;
+    for (int l = 0; l < data.AlphamapLayers(); ++l) w.push_back(data.Alpha(row, column, l));
+    return w;
+}
+
+TEST(TerrainTexturingTest, EveryColourCase) {
+    struct Case {
+        const char* name;
+        std::uint8_t r, g, b;
+        std::vector<float> weights;  // rough, fairway, green, bunker, water, teebox, sand
+    };
+    const float b4 = 102 / 255.0f;
+    const float g5 = 128 / 255.0f;
+    const Case cases[] = {
+        {"black keeps the base", 0, 0, 0, {1, 0, 0, 0, 0, 0, 0}},
+        {"white", 255, 255, 255, {0, 0, 0, 0, 0, 0, 1}},
+        {"cyan", 0, 255, 255, {0, 0, 0, 0, 0, 1, 0}},
+        {"magenta", 255, 0, 255, {0, 0, 0, 0, 1, 0, 0}},
+        {"blue 0.4", 0, 0, 102, {1 - b4, 0, 0, b4, 0, 0, 0}},
+        {"green with red", 128, 128, 0, {0, 1 - g5, g5, 0, 0, 0, 0}},
+        {"red", 255, 0, 0, {0, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TerrainData data(9, 8, 7);
+        data.Size = {100, 10, 100};
+        ApplyTerrainBaseTexture(data, false);
+        const RenderTexture image = Image(16, 16, c.r, c.g, c.b);
+        ApplyTerrainTexture(data, &image, 0, false);
+        const auto weights = TexelWeights(data, 3, 5);
+        for (std::size_t l = 0; l < weights.size(); ++l) EXPECT_FLOAT_EQ(weights[l], c.weights[l]) << c.name << " layer " << l;
+    }
+}
+
+TEST(TerrainTexturingTest, AspectCorrectionAndOrientation) {
+    // 400 m east by 200 m north: rows read only the middle half of the image's height, so the
+    // red band across the middle covers every row, and the blue bands above and below none.
+    TerrainData data(9, 8, 7);
+    data.Size = {400, 10, 200};
+    ApplyTerrainBaseTexture(data, false);
+    RenderTexture image = Image(64, 64, 0, 0, 255);
+    for (int y = 16; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4 + 2] = 0, image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4] = 255;
+    }
+    ApplyTerrainTexture(data, &image, 0, false);
+    for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) EXPECT_EQ(data.Alpha(v, u, SplatMapIndexFairway), 1.0f) << v << "," << u;
+    }
+    // Image row 0 is the south edge: a picture red only in its bottom rows paints the south row.
+    TerrainData square(9, 8, 7);
+    square.Size = {100, 10, 100};
+    ApplyTerrainBaseTexture(square, false);
+    RenderTexture south = Image(64, 64, 0, 0, 0);
+    for (int x = 0; x < 64; ++x) south.Pixels[static_cast<std::size_t>(x) * 4] = 255;
+    ApplyTerrainTexture(square, &south, 0, false);
+    EXPECT_EQ(square.Alpha(0, 4, SplatMapIndexFairway), 1.0f);
+    EXPECT_EQ(square.Alpha(7, 4, SplatMapIndexFairway), 0.0f);
+    // No picture: nothing changes.
+    ApplyTerrainTexture(square, nullptr, 0, false);
+    EXPECT_EQ(square.Alpha(0, 4, SplatMapIndexFairway), 1.0f);
+}
+
+TEST(TerrainTexturingTest, BunkersSinkAboveTheThreshold) {
+    TerrainData data(4, 4, 7);
+    data.Size = {100, 10, 100};
+    data.SetHeights(std::vector<float>(16, 0.5f));
+    std::vector<float> map(4 * 4 * 7, 0.0f);
+    map[(0 * 4 + 0) * 7 + SplatMapIndexBunker] = 1.0f;
+    map[(1 * 4 + 1) * 7 + SplatMapIndexBunker] = 0.99f;
+    data.SetAlphamaps(map);
+    SetTerrainBunkerHeight(data, SplatMapIndexBunker);
+    EXPECT_FLOAT_EQ(data.GetHeight(0, 0), 4.9f);  // 0.1 m lower
+    EXPECT_FLOAT_EQ(data.GetHeight(1, 1), 5.0f);  // exactly 0.99 does not sink
+}
+
+TEST(LineShapesTest, ResamplingAndRibbon) {
+    const ShapePoint base{0, 0, 0};
+    const double k = testing::kMetresPerDegree;
+    ShapePart twoPoints{{{0, 0, 0}, {2.5 / k, 0, 0}}};
+    const auto points = ResampleLine(twoPoints, base);
+    ASSERT_EQ(points.size(), 4u);  // 0, 1, 2 m and the end
+    EXPECT_NEAR(points[2].x, 2.0f, 1e-4f);
+    EXPECT_NEAR(points[3].x, 2.5f, 1e-4f);
+    float length = 0;
+    const platform::Mesh open = BuildRibbon(points, 0.5f, false, 0.2f, {}, length);
+    EXPECT_EQ(open.Positions.size(), 8u);
+    EXPECT_EQ(open.Triangles.size(), 18u);
+    EXPECT_NEAR(length, 2.5f, 1e-4f);
+    // Going east, the first vertex of each pair lies to the north (left of travel).
+    EXPECT_NEAR(open.Positions[0].z, 0.5f, 1e-5f);
+    EXPECT_NEAR(open.Positions[1].z, -0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(open.Positions[0].y, 0.2f);
+    EXPECT_EQ(open.TexCoords[0], platform::Vector2(1.0f, 0.25f));
+    EXPECT_EQ(open.TexCoords[6], platform::Vector2(1.0f, 1.0f));
+    const platform::Mesh closed = BuildRibbon(points, 0.5f, true, 0.2f, {}, length);
+    EXPECT_EQ(closed.Triangles.size(), 24u);
+    // Repeated points add nothing; one point gives nothing.
+    EXPECT_EQ(ResampleLine(ShapePart{{{0, 0, 0}, {0, 0, 0}, {1 / k, 0, 0}}}, base).size(), 2u);
+    EXPECT_TRUE(ResampleLine(ShapePart{{{0, 0, 0}}}, base).empty());
+}
+
+TEST(LineShapesTest, ObjectsTilingAndBridges) {
+    platform::Engine engine;
+    platform::Engine::Scope scope(engine);
+    engine.RegisterScene(0, "T", [](platform::Scene& scene) { scene.CreateRoot("controller"); });
+    engine.LoadEntryScene(0);
+    platform::SceneObject& parent = *engine.Find("controller");
+    auto material = std::make_shared<platform::Material>();
+    material->Tiling = {0.5f, 1.0f};
+    platform::ObjectTemplate border = [material](platform::SceneObject& p) {
+        platform::SceneObject& o = p.CreateChild("Border");
+        o.AddComponent<platform::Renderer>().SharedMaterial = material;
+        return &o;
+    };
+    const RecordList records = {testing::MetreRecord({{{0, 0}, {0, 10}}, {{5, 5}}})};
+    const auto made = CreateLineShape(records, {0, 0, 0}, 0.6f, border, false, 0.2f, {}, parent);
+    ASSERT_EQ(made.size(), 2u);  // a part of one point still gets its object, with an empty mesh
+    const auto* renderer = made[0]->GetComponent<platform::Renderer>();
+    EXPECT_NEAR(renderer->SharedMaterial->Tiling.y, 5.0f, 1e-3f);  // 10 m x 0.5
+    EXPECT_EQ(material->Tiling.y, 1.0f);                           // the template's material is untouched
+    EXPECT_TRUE(made[1]->GetComponent<platform::Renderer>()->SharedMesh->Positions.empty());
+
+    const RecordList bridges = {testing::MetreRecord({testing::Rect(0, 0, 3, 20), {{0, 0}, {1, 1}, {2, 0}, {3, 3}, {4, 0}}})};
+    const auto quads = DrawBridges(bridges, {0, 0, 0}, border, {}, parent);
+    ASSERT_EQ(quads.size(), 1u);  // the five-point part is skipped
+    const auto& mesh = *quads[0]->GetComponent<platform::Renderer>()->SharedMesh;
+    EXPECT_EQ(mesh.Triangles, (std::vector<std::uint32_t>{1, 2, 0, 3, 0, 2}));
+    EXPECT_FLOAT_EQ(mesh.Positions[0].y, 0.3f);
+}
+
+}  // namespace
+}  // namespace golfview::terrain
