@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     float FarClip = 1000.0f;
     std::uint32_t CullingMask = 0xFFFFFFFFu;  // one bit per render layer
     std::shared_ptr<RenderTexture> TargetTexture;
+    Vector3 ClearColor{0.55f, 0.72f, 0.92f};
+    bool ClearToSky = true;  // a gradient sky; otherwise the plain clear colour
 };
 
 }  // namespace golfview::platform

@@ -44,6 +44,8 @@ struct Material {
     float Alpha = 1.0f;
     std::string Texture;     // name of a texture, empty for plain colour
     Vector2 Tiling{1.0f};
+    // Drawn in its plain colour without light, as the layer camera's colour code needs.
+    bool Unlit = false;
 };
 
 // Draws a mesh with a material at its object's placement.

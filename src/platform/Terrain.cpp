@@ -19,6 +19,7 @@ void TerrainData::SetHeights(std::vector<float> heights) {
     if (heights.size() != _heights.size()) throw std::invalid_argument("height grid of the wrong size");
     for (float& h : heights) h = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 0.0f;
     _heights = std::move(heights);
+    ++_version;
 }
 
 float TerrainData::HeightFraction(int row, int column) const {
@@ -30,6 +31,7 @@ float TerrainData::HeightFraction(int row, int column) const {
 void TerrainData::SetAlphamaps(std::vector<float> weights) {
     if (weights.size() != _alphamaps.size()) throw std::invalid_argument("splat map of the wrong size");
     _alphamaps = std::move(weights);
+    ++_version;
 }
 
 float TerrainData::GetInterpolatedHeight(float fx, float fy) const {

@@ -35,6 +35,9 @@ public:
         return _alphamaps[(static_cast<std::size_t>(row) * _alphaResolution + column) * _layers + layer];
     }
 
+    // Counts every change of the heights or the splat map, so a renderer knows to upload again.
+    unsigned Version() const { return _version; }
+
     // Normal and steepness (degrees) at fractions (fx east, fy north) of the terrain, from the
     // bilinearly interpolated height field.
     Vector3 GetInterpolatedNormal(float fx, float fy) const;
@@ -48,6 +51,7 @@ private:
     int _layers;
     std::vector<float> _heights;
     std::vector<float> _alphamaps;
+    unsigned _version = 0;
 };
 
 // A height-map terrain in the scene: its object's position is its south-west corner and base.

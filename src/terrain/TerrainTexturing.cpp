@@ -80,6 +80,23 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::Ren
     terrainData.SetAlphamaps(std::move(s));
 }
 
+platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data, int index, bool isDesert) {
+    platform::SceneObject* cameraObject = data.RenderCamera.Get();
+    platform::Camera* camera = cameraObject ? cameraObject->GetComponent<platform::Camera>() : nullptr;
+    if (camera == nullptr) co_return;
+    const platform::Vector3 size = terrain.Data->Size;
+    const float m = std::max(size.x, size.z);
+    camera->Orthographic = true;
+    camera->OrthographicSize = m * 0.5f;
+    camera->FarClip = m * 0.5f + 10.0f;
+    cameraObject->GetTransform().SetPosition(terrain.Owner().GetTransform().Position() +
+                                             platform::Vector3(size.x * 0.5f, m * 0.5f, size.z * 0.5f));
+    camera->SetEnabled(true);
+    co_await platform::WaitForEndOfFrame{};
+    ApplyTerrainTexture(*terrain.Data, data.RenderTexture.get(), index, isDesert);
+    camera->SetEnabled(false);
+}
+
 void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatIndex) {
     const int res = terrainData.HeightmapResolution();
     const int a = terrainData.AlphamapResolution();

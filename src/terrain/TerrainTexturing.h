@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Camera.h"
+#include "platform/Routine.h"
+#include "scene/CourseSceneInfo.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/Terrain.h"
@@ -23,6 +25,10 @@ void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert);
 // black leaves a texel as it was. A missing picture changes nothing.
 void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::RenderTexture* layerTexture,
                          int textureIndex, bool isDesert);
+
+// Places the layer camera above the terrain's centre, lets it render for one frame, then decodes
+// its picture into the terrain's splat map and disables it again.
+platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data, int index, bool isDesert);
 
 // Lowers the terrain 0.1 m wherever the bunker weight exceeds 0.99.
 void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatIndex);

@@ -1,0 +1,626 @@
+#include "platform/GlRenderer.h"
+
+#include "platform/Mesh.h"
+#include "platform/SceneObject.h"
+#include "platform/Terrain.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace golfview::platform {
+namespace {
+
+constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+})";
+
+constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uUnlit;
+uniform vec3 uLight;
+out vec4 fragColor;
+void main() {
+    if (uUnlit == 1) { fragColor = uColor; return; }
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    float diffuse = abs(dot(n, -uLight));
+    fragColor = vec4(uColor.rgb * (0.45 + 0.65 * diffuse), uColor.a);
+})";
+
+constexpr const char* kTerrainVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+})";
+
+constexpr const char* kTerrainFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DArray;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uSplat0;
+uniform sampler2D uSplat1;
+uniform sampler2DArray uLayers;
+uniform float uTile[7];
+uniform vec3 uLight;
+out vec4 fragColor;
+void main() {
+    vec4 a = texture(uSplat0, vUv);
+    vec4 b = texture(uSplat1, vUv);
+    float w[7] = float[7](a.r, a.g, a.b, a.a, b.r, b.g, b.b);
+    vec3 colour = vec3(0.0);
+    float total = 0.0;
+    for (int i = 0; i < 7; ++i) {
+        colour += w[i] * texture(uLayers, vec3(vWorld.xz / uTile[i], float(i))).rgb;
+        total += w[i];
+    }
+    colour /= max(total, 0.0001);
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0);
+    fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+})";
+
+constexpr const char* kSkyVertex = R"(#version 300 es
+out float vHeight;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+constexpr const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in float vHeight;
+out vec4 fragColor;
+void main() {
+    vec3 horizon = vec3(0.80, 0.88, 0.95);
+    vec3 zenith = vec3(0.33, 0.56, 0.86);
+    fragColor = vec4(mix(horizon, zenith, smoothstep(0.0, 1.0, vHeight)), 1.0);
+})";
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+    GLuint program = glCreateProgram();
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok && error.empty()) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+    }
+    return program;
+}
+
+// Procedural layer textures: grain everywhere, mowing stripes on the short grass.
+struct LayerLook {
+    Vector3 colour;
+    float grain;
+    float stripes;  // contrast of the stripes across the texture, 0 for none
+    float tile;     // metres per texture repeat
+};
+constexpr LayerLook kLooks[7] = {
+    {{0.26f, 0.42f, 0.17f}, 0.10f, 0.00f, 9.0f},   // rough
+    {{0.35f, 0.60f, 0.24f}, 0.05f, 0.07f, 24.0f},  // fairway: 12 m stripes
+    {{0.38f, 0.70f, 0.29f}, 0.03f, 0.05f, 8.0f},   // green: 4 m stripes
+    {{0.87f, 0.80f, 0.60f}, 0.08f, 0.00f, 3.0f},   // bunker
+    {{0.18f, 0.38f, 0.62f}, 0.06f, 0.03f, 14.0f},  // water
+    {{0.36f, 0.64f, 0.27f}, 0.04f, 0.06f, 6.0f},   // teebox
+    {{0.80f, 0.73f, 0.54f}, 0.09f, 0.00f, 4.0f},   // sand
+};
+constexpr int kLayerTextureSize = 256;
+
+std::vector<std::uint8_t> LayerPixels() {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(7) * kLayerTextureSize * kLayerTextureSize * 4);
+    std::mt19937 random(20261223);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (const LayerLook& look : kLooks) {
+        for (int y = 0; y < kLayerTextureSize; ++y) {
+            for (int x = 0; x < kLayerTextureSize; ++x) {
+                const float stripe = look.stripes * (x < kLayerTextureSize / 2 ? 1.0f : -1.0f);
+                const float ripple = look.colour.b > 0.5f ? 0.03f * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f) : 0.0f;
+                const float f = 1.0f + look.grain * noise(random) + stripe + ripple;
+                for (float c : {look.colour.r, look.colour.g, look.colour.b}) {
+                    pixels.push_back(static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
+                }
+                pixels.push_back(255);
+            }
+        }
+    }
+    return pixels;
+}
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct GpuTerrain {
+    std::weak_ptr<TerrainData> source;
+    unsigned version = ~0u;
+    GLuint vao = 0, vbo = 0, ibo = 0, splat0 = 0, splat1 = 0;
+    GLsizei count = 0;
+};
+
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+void FreeTarget(Target& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+void MakeTarget(Target& t, int width, int height) {
+    if (t.fbo != 0 && t.width == width && t.height == height) return;
+    if (t.fbo != 0) FreeTarget(t);
+    t.width = width;
+    t.height = height;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+}
+
+}  // namespace
+
+struct GlRenderer::State {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    Target main;
+    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, skyVao = 0, layers = 0;
+    std::map<const Mesh*, GpuMesh> meshes;
+    std::map<const TerrainData*, GpuTerrain> terrains;
+    std::map<const RenderTexture*, Target> targets;
+    int drawCalls = 0;
+
+    ~State() {
+        if (display == EGL_NO_DISPLAY) return;
+        if (context != EGL_NO_CONTEXT) {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+            for (auto& [key, m] : meshes) {
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ibo);
+            }
+            for (auto& [key, t] : terrains) {
+                glDeleteVertexArrays(1, &t.vao);
+                glDeleteBuffers(1, &t.vbo);
+                glDeleteBuffers(1, &t.ibo);
+                glDeleteTextures(1, &t.splat0);
+                glDeleteTextures(1, &t.splat1);
+            }
+            for (auto& [key, t] : targets) FreeTarget(t);
+            FreeTarget(main);
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, context);
+        }
+        eglTerminate(display);
+    }
+
+    void Current() const { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
+
+    GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh) {
+        GpuMesh& gpu = meshes[mesh.get()];
+        if (gpu.vao != 0 && gpu.source.lock() == mesh) return gpu;
+        if (gpu.vao == 0) {
+            glGenVertexArrays(1, &gpu.vao);
+            glGenBuffers(1, &gpu.vbo);
+            glGenBuffers(1, &gpu.ibo);
+        }
+        gpu.source = mesh;
+        std::vector<float> interleaved;
+        interleaved.reserve(mesh->Positions.size() * 5);
+        for (std::size_t i = 0; i < mesh->Positions.size(); ++i) {
+            const Vector3& p = mesh->Positions[i];
+            const Vector2 uv = i < mesh->TexCoords.size() ? mesh->TexCoords[i] : Vector2(0.0f);
+            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, std::isfinite(uv.x) ? uv.x : 0.0f,
+                                                   std::isfinite(uv.y) ? uv.y : 0.0f});
+        }
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        // Indices beyond the positions would read out of the buffer: leave such triangles out.
+        std::vector<std::uint32_t> indices;
+        indices.reserve(mesh->Triangles.size());
+        for (std::size_t t = 0; t + 2 < mesh->Triangles.size(); t += 3) {
+            const auto n = mesh->Positions.size();
+            if (mesh->Triangles[t] < n && mesh->Triangles[t + 1] < n && mesh->Triangles[t + 2] < n) {
+                indices.insert(indices.end(), mesh->Triangles.begin() + static_cast<long>(t),
+                               mesh->Triangles.begin() + static_cast<long>(t) + 3);
+            }
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        gpu.count = static_cast<GLsizei>(indices.size());
+        glBindVertexArray(0);
+        return gpu;
+    }
+
+    GpuTerrain& Upload(const std::shared_ptr<TerrainData>& data) {
+        GpuTerrain& gpu = terrains[data.get()];
+        if (gpu.vao != 0 && gpu.source.lock() == data && gpu.version == data->Version()) return gpu;
+        if (gpu.vao == 0) {
+            glGenVertexArrays(1, &gpu.vao);
+            glGenBuffers(1, &gpu.vbo);
+            glGenBuffers(1, &gpu.ibo);
+            glGenTextures(1, &gpu.splat0);
+            glGenTextures(1, &gpu.splat1);
+        }
+        gpu.source = data;
+        gpu.version = data->Version();
+        const int res = data->HeightmapResolution();
+        const float last = static_cast<float>(res - 1);
+        std::vector<float> vertices;
+        vertices.reserve(static_cast<std::size_t>(res) * res * 8);
+        for (int row = 0; row < res; ++row) {
+            for (int col = 0; col < res; ++col) {
+                const float fx = col / last;
+                const float fy = row / last;
+                const Vector3 n = data->GetInterpolatedNormal(fx, fy);
+                vertices.insert(vertices.end(), {fx * data->Size.x, data->GetHeight(col, row), fy * data->Size.z, n.x, n.y,
+                                                 n.z, fx, fy});
+            }
+        }
+        std::vector<std::uint32_t> indices;
+        indices.reserve(static_cast<std::size_t>(res - 1) * (res - 1) * 6);
+        for (int row = 0; row + 1 < res; ++row) {
+            for (int col = 0; col + 1 < res; ++col) {
+                const auto a = static_cast<std::uint32_t>(row * res + col);
+                const auto b = a + 1;
+                const auto c = a + static_cast<std::uint32_t>(res);
+                const auto d = c + 1;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+        }
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                     GL_STATIC_DRAW);
+        for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        gpu.count = static_cast<GLsizei>(indices.size());
+        glBindVertexArray(0);
+
+        // The splat map as two RGBA textures: layers 0-3 and 4-6.
+        const int a = data->AlphamapResolution();
+        const int layers = data->AlphamapLayers();
+        std::vector<std::uint8_t> first(static_cast<std::size_t>(a) * a * 4, 0);
+        std::vector<std::uint8_t> second(static_cast<std::size_t>(a) * a * 4, 0);
+        for (int row = 0; row < a; ++row) {
+            for (int col = 0; col < a; ++col) {
+                for (int l = 0; l < std::min(layers, 8); ++l) {
+                    auto& target = l < 4 ? first : second;
+                    target[(static_cast<std::size_t>(row) * a + col) * 4 + static_cast<std::size_t>(l % 4)] =
+                        static_cast<std::uint8_t>(std::clamp(data->Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
+                }
+            }
+        }
+        for (auto [texture, pixels] : {std::pair{gpu.splat0, &first}, std::pair{gpu.splat1, &second}}) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        return gpu;
+    }
+
+    // Drops GPU copies of meshes and terrains that nothing holds any more.
+    void Sweep() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ibo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = terrains.begin(); it != terrains.end();) {
+            if (it->second.source.expired()) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ibo);
+                glDeleteTextures(1, &it->second.splat0);
+                glDeleteTextures(1, &it->second.splat1);
+                it = terrains.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<State> state) : _state(std::move(state)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, std::string& error) {
+    auto state = std::make_unique<State>();
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        error = "EGL has no eglGetPlatformDisplayEXT: no headless OpenGL ES";
+        return nullptr;
+    }
+    state->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (state->display == EGL_NO_DISPLAY || !eglInitialize(state->display, &major, &minor)) {
+        error = "EGL's surfaceless platform is not available (is Mesa installed?)";
+        state->display = EGL_NO_DISPLAY;
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    eglChooseConfig(state->display, configAttributes, &config, 1, &count);
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    state->context = eglCreateContext(state->display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                      contextAttributes);
+    if (state->context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(state->display, EGL_NO_SURFACE, EGL_NO_SURFACE, state->context)) {
+        error = "no OpenGL ES 3 context could be made";
+        return nullptr;
+    }
+    state->meshProgram = Link(kMeshVertex, kMeshFragment, error);
+    state->terrainProgram = Link(kTerrainVertex, kTerrainFragment, error);
+    state->skyProgram = Link(kSkyVertex, kSkyFragment, error);
+    if (!error.empty()) return nullptr;
+    glGenVertexArrays(1, &state->skyVao);
+    glGenTextures(1, &state->layers);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, state->layers);
+    const auto pixels = LayerPixels();
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerTextureSize, kLayerTextureSize, 7, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    MakeTarget(state->main, std::max(1, width), std::max(1, height));
+    if (glGetError() != GL_NO_ERROR) {
+        error = "OpenGL ES set-up failed";
+        return nullptr;
+    }
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+int GlRenderer::Width() const { return _state->main.width; }
+int GlRenderer::Height() const { return _state->main.height; }
+int GlRenderer::DrawCalls() const { return _state->drawCalls; }
+
+void GlRenderer::RenderCameras(Engine& engine) {
+    std::vector<Camera*> cameras;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
+    }
+    for (Camera* camera : cameras) {
+        if (camera->Enabled() && !camera->IsDestroyed() && camera->Owner().ActiveInHierarchy()) {
+            RenderCamera(engine, *camera);
+        }
+    }
+    _state->Current();
+    _state->Sweep();
+}
+
+void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
+    State& s = *_state;
+    s.Current();
+    s.drawCalls = 0;
+    Target* target = &s.main;
+    if (camera.TargetTexture) {
+        RenderTexture& texture = *camera.TargetTexture;
+        target = &s.targets[&texture];
+        MakeTarget(*target, std::max(1, texture.Width), std::max(1, texture.Height));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    glViewport(0, 0, target->width, target->height);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera.ClearToSky) {
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(s.skyProgram);
+        glBindVertexArray(s.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++s.drawCalls;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    // The world is left-handed and GL right-handed: flipping z in view space turns one into
+    // the other, so east stays on the right when looking north.
+    const Matrix4 view = glm::scale(Matrix4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) *
+                         glm::inverse(camera.Owner().GetTransform().LocalToWorld());
+    const float aspect = static_cast<float>(target->width) / static_cast<float>(target->height);
+    const Matrix4 projection =
+        camera.Orthographic
+            ? glm::ortho(-camera.OrthographicSize * aspect, camera.OrthographicSize * aspect, -camera.OrthographicSize,
+                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
+            : glm::perspective(glm::radians(camera.FieldOfView), aspect, camera.NearClip, camera.FarClip);
+    const Matrix4 viewProjection = projection * view;
+    const Vector3 light = glm::normalize(LightDirection);
+
+    std::vector<Terrain*> terrains;
+    std::vector<Renderer*> renderers;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            root->GetComponentsInChildren(terrains);
+            root->GetComponentsInChildren(renderers);
+        }
+    }
+    auto visible = [&](const Component& c) {
+        return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy() &&
+               (camera.CullingMask & (1u << c.Owner().Layer())) != 0;
+    };
+
+    glUseProgram(s.terrainProgram);
+    glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform3fv(glGetUniformLocation(s.terrainProgram, "uLight"), 1, &light[0]);
+    float tiles[7];
+    for (int i = 0; i < 7; ++i) tiles[i] = kLooks[i].tile;
+    glUniform1fv(glGetUniformLocation(s.terrainProgram, "uTile"), 7, tiles);
+    glUniform1i(glGetUniformLocation(s.terrainProgram, "uSplat0"), 0);
+    glUniform1i(glGetUniformLocation(s.terrainProgram, "uSplat1"), 1);
+    glUniform1i(glGetUniformLocation(s.terrainProgram, "uLayers"), 2);
+    for (Terrain* terrain : terrains) {
+        if (!visible(*terrain) || !terrain->Data) continue;
+        GpuTerrain& gpu = s.Upload(terrain->Data);
+        const Matrix4 model = glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position());
+        glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uModel"), 1, GL_FALSE, &model[0][0]);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gpu.splat0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, gpu.splat1);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, s.layers);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        ++s.drawCalls;
+    }
+
+    glUseProgram(s.meshProgram);
+    glUniformMatrix4fv(glGetUniformLocation(s.meshProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform3fv(glGetUniformLocation(s.meshProgram, "uLight"), 1, &light[0]);
+    const GLint modelLocation = glGetUniformLocation(s.meshProgram, "uModel");
+    const GLint colorLocation = glGetUniformLocation(s.meshProgram, "uColor");
+    const GLint unlitLocation = glGetUniformLocation(s.meshProgram, "uUnlit");
+    for (Renderer* renderer : renderers) {
+        if (!visible(*renderer) || !renderer->SharedMesh) continue;
+        GpuMesh& gpu = s.Upload(renderer->SharedMesh);
+        if (gpu.count == 0) continue;
+        const Matrix4 model = renderer->Owner().GetTransform().LocalToWorld();
+        const Material fallback;
+        const Material& material = renderer->SharedMaterial ? *renderer->SharedMaterial : fallback;
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &model[0][0]);
+        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
+        glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        ++s.drawCalls;
+    }
+    glBindVertexArray(0);
+
+    if (camera.TargetTexture) {
+        RenderTexture& texture = *camera.TargetTexture;
+        texture.Width = target->width;
+        texture.Height = target->height;
+        texture.Pixels.resize(static_cast<std::size_t>(target->width) * target->height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels.data());
+    }
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadMainView() const {
+    const State& s = *_state;
+    s.Current();
+    const int w = s.main.width;
+    const int h = s.main.height;
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.main.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&topDown[static_cast<std::size_t>(y) * stride], &bottomUp[static_cast<std::size_t>(h - 1 - y) * stride],
+                    stride);
+    }
+    return topDown;
+}
+
+bool GlRenderer::WritePng(const std::string& path, std::string& error) const {
+    const auto pixels = ReadMainView();
+    if (!stbi_write_png(path.c_str(), Width(), Height(), 4, pixels.data(), Width() * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace golfview::platform

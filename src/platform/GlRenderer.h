@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+
+#include <memory>
+#include <string>
+
+namespace golfview::platform {
+
+// Draws every enabled camera of the engine's loaded scenes with OpenGL ES 3.0: terrains with
+// their seven layer textures blended by the splat map, meshes lit by a directional light (or
+// unlit, for the layer camera's colour code), under a gradient sky. Cameras with a target
+// texture render into it and read it back; the others render into the main view.
+class GlRenderer {
+public:
+    // Headless, on EGL's surfaceless platform (llvmpipe without a GPU). Null, with the reason
+    // in `error`, when no GL ES 3 context can be made.
+    static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    int Width() const;
+    int Height() const;
+
+    // Renders every enabled camera, in the order found, each into its target.
+    void RenderCameras(Engine& engine);
+    // Renders one camera into its target (or the main view) now.
+    void RenderCamera(Engine& engine, Camera& camera);
+    // The main view's pixels, RGBA8, rows from the top.
+    std::vector<std::uint8_t> ReadMainView() const;
+    bool WritePng(const std::string& path, std::string& error) const;
+
+    // Draw calls of the last camera rendered.
+    int DrawCalls() const;
+    // Direction the light travels, in world space.
+    Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
+
+private:
+    struct State;
+    explicit GlRenderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
+};
+
+}  // namespace golfview::platform

@@ -1,0 +1,153 @@
+// Real renders on the machine's OpenGL ES (llvmpipe without a GPU): the layer camera's picture
+// of a synthetic hole decoded into the splat map, and the painted hole seen from behind the tee.
+#include "coursedata/CourseShapeDataLoader.h"
+#include "demo/CourseGenerator.h"
+#include "platform/Engine.h"
+#include "platform/GlRenderer.h"
+#include "scene/CourseSceneDataLoader.h"
+#include "terrain/TerrainHeightMap.h"
+#include "terrain/TerrainTexturing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace golfview::terrain {
+namespace {
+
+using platform::Vector3;
+
+std::shared_ptr<platform::Material> Code(float r, float g, float b) {
+    auto material = std::make_shared<platform::Material>();
+    material->Color = {r, g, b};
+    material->Unlit = true;
+    return material;
+}
+
+class LayerRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        gl = platform::GlRenderer::CreateHeadless(640, 360, error);
+        ASSERT_TRUE(gl) << "OpenGL ES: " << error;
+        folder = (std::filesystem::path(::testing::TempDir()) / "golfview-render-course").string();
+        std::filesystem::remove_all(folder);
+        demo::CourseOptions options;
+        options.Holes = 2;
+        options.ElevationPoints = 3000;
+        options.Seed = 5;
+        demo::WriteCourse(folder, options);
+
+        engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
+            scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
+            auto& loader = scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>();
+            loader.FairwayMat = Code(1, 0, 0);
+            loader.GreenMat = Code(0, 1, 0);
+            loader.BunkerMat = Code(0, 0, 1);
+            loader.TeeBoxMat = Code(0, 1, 1);
+            loader.WaterMat = Code(1, 0, 1);
+            loader.SandMat = Code(1, 1, 1);
+            loader.RoughMat = Code(0, 0, 0);
+            platform::SceneObject& terrain = scene.CreateRoot("HoleTerrain");
+            terrain.SetLayer(11);
+            terrain.AddComponent<platform::Terrain>().Data = std::make_shared<platform::TerrainData>(129, 256, 7);
+            platform::SceneObject& layerCamera = scene.CreateRoot("LayerCamera");
+            auto& camera = layerCamera.AddComponent<platform::Camera>();
+            camera.CullingMask = 1u << 9;
+            camera.ClearColor = {0, 0, 0};
+            camera.ClearToSky = false;
+            camera.TargetTexture = std::make_shared<platform::RenderTexture>(platform::RenderTexture{512, 512, {}});
+            camera.SetEnabled(false);
+            layerCamera.GetTransform().SetEulerAngles({90, 0, 0});  // straight down, north up
+            auto& info = scene.CreateRoot("TerrainLayerSet1").AddComponent<TerrainLayerInfo>();
+            info.RenderCamera = &layerCamera;
+            info.RenderTexture = camera.TargetTexture;
+        });
+        engine.LoadEntryScene(0);
+        engine.SetRenderHook([this] { gl->RenderCameras(engine); });
+        course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true);
+        ASSERT_TRUE(course);
+        scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
+        ASSERT_TRUE(scene);
+    }
+
+    float Weight(const Vector3& world, int layer) {
+        const auto& data = *terrain->Data;
+        const Vector3 corner = terrain->Owner().GetTransform().Position();
+        const int a = data.AlphamapResolution();
+        const int u = std::clamp(static_cast<int>((world.x - corner.x) / data.Size.x * a), 0, a - 1);
+        const int v = std::clamp(static_cast<int>((world.z - corner.z) / data.Size.z * a), 0, a - 1);
+        return data.Alpha(v, u, layer);
+    }
+
+    void PaintHole(int number) {
+        terrain = engine.Find("HoleTerrain")->GetComponent<platform::Terrain>();
+        UpdateTerrain(*course->HoleItems.at(number).HeightPoints, course->BasePoint, terrain->Owner(), *terrain->Data,
+                      0.0f);
+        ApplyTerrainBaseTexture(*terrain->Data, false);
+        const HoleSceneInfo& hole = scene->HoleItems.at(number);
+        hole.ShapesParent.Get()->SetActive(true);
+        auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
+        handle = info->StartRoutine(ApplyTextureForLayer(*terrain, *info, 0, false));
+        engine.Tick(1.0 / 60.0);
+        hole.ShapesParent.Get()->SetActive(false);
+    }
+
+    std::unique_ptr<platform::GlRenderer> gl;
+    platform::Engine engine;
+    platform::Engine::Scope scope{engine};
+    std::string folder;
+    std::shared_ptr<CourseShapeInfo> course;
+    std::shared_ptr<CourseSceneInfo> scene;
+    platform::Terrain* terrain = nullptr;
+    platform::RoutineHandle handle;
+};
+
+TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
+    PaintHole(1);
+    EXPECT_FALSE(engine.IsRoutineRunning(handle));
+    EXPECT_FALSE(engine.Find("LayerCamera")->GetComponent<platform::Camera>()->Enabled());
+    const HoleSceneInfo& hole = scene->HoleItems.at(1);
+    ASSERT_TRUE(hole.FairwayPathPoints && hole.FairwayPathPoints->size() > 20);
+    const Vector3 fairway = (*hole.FairwayPathPoints)[hole.FairwayPathPoints->size() / 3];
+    EXPECT_GT(Weight(fairway, SplatMapIndexFairway), 0.95f);
+    EXPECT_GT(Weight(hole.GreenCenterPoints.front(), SplatMapIndexGreen), 0.95f);
+    ASSERT_TRUE(hole.BunkerBounds && !hole.BunkerBounds->empty());
+    EXPECT_GT(Weight(hole.BunkerBounds->back().Center, SplatMapIndexBunker), 0.95f);
+    EXPECT_GT(Weight(hole.TeeCenterPoint, SplatMapIndexTeebox), 0.95f);
+    // The south-west corner of the hole's box lies outside every layer.
+    EXPECT_EQ(Weight(terrain->Owner().GetTransform().Position() + Vector3(1, 0, 1), SplatMapIndexRough), 1.0f);
+}
+
+TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
+    PaintHole(1);
+    const HoleSceneInfo& hole = scene->HoleItems.at(1);
+    platform::SceneObject& eye = engine.GetScene(0)->CreateRoot("MainCamera");
+    auto& camera = eye.AddComponent<platform::Camera>();
+    camera.CullingMask = ~((1u << 9) | (1u << 10));
+    camera.FarClip = 2000.0f;
+    const Vector3 tee = hole.TeeCenterPoint;
+    const Vector3 green = hole.GreenCenterPoints.front();
+    const Vector3 towards = glm::normalize(Vector3(green.x - tee.x, 0, green.z - tee.z));
+    const float ground = GetTerrainHeight(tee, terrain->Owner().GetTransform().Position(), *terrain->Data);
+    eye.GetTransform().SetPosition(Vector3(tee.x, ground + 30.0f, tee.z) - towards * 45.0f);
+    const float yaw = glm::degrees(std::atan2(towards.x, towards.z));
+    eye.GetTransform().SetEulerAngles({14.0f, yaw, 0.0f});
+    gl->RenderCamera(engine, camera);
+    const auto pixels = gl->ReadMainView();
+    const std::string png = (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
+    std::string error;
+    EXPECT_TRUE(gl->WritePng(png, error)) << error;
+    auto at = [&](int x, int y) { return &pixels[(static_cast<std::size_t>(y) * gl->Width() + x) * 4]; };
+    // Sky at the top, blue above green; grass in the lower middle, green above red and blue.
+    const std::uint8_t* sky = at(gl->Width() / 2, 5);
+    EXPECT_GT(sky[2], sky[1]);
+    EXPECT_GT(sky[2], 150);
+    const std::uint8_t* grass = at(gl->Width() / 2, gl->Height() * 3 / 4);
+    EXPECT_GT(grass[1], grass[0]);
+    EXPECT_GT(grass[1], grass[2]);
+    EXPECT_LE(gl->DrawCalls(), 50);
+}
+
+}  // namespace
+}  // namespace golfview::terrain
