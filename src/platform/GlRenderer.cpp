@@ -30,12 +30,12 @@ namespace {
 constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec2 vUv;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vUv = aUv;
     gl_Position = uViewProj * world;
@@ -192,7 +192,7 @@ std::vector<std::uint8_t> LayerPixels() {
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
     GLsizei count = 0;
 };
 
@@ -252,6 +252,7 @@ struct GlRenderer::State {
                 glDeleteVertexArrays(1, &m.vao);
                 glDeleteBuffers(1, &m.vbo);
                 glDeleteBuffers(1, &m.ibo);
+                glDeleteBuffers(1, &m.instances);
             }
             for (auto& [key, t] : terrains) {
                 glDeleteVertexArrays(1, &t.vao);
@@ -277,6 +278,7 @@ struct GlRenderer::State {
             glGenVertexArrays(1, &gpu.vao);
             glGenBuffers(1, &gpu.vbo);
             glGenBuffers(1, &gpu.ibo);
+            glGenBuffers(1, &gpu.instances);
         }
         gpu.source = mesh;
         std::vector<float> interleaved;
@@ -295,6 +297,14 @@ struct GlRenderer::State {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        // One model matrix per instance, in four attribute columns.
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+        for (GLuint column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(2 + column);
+            glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
+                                  reinterpret_cast<void*>(column * sizeof(glm::vec4)));
+            glVertexAttribDivisor(2 + column, 1);
+        }
         // Indices beyond the positions would read out of the buffer: leave such triangles out.
         std::vector<std::uint32_t> indices;
         indices.reserve(mesh->Triangles.size());
@@ -395,6 +405,7 @@ struct GlRenderer::State {
                 glDeleteVertexArrays(1, &it->second.vao);
                 glDeleteBuffers(1, &it->second.vbo);
                 glDeleteBuffers(1, &it->second.ibo);
+                glDeleteBuffers(1, &it->second.instances);
                 it = meshes.erase(it);
             } else {
                 ++it;
@@ -567,21 +578,34 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     glUseProgram(s.meshProgram);
     glUniformMatrix4fv(glGetUniformLocation(s.meshProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
     glUniform3fv(glGetUniformLocation(s.meshProgram, "uLight"), 1, &light[0]);
-    const GLint modelLocation = glGetUniformLocation(s.meshProgram, "uModel");
     const GLint colorLocation = glGetUniformLocation(s.meshProgram, "uColor");
     const GLint unlitLocation = glGetUniformLocation(s.meshProgram, "uUnlit");
+    // Renderers that share a mesh and a material are drawn together, one instance each.
+    std::map<std::pair<const Mesh*, const Material*>, std::vector<Renderer*>> batches;
+    std::vector<std::pair<const Mesh*, const Material*>> order;
     for (Renderer* renderer : renderers) {
         if (!visible(*renderer) || !renderer->SharedMesh) continue;
-        GpuMesh& gpu = s.Upload(renderer->SharedMesh);
+        const auto key = std::make_pair(renderer->SharedMesh.get(), renderer->SharedMaterial.get());
+        auto& batch = batches[key];
+        if (batch.empty()) order.push_back(key);
+        batch.push_back(renderer);
+    }
+    std::vector<Matrix4> models;
+    for (const auto& key : order) {
+        const auto& batch = batches[key];
+        GpuMesh& gpu = s.Upload(batch.front()->SharedMesh);
         if (gpu.count == 0) continue;
-        const Matrix4 model = renderer->Owner().GetTransform().LocalToWorld();
+        models.clear();
+        for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
         const Material fallback;
-        const Material& material = renderer->SharedMaterial ? *renderer->SharedMaterial : fallback;
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &model[0][0]);
+        const Material& material = key.second ? *key.second : fallback;
         glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
         glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
         glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
+                     GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
         ++s.drawCalls;
     }
     glBindVertexArray(0);

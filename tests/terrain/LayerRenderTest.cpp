@@ -2,6 +2,7 @@
 // of a synthetic hole decoded into the splat map, and the painted hole seen from behind the tee.
 #include "coursedata/CourseShapeDataLoader.h"
 #include "demo/CourseGenerator.h"
+#include "holeview/SceneAssets.h"
 #include "platform/Engine.h"
 #include "platform/GlRenderer.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -16,13 +17,6 @@ namespace golfview::terrain {
 namespace {
 
 using platform::Vector3;
-
-std::shared_ptr<platform::Material> Code(float r, float g, float b) {
-    auto material = std::make_shared<platform::Material>();
-    material->Color = {r, g, b};
-    material->Unlit = true;
-    return material;
-}
 
 class LayerRenderTest : public ::testing::Test {
 protected:
@@ -41,13 +35,15 @@ protected:
         engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
             scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
             auto& loader = scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>();
-            loader.FairwayMat = Code(1, 0, 0);
-            loader.GreenMat = Code(0, 1, 0);
-            loader.BunkerMat = Code(0, 0, 1);
-            loader.TeeBoxMat = Code(0, 1, 1);
-            loader.WaterMat = Code(1, 0, 1);
-            loader.SandMat = Code(1, 1, 1);
-            loader.RoughMat = Code(0, 0, 0);
+            const auto& codes = assets::LayerCodeMaterials();
+            loader.FairwayMat = codes.Fairway;
+            loader.GreenMat = codes.Green;
+            loader.BunkerMat = codes.Bunker;
+            loader.TeeBoxMat = codes.Teebox;
+            loader.WaterMat = codes.Water;
+            loader.SandMat = codes.Sand;
+            loader.RoughMat = codes.Rough;
+            loader.chunkTemplate = assets::ChunkTemplate();
             platform::SceneObject& terrain = scene.CreateRoot("HoleTerrain");
             terrain.SetLayer(11);
             terrain.AddComponent<platform::Terrain>().Data = std::make_shared<platform::TerrainData>(129, 256, 7);
@@ -122,6 +118,20 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
 TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     PaintHole(1);
     const HoleSceneInfo& hole = scene->HoleItems.at(1);
+    // Trees 0.5 m sunk into the ground, and the flag on the green.
+    platform::SceneObject& props = engine.GetScene(0)->CreateRoot("Props");
+    const Vector3 corner = terrain->Owner().GetTransform().Position();
+    ASSERT_TRUE(hole.TreePoints && hole.TreePoints->size() > 10);
+    int variant = 0;
+    for (const Vector3& p : *hole.TreePoints) {
+        platform::SceneObject* tree = platform::Instantiate(assets::TreeTemplate(variant++), props);
+        tree->GetTransform().SetPosition({p.x, GetTerrainHeight(p, corner, *terrain->Data) - 0.5f, p.z});
+        tree->GetTransform().SetLocalEulerAngles({0.0f, 37.0f * static_cast<float>(variant), 0.0f});
+    }
+    const Vector3 pin = hole.GreenCenterPoints.front();
+    platform::Instantiate(assets::FlagTemplate(), props)
+        ->GetTransform()
+        .SetPosition({pin.x, GetTerrainHeight(pin, corner, *terrain->Data), pin.z});
     platform::SceneObject& eye = engine.GetScene(0)->CreateRoot("MainCamera");
     auto& camera = eye.AddComponent<platform::Camera>();
     camera.CullingMask = ~((1u << 9) | (1u << 10));
@@ -146,7 +156,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     const std::uint8_t* grass = at(gl->Width() / 2, gl->Height() * 3 / 4);
     EXPECT_GT(grass[1], grass[0]);
     EXPECT_GT(grass[1], grass[2]);
-    EXPECT_LE(gl->DrawCalls(), 50);
+    // Sky, terrain, and one instanced draw per tree model part and flag part.
+    EXPECT_LE(gl->DrawCalls(), 12);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#include "holeview/SceneAssets.h"
+
+#include "platform/MeshShapes.h"
+
+#include <array>
+
+namespace golfview::assets {
+namespace {
+
+using platform::Material;
+using platform::Mesh;
+using platform::Renderer;
+using platform::SceneObject;
+
+std::shared_ptr<const Material> Colour(const char* name, float r, float g, float b, bool unlit = false) {
+    auto material = std::make_shared<Material>();
+    material->Name = name;
+    material->Color = {r, g, b};
+    material->Unlit = unlit;
+    return material;
+}
+
+SceneObject& Part(SceneObject& parent, const char* name, std::shared_ptr<const Mesh> mesh,
+                  std::shared_ptr<const Material> material) {
+    SceneObject& part = parent.CreateChild(name);
+    part.SetLayer(parent.Layer());
+    auto& renderer = part.AddComponent<Renderer>();
+    renderer.SharedMesh = std::move(mesh);
+    renderer.SharedMaterial = std::move(material);
+    return part;
+}
+
+struct TreeModel {
+    std::shared_ptr<const Mesh> trunk, crown;
+    std::shared_ptr<const Material> bark, leaves;
+};
+
+const TreeModel& Model(int variant) {
+    static const std::array<TreeModel, kTreeVariants> built = [] {
+        auto bark = Colour("bark", 0.36f, 0.26f, 0.17f);
+        Mesh cones = platform::Frustum(3.2f, 0.0f, 5.0f, 10, 2.0f);
+        platform::Append(cones, platform::Frustum(2.5f, 0.0f, 4.5f, 10, 4.8f));
+        platform::Append(cones, platform::Frustum(1.7f, 0.0f, 4.0f, 10, 7.6f));
+        return std::array<TreeModel, kTreeVariants>{
+            TreeModel{std::make_shared<Mesh>(platform::Frustum(0.35f, 0.2f, 3.0f, 8)),
+                      std::make_shared<Mesh>(std::move(cones)), bark, Colour("conifer", 0.12f, 0.30f, 0.14f)},
+            TreeModel{std::make_shared<Mesh>(platform::Frustum(0.45f, 0.3f, 4.0f, 8)),
+                      std::make_shared<Mesh>(platform::Blob(4.0f, 0.85f, 0.12f, 3, 7.0f)), bark,
+                      Colour("broadleaf", 0.22f, 0.42f, 0.16f)},
+            TreeModel{std::make_shared<Mesh>(platform::Frustum(0.3f, 0.2f, 3.0f, 8)),
+                      std::make_shared<Mesh>(platform::Blob(1.8f, 3.2f, 0.08f, 7, 8.5f)), bark,
+                      Colour("poplar", 0.30f, 0.45f, 0.18f)}};
+    }();
+    return built[static_cast<std::size_t>(((variant % kTreeVariants) + kTreeVariants) % kTreeVariants)];
+}
+
+}  // namespace
+
+const LayerMaterials& LayerCodeMaterials() {
+    static const LayerMaterials materials{
+        Colour("fairway", 1, 0, 0, true), Colour("green", 0, 1, 0, true), Colour("bunker", 0, 0, 1, true),
+        Colour("teebox", 0, 1, 1, true),  Colour("water", 1, 0, 1, true), Colour("sand", 1, 1, 1, true),
+        Colour("rough", 0, 0, 0, true),   Colour("path", 0, 0, 0, true),  Colour("bridge", 0, 0, 0, true)};
+    return materials;
+}
+
+platform::ObjectTemplate TreeTemplate(int variant) {
+    return [variant](SceneObject& parent) {
+        const TreeModel& model = Model(variant);
+        SceneObject& tree = parent.CreateChild("Tree");
+        tree.SetLayer(parent.Layer());
+        Part(tree, "Trunk", model.trunk, model.bark);
+        Part(tree, "Crown", model.crown, model.leaves);
+        return &tree;
+    };
+}
+
+platform::ObjectTemplate FlagTemplate() {
+    return [](SceneObject& parent) {
+        static const auto pole = std::make_shared<Mesh>(platform::Frustum(0.03f, 0.03f, 2.4f, 6));
+        static const auto cloth = std::make_shared<Mesh>(platform::Quad(0.0f, 1.85f, 0.75f, 2.35f));
+        static const auto white = Colour("pole", 0.95f, 0.95f, 0.95f);
+        static const auto yellow = Colour("cloth", 1.0f, 0.85f, 0.1f);
+        SceneObject& flag = parent.CreateChild("Flag");
+        flag.SetLayer(parent.Layer());
+        Part(flag, "Pole", pole, white);
+        Part(flag, "Cloth", cloth, yellow);
+        return &flag;
+    };
+}
+
+platform::ObjectTemplate BorderTemplate() {
+    return [](SceneObject& parent) {
+        static const auto white = Colour("border", 0.93f, 0.95f, 0.90f);
+        SceneObject& line = parent.CreateChild("Border");
+        line.SetLayer(parent.Layer());
+        line.AddComponent<Renderer>().SharedMaterial = white;
+        return &line;
+    };
+}
+
+platform::ObjectTemplate PathTemplate() {
+    return [](SceneObject& parent) {
+        static const auto grey = Colour("path", 0.62f, 0.60f, 0.55f);
+        SceneObject& line = parent.CreateChild("Path");
+        line.SetLayer(parent.Layer());
+        line.AddComponent<Renderer>().SharedMaterial = grey;
+        return &line;
+    };
+}
+
+platform::ObjectTemplate BridgeTemplate() {
+    return [](SceneObject& parent) {
+        static const auto wood = Colour("bridge", 0.50f, 0.34f, 0.20f);
+        SceneObject& bridge = parent.CreateChild("Bridge");
+        bridge.SetLayer(parent.Layer());
+        bridge.AddComponent<Renderer>().SharedMaterial = wood;
+        return &bridge;
+    };
+}
+
+platform::ObjectTemplate ChunkTemplate() {
+    return [](SceneObject& parent) {
+        SceneObject& chunk = parent.CreateChild("chunk");
+        chunk.AddComponent<Renderer>();
+        chunk.AddComponent<platform::MeshCollider>();
+        return &chunk;
+    };
+}
+
+}  // namespace golfview::assets

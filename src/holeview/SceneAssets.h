@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Mesh.h"
+#include "platform/SceneObject.h"
+
+namespace golfview::assets {
+
+// The layer materials: unlit, in the colour code the layer camera's decoder reads.
+struct LayerMaterials {
+    std::shared_ptr<const platform::Material> Fairway, Green, Bunker, Teebox, Water, Sand, Rough, Path, Bridge;
+};
+const LayerMaterials& LayerCodeMaterials();
+
+// Three tree models (0: conifer, 1: broadleaf, 2: tall poplar), about 9 to 16 m high, their
+// base at the object's origin. Every tree of a model shares its meshes and materials, so they
+// are drawn together.
+platform::ObjectTemplate TreeTemplate(int variant);
+inline constexpr int kTreeVariants = 3;
+
+// The flag on its pole: 2.4 m, a yellow cloth at the top.
+platform::ObjectTemplate FlagTemplate();
+
+// A ribbon holder (outline, path) and a bridge, with their materials.
+platform::ObjectTemplate BorderTemplate();
+platform::ObjectTemplate PathTemplate();
+platform::ObjectTemplate BridgeTemplate();
+// The object a layer mesh goes into: a renderer and a collision mesh.
+platform::ObjectTemplate ChunkTemplate();
+
+}  // namespace golfview::assets
