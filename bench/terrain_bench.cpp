@@ -1,0 +1,141 @@
+// Terrain figures: the height-map interpolation at resolution 513 from a 10 m grid over a
+// 2 km x 1.5 km course, one full layer paint (render, read-back, decode) on a 1024 x 1024
+// render texture and splat map, and one frame of a hole with its trees at 1280 x 720.
+#include "coursedata/CourseShapeDataLoader.h"
+#include "demo/CourseGenerator.h"
+#include "holeview/SceneAssets.h"
+#include "platform/Engine.h"
+#include "platform/GlRenderer.h"
+#include "scene/CourseSceneDataLoader.h"
+#include "terrain/TerrainHeightMap.h"
+#include "terrain/TerrainTexturing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+using namespace golfview;
+using platform::Vector3;
+
+void BM_UpdateTerrainHeightMap(benchmark::State& state) {
+    std::vector<platform::Vector2> vertices;
+    std::vector<float> elevations;
+    for (int n = 0; n <= 1500; n += 10) {
+        for (int e = 0; e <= 2000; e += 10) {
+            vertices.push_back({static_cast<float>(e), static_cast<float>(n)});
+            elevations.push_back(40.0f + 6.0f * std::sin(e / 140.0f) + 4.0f * std::cos(n / 95.0f));
+        }
+    }
+    platform::TerrainData data(513, 16, 7);
+    for (auto _ : state) {
+        terrain::UpdateTerrainHeightMap(vertices, elevations, data);
+        benchmark::DoNotOptimize(data.Heights().data());
+    }
+    state.counters["samples"] = static_cast<double>(vertices.size());
+}
+BENCHMARK(BM_UpdateTerrainHeightMap)->Unit(benchmark::kMillisecond);
+
+// A course analysed and a hole terrain shaped, with the GL renderer drawing the engine.
+struct HoleRig {
+    explicit HoleRig(int width, int height) : scope(engine) {
+        std::string error;
+        gl = platform::GlRenderer::CreateHeadless(width, height, error);
+        if (!gl) throw std::runtime_error(error);
+        const auto folder = std::filesystem::temp_directory_path() / "golfview-bench-terrain";
+        std::filesystem::remove_all(folder);
+        demo::CourseOptions options;
+        options.ElevationPoints = 20000;
+        demo::WriteCourse(folder.string(), options);
+        engine.RegisterScene(0, "Bench", [](platform::Scene& scene) {
+            scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
+            auto& loader = scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>();
+            const auto& codes = assets::LayerCodeMaterials();
+            loader.FairwayMat = codes.Fairway;
+            loader.GreenMat = codes.Green;
+            loader.BunkerMat = codes.Bunker;
+            loader.TeeBoxMat = codes.Teebox;
+            loader.WaterMat = codes.Water;
+            loader.SandMat = codes.Sand;
+            loader.RoughMat = codes.Rough;
+            loader.chunkTemplate = assets::ChunkTemplate();
+            platform::SceneObject& terrain = scene.CreateRoot("HoleTerrain");
+            terrain.SetLayer(11);
+            terrain.AddComponent<platform::Terrain>().Data = std::make_shared<platform::TerrainData>(513, 1024, 7);
+            platform::SceneObject& layerCamera = scene.CreateRoot("LayerCamera");
+            auto& camera = layerCamera.AddComponent<platform::Camera>();
+            camera.CullingMask = 1u << 9;
+            camera.ClearColor = {0, 0, 0};
+            camera.ClearToSky = false;
+            camera.TargetTexture = std::make_shared<platform::RenderTexture>(platform::RenderTexture{1024, 1024, {}});
+            camera.SetEnabled(false);
+            layerCamera.GetTransform().SetEulerAngles({90, 0, 0});
+            auto& info = scene.CreateRoot("TerrainLayerSet1").AddComponent<TerrainLayerInfo>();
+            info.RenderCamera = &layerCamera;
+            info.RenderTexture = camera.TargetTexture;
+        });
+        engine.LoadEntryScene(0);
+        engine.SetRenderHook([this] { gl->RenderCameras(engine); });
+        course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder.string(), "", "", true);
+        scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
+        terrainComponent = engine.Find("HoleTerrain")->GetComponent<platform::Terrain>();
+        terrain::UpdateTerrain(*course->HoleItems.at(1).HeightPoints, course->BasePoint, terrainComponent->Owner(),
+                               *terrainComponent->Data, 0.0f);
+        terrain::ApplyTerrainBaseTexture(*terrainComponent->Data, false);
+    }
+    void Paint() {
+        scene->HoleItems.at(1).ShapesParent.Get()->SetActive(true);
+        auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
+        info->StartRoutine(terrain::ApplyTextureForLayer(*terrainComponent, *info, 0, false));
+        engine.Tick(1.0 / 60.0);
+        scene->HoleItems.at(1).ShapesParent.Get()->SetActive(false);
+    }
+
+    std::unique_ptr<platform::GlRenderer> gl;
+    platform::Engine engine;
+    platform::Engine::Scope scope;
+    std::shared_ptr<CourseShapeInfo> course;
+    std::shared_ptr<CourseSceneInfo> scene;
+    platform::Terrain* terrainComponent = nullptr;
+};
+
+void BM_ApplyTextureForLayer(benchmark::State& state) {
+    HoleRig rig(64, 64);
+    for (auto _ : state) rig.Paint();
+}
+BENCHMARK(BM_ApplyTextureForLayer)->Unit(benchmark::kMillisecond);
+
+void BM_HoleFrame(benchmark::State& state) {
+    HoleRig rig(1280, 720);
+    rig.Paint();
+    const HoleSceneInfo& hole = rig.scene->HoleItems.at(1);
+    platform::SceneObject& props = rig.engine.GetScene(0)->CreateRoot("Props");
+    const Vector3 corner = rig.terrainComponent->Owner().GetTransform().Position();
+    int variant = 0;
+    for (const Vector3& p : *hole.TreePoints) {
+        platform::SceneObject* tree = platform::Instantiate(assets::TreeTemplate(variant++), props);
+        tree->GetTransform().SetPosition({p.x, terrain::GetTerrainHeight(p, corner, *rig.terrainComponent->Data) - 0.5f, p.z});
+    }
+    const Vector3 pin = hole.GreenCenterPoints.front();
+    platform::Instantiate(assets::FlagTemplate(), props)->GetTransform().SetPosition(pin);
+    platform::SceneObject& eye = rig.engine.GetScene(0)->CreateRoot("MainCamera");
+    auto& camera = eye.AddComponent<platform::Camera>();
+    camera.CullingMask = ~((1u << 9) | (1u << 10));
+    camera.FarClip = 2000.0f;
+    const Vector3 tee = hole.TeeCenterPoint;
+    const Vector3 towards = glm::normalize(Vector3(pin.x - tee.x, 0, pin.z - tee.z));
+    eye.GetTransform().SetPosition(Vector3(tee.x, 70.0f, tee.z) - towards * 45.0f);
+    eye.GetTransform().SetEulerAngles({14.0f, glm::degrees(std::atan2(towards.x, towards.z)), 0.0f});
+    for (auto _ : state) {
+        rig.gl->RenderCamera(rig.engine, camera);
+        benchmark::DoNotOptimize(rig.gl->ReadMainView());
+    }
+    state.counters["draw_calls"] = rig.gl->DrawCalls();
+    state.counters["trees"] = static_cast<double>(hole.TreePoints->size());
+}
+BENCHMARK(BM_HoleFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
