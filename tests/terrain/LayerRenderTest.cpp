@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace golfview::terrain {
@@ -20,11 +22,17 @@ using platform::Vector3;
 
 class LayerRenderTest : public ::testing::Test {
 protected:
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
     void SetUp() override {
         std::string error;
         gl = platform::GlRenderer::CreateHeadless(640, 360, error);
         ASSERT_TRUE(gl) << "OpenGL ES: " << error;
-        folder = (std::filesystem::path(::testing::TempDir()) / "golfview-render-course").string();
+        // Tests run in parallel: each its own course folder.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = (std::filesystem::path(::testing::TempDir()) /
+                  ("golfview-render-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
+                     .string();
         std::filesystem::remove_all(folder);
         demo::CourseOptions options;
         options.Holes = 2;
