@@ -48,6 +48,9 @@ public:
     PointList GetFairwayPathPoints(const platform::Vector3& teeCenter, const RecordList& fairway,
                                    const ShapePoint& baseReference, const std::optional<Box>& gBounds,
                                    const BoxList& fBounds) const;
+
+private:
+    mutable bool _warnedAboutStep = false;
 };
 
 // The stages of the fairway path, for the loader and for tests.

@@ -1,6 +1,9 @@
 #include "scene/CourseSceneDataLoader.h"
 
 #include "geo/ProjectionHelper.h"
+#include "platform/Log.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
@@ -169,6 +172,8 @@ PointList fairwaypath::ChoosePathPoints(const std::vector<PointDistance>& all, c
 
 PointList fairwaypath::ResamplePath(const PointList& path, float stepLength) {
     if (path.empty()) return {};
+    // A step of 0 or less (or not a number) would never advance: resample at 1 m instead.
+    if (!(stepLength > 0.0f)) stepLength = 1.0f;
     PointList result{path.front()};
     Vector3 prev = path.front();
     for (std::size_t i = 1; i < path.size(); ++i) {
@@ -189,6 +194,11 @@ PointList CourseSceneDataLoader::GetFairwayPathPoints(const Vector3& teeCenter, 
                                                       const ShapePoint& baseReference,
                                                       const std::optional<Box>& gBounds,
                                                       const BoxList& fBounds) const {
+    if (!(CamPathDistanceStep > 0.0f) && !_warnedAboutStep) {
+        platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fairway path uses 1 m",
+                                             CamPathDistanceStep));
+        _warnedAboutStep = true;
+    }
     std::vector<PointDistance> all = fairwaypath::Midpoints(teeCenter, fairway, baseReference, fBounds);
     if (all.empty()) return {};
     std::stable_sort(all.begin(), all.end(),

@@ -130,6 +130,9 @@ TEST(FairwayPathTest, ResamplingSteps) {
     const PointList exact = fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, 2.0f);
     EXPECT_EQ(exact, (PointList{{0, 0, 0}, {0, 0, 2}}));
     EXPECT_EQ(fairwaypath::ResamplePath({{4, 5, 6}}, 1.0f), (PointList{{4, 5, 6}}));
+    // A step of zero or less would never advance: it counts as 1 m.
+    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, 0.0f), (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
+    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, -3.0f), (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
 }
 
 TEST(FairwayPathTest, WholePathFromTeeTowardsGreen) {
