@@ -64,6 +64,47 @@ const LayerMaterials& LayerCodeMaterials() {
     return materials;
 }
 
+void ConfigureSceneLoader(CourseSceneDataLoader& loader) {
+    const LayerMaterials& codes = LayerCodeMaterials();
+    loader.FairwayMat = codes.Fairway;
+    loader.GreenMat = codes.Green;
+    loader.BunkerMat = codes.Bunker;
+    loader.TeeBoxMat = codes.Teebox;
+    loader.WaterMat = codes.Water;
+    loader.SandMat = codes.Sand;
+    loader.RoughMat = codes.Rough;
+    loader.PathMat = codes.Path;
+    loader.BridgeMat = codes.Bridge;
+    loader.chunkTemplate = ChunkTemplate();
+}
+
+TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize) {
+    SceneObject& cameraObject = scene.CreateRoot("LayerCamera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.Orthographic = true;
+    camera.CullingMask = 1u << CourseSceneDataLoader::kLayerIndex;
+    camera.ClearColor = {0.0f, 0.0f, 0.0f};
+    camera.ClearToSky = false;
+    camera.TargetTexture =
+        std::make_shared<platform::RenderTexture>(platform::RenderTexture{textureSize, textureSize, {}});
+    camera.SetEnabled(false);
+    cameraObject.GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // straight down, north up
+    auto& info = scene.CreateRoot("TerrainLayerSet1").AddComponent<TerrainLayerInfo>();
+    info.RenderLayerIndex = CourseSceneDataLoader::kLayerIndex;
+    info.RenderCamera = &cameraObject;
+    info.RenderTexture = camera.TargetTexture;
+    return info;
+}
+
+platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer, int heightmapResolution,
+                                 int splatResolution) {
+    SceneObject& object = scene.CreateRoot(name);
+    object.SetLayer(layer);
+    auto& terrain = object.AddComponent<platform::Terrain>();
+    terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution, 7);
+    return terrain;
+}
+
 platform::ObjectTemplate TreeTemplate(int variant) {
     return [variant](SceneObject& parent) {
         const TreeModel& model = Model(variant);

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "platform/Mesh.h"
+#include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/Terrain.h"
+#include "scene/CourseSceneDataLoader.h"
+#include "scene/CourseSceneInfo.h"
 
 namespace golfview::assets {
 
@@ -10,6 +14,18 @@ struct LayerMaterials {
     std::shared_ptr<const platform::Material> Fairway, Green, Bunker, Teebox, Water, Sand, Rough, Path, Bridge;
 };
 const LayerMaterials& LayerCodeMaterials();
+
+// Gives the scene loader its layer materials and mesh template.
+void ConfigureSceneLoader(CourseSceneDataLoader& loader);
+
+// The layer camera set-up: an orthographic camera looking straight down with north up, drawing
+// only the layer meshes' render layer into a square render texture cleared to black, disabled
+// until a paint; and the TerrainLayerInfo that pairs them.
+TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize);
+
+// A height-map terrain object on the given render layer.
+platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer, int heightmapResolution,
+                                 int splatResolution);
 
 // Three tree models (0: conifer, 1: broadleaf, 2: tall poplar), about 9 to 16 m high, their
 // base at the object's origin. Every tree of a model shares its meshes and materials, so they

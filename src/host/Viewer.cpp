@@ -2,6 +2,7 @@
 
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "host/Hole3DViewController.h"
 
@@ -14,10 +15,17 @@ void BuildEntryScene(platform::Scene& scene) {
     scene.CreateRoot("Hole3DViewController").AddComponent<Hole3DViewController>();
 }
 
+// Render layers of the two terrains, which ray casts and cameras filter by.
+constexpr int kHoleTerrainLayer = 11;
+constexpr int kCourseTerrainLayer = 12;
+
 void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     auto& shapeLoader = scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
-    scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
+    assets::ConfigureSceneLoader(scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
+    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024);
+    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
+    assets::CreateLayerCamera(scene, 1024);
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");

@@ -42,30 +42,9 @@ protected:
 
         engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
             scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
-            auto& loader = scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>();
-            const auto& codes = assets::LayerCodeMaterials();
-            loader.FairwayMat = codes.Fairway;
-            loader.GreenMat = codes.Green;
-            loader.BunkerMat = codes.Bunker;
-            loader.TeeBoxMat = codes.Teebox;
-            loader.WaterMat = codes.Water;
-            loader.SandMat = codes.Sand;
-            loader.RoughMat = codes.Rough;
-            loader.chunkTemplate = assets::ChunkTemplate();
-            platform::SceneObject& terrain = scene.CreateRoot("HoleTerrain");
-            terrain.SetLayer(11);
-            terrain.AddComponent<platform::Terrain>().Data = std::make_shared<platform::TerrainData>(129, 256, 7);
-            platform::SceneObject& layerCamera = scene.CreateRoot("LayerCamera");
-            auto& camera = layerCamera.AddComponent<platform::Camera>();
-            camera.CullingMask = 1u << 9;
-            camera.ClearColor = {0, 0, 0};
-            camera.ClearToSky = false;
-            camera.TargetTexture = std::make_shared<platform::RenderTexture>(platform::RenderTexture{512, 512, {}});
-            camera.SetEnabled(false);
-            layerCamera.GetTransform().SetEulerAngles({90, 0, 0});  // straight down, north up
-            auto& info = scene.CreateRoot("TerrainLayerSet1").AddComponent<TerrainLayerInfo>();
-            info.RenderCamera = &layerCamera;
-            info.RenderTexture = camera.TargetTexture;
+            assets::ConfigureSceneLoader(scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::CreateTerrain(scene, "HoleTerrain", 11, 129, 256);
+            assets::CreateLayerCamera(scene, 512);
         });
         engine.LoadEntryScene(0);
         engine.SetRenderHook([this] { gl->RenderCameras(engine); });
