@@ -1,6 +1,7 @@
 #include "platform/GlRenderer.h"
 
 #include "platform/Mesh.h"
+#include "platform/SdfFont.h"
 #include "platform/SceneObject.h"
 #include "platform/Terrain.h"
 
@@ -54,6 +55,24 @@ void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     float diffuse = abs(dot(n, -uLight));
     fragColor = vec4(uColor.rgb * (0.45 + 0.65 * diffuse), uColor.a);
+})";
+
+constexpr const char* kTextFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;
+uniform vec3 uOutline;
+out vec4 fragColor;
+void main() {
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d), 0.001) * 0.75;
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = smoothstep(0.32 - w, 0.32 + w, d);
+    float alpha = edge * uColor.a;
+    if (alpha < 0.01) discard;
+    fragColor = vec4(mix(uOutline, uColor.rgb, fill), alpha);
 })";
 
 constexpr const char* kTerrainVertex = R"(#version 300 es
@@ -238,7 +257,8 @@ struct GlRenderer::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     Target main;
-    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, skyVao = 0, layers = 0;
+    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, skyVao = 0, layers = 0;
+    std::map<const SdfFont*, std::pair<std::weak_ptr<const SdfFont>, GLuint>> atlases;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<const TerrainData*, GpuTerrain> terrains;
     std::map<const RenderTexture*, Target> targets;
@@ -262,6 +282,7 @@ struct GlRenderer::State {
                 glDeleteTextures(1, &t.splat1);
             }
             for (auto& [key, t] : targets) FreeTarget(t);
+            for (auto& [key, atlas] : atlases) glDeleteTextures(1, &atlas.second);
             FreeTarget(main);
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
@@ -460,6 +481,7 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
     state->meshProgram = Link(kMeshVertex, kMeshFragment, error);
     state->terrainProgram = Link(kTerrainVertex, kTerrainFragment, error);
     state->skyProgram = Link(kSkyVertex, kSkyFragment, error);
+    state->textProgram = Link(kMeshVertex, kTextFragment, error);
     if (!error.empty()) return nullptr;
     glGenVertexArrays(1, &state->skyVao);
     glGenTextures(1, &state->layers);
@@ -591,7 +613,12 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         batch.push_back(renderer);
     }
     std::vector<Matrix4> models;
+    std::vector<std::pair<const Mesh*, const Material*>> texts;
     for (const auto& key : order) {
+        if (key.second != nullptr && key.second->Font) {
+            texts.push_back(key);
+            continue;
+        }
         const auto& batch = batches[key];
         GpuMesh& gpu = s.Upload(batch.front()->SharedMesh);
         if (gpu.count == 0) continue;
@@ -607,6 +634,49 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
                      GL_STREAM_DRAW);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
         ++s.drawCalls;
+    }
+    // Text last, blended over what is drawn, without writing depth.
+    if (!texts.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glUseProgram(s.textProgram);
+        glUniformMatrix4fv(glGetUniformLocation(s.textProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+        glUniform1i(glGetUniformLocation(s.textProgram, "uAtlas"), 0);
+        for (const auto& key : texts) {
+            const auto& batch = batches[key];
+            GpuMesh& gpu = s.Upload(batch.front()->SharedMesh);
+            if (gpu.count == 0) continue;
+            const Material& material = *key.second;
+            auto& atlas = s.atlases[material.Font.get()];
+            if (atlas.second == 0 || atlas.first.lock() != material.Font) {
+                if (atlas.second == 0) glGenTextures(1, &atlas.second);
+                atlas.first = material.Font;
+                glBindTexture(GL_TEXTURE_2D, atlas.second);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, material.Font->AtlasWidth(), material.Font->AtlasHeight(), 0, GL_RED,
+                             GL_UNSIGNED_BYTE, material.Font->Atlas().data());
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            models.clear();
+            for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, atlas.second);
+            glUniform4f(glGetUniformLocation(s.textProgram, "uColor"), material.Color.r, material.Color.g, material.Color.b,
+                        material.Alpha);
+            glUniform3fv(glGetUniformLocation(s.textProgram, "uOutline"), 1, &material.OutlineColor[0]);
+            glBindVertexArray(gpu.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
+                         GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
+            ++s.drawCalls;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
     glBindVertexArray(0);
 

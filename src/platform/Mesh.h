@@ -46,6 +46,9 @@ struct Material {
     Vector2 Tiling{1.0f};
     // Drawn in its plain colour without light, as the layer camera's colour code needs.
     bool Unlit = false;
+    // World-space text: the mesh's texture coordinates address this font's distance field.
+    std::shared_ptr<const class SdfFont> Font;
+    Vector3 OutlineColor{0.0f};
 };
 
 // Draws a mesh with a material at its object's placement.

@@ -5,6 +5,8 @@
 #include "holeview/SceneAssets.h"
 #include "platform/Engine.h"
 #include "platform/GlRenderer.h"
+#include "platform/SdfFont.h"
+#include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
@@ -119,6 +121,22 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     platform::Instantiate(assets::FlagTemplate(), props)
         ->GetTransform()
         .SetPosition({pin.x, GetTerrainHeight(pin, corner, *terrain->Data), pin.z});
+    // Distance labels at the green's front and back and at the bunkers, turned to the camera.
+    std::string fontError;
+    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), fontError);
+    ASSERT_TRUE(font) << fontError;
+    std::vector<SceneLabel*> labels;
+    const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
+        pin, course->HoleItems.at(1).GreenShapeRecords->front().get(), hole.TeeCenterPoint, course->BasePoint);
+    ASSERT_TRUE(front && back);
+    std::vector<Vector3> spots = {*front, *back};
+    for (const Vector3& p : *hole.BunkerFrontPoints) spots.push_back(p);
+    for (const Vector3& p : spots) {
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
+        label->Owner().GetTransform().SetPosition({p.x, GetTerrainHeight(p, corner, *terrain->Data), p.z});
+        label->SetText(std::to_string(static_cast<int>(glm::distance(p, hole.TeeCenterPoint) * 1.09361f)) + "y");
+        labels.push_back(label);
+    }
     platform::SceneObject& eye = engine.GetScene(0)->CreateRoot("MainCamera");
     auto& camera = eye.AddComponent<platform::Camera>();
     camera.CullingMask = ~((1u << 9) | (1u << 10));
@@ -130,6 +148,7 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     eye.GetTransform().SetPosition(Vector3(tee.x, ground + 30.0f, tee.z) - towards * 45.0f);
     const float yaw = glm::degrees(std::atan2(towards.x, towards.z));
     eye.GetTransform().SetEulerAngles({14.0f, yaw, 0.0f});
+    for (SceneLabel* label : labels) label->_cameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
     gl->RenderCamera(engine, camera);
     const auto pixels = gl->ReadMainView();
     const std::string png = (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
@@ -143,8 +162,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     const std::uint8_t* grass = at(gl->Width() / 2, gl->Height() * 3 / 4);
     EXPECT_GT(grass[1], grass[0]);
     EXPECT_GT(grass[1], grass[2]);
-    // Sky, terrain, and one instanced draw per tree model part and flag part.
-    EXPECT_LE(gl->DrawCalls(), 12);
+    // Sky, terrain, one instanced draw per tree model part and flag part, two per label.
+    EXPECT_LE(gl->DrawCalls(), 12 + 2 * static_cast<int>(labels.size()));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Mesh.h"
+#include "platform/SceneObject.h"
+#include "platform/SdfFont.h"
+
+#include <memory>
+#include <string>
+
+namespace golfview {
+
+// A distance label standing on the terrain: text on a rounded plate, the plate turning towards
+// the camera.
+class SceneLabel : public platform::Component {
+public:
+    platform::ObjectRef DistanceLabel;           // the text object
+    platform::ObjectRef _cameraFacingTransform;  // the part that turns to the camera; may be absent
+    platform::ObjectRef _itemsParent;            // parent of the visible parts
+    platform::ObjectRef _plate;
+
+    void Show();
+    void Hide();
+    bool Shown() const;
+
+    // Sets the text and fits the plate around it.
+    void SetText(const std::string& text);
+    const std::string& Text() const { return _text; }
+
+private:
+    std::string _text;
+};
+
+namespace assets {
+// The distance label template: a SceneLabel whose text stands 4 m above the ground, 3 m tall
+// (readable at 1280 x 720 from 150 m), white with a dark outline on a dark green plate.
+// Without a font the label keeps its plate and logs nothing more.
+platform::ObjectTemplate DistanceTemplate(std::shared_ptr<const platform::SdfFont> font);
+}  // namespace assets
+
+}  // namespace golfview
