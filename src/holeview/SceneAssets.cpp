@@ -130,6 +130,24 @@ platform::ObjectTemplate FlagTemplate() {
     };
 }
 
+platform::ObjectTemplate PlayerPositionMarkerTemplate() {
+    return [](SceneObject& parent) {
+        static const auto puck = std::make_shared<Mesh>(platform::Frustum(1.5f, 1.3f, 0.35f, 24));
+        static const auto pin = [] {
+            Mesh m = platform::Frustum(0.08f, 0.08f, 2.2f, 6);
+            platform::Append(m, platform::Blob(0.45f, 1.0f, 0.0f, 1, 2.5f));
+            return std::make_shared<Mesh>(std::move(m));
+        }();
+        static const auto blue = Colour("player", 0.10f, 0.45f, 0.95f);
+        static const auto white = Colour("player pin", 0.95f, 0.95f, 1.0f);
+        SceneObject& marker = parent.CreateChild("PlayerPositionMarker");
+        marker.SetLayer(parent.Layer());
+        Part(marker, "Puck", puck, blue);
+        Part(marker, "Pin", pin, white);
+        return &marker;
+    };
+}
+
 platform::ObjectTemplate BorderTemplate() {
     return [](SceneObject& parent) {
         static const auto white = Colour("border", 0.93f, 0.95f, 0.90f);

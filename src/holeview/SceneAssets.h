@@ -36,6 +36,9 @@ inline constexpr int kTreeVariants = 3;
 // The flag on its pole: 2.4 m, a yellow cloth at the top.
 platform::ObjectTemplate FlagTemplate();
 
+// The player's marker: a blue puck with a pin, 3 m across.
+platform::ObjectTemplate PlayerPositionMarkerTemplate();
+
 // A ribbon holder (outline, path) and a bridge, with their materials.
 platform::ObjectTemplate BorderTemplate();
 platform::ObjectTemplate PathTemplate();

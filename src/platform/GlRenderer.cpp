@@ -1,5 +1,6 @@
 #include "platform/GlRenderer.h"
 
+#include "platform/Light.h"
 #include "platform/Mesh.h"
 #include "platform/SdfFont.h"
 #include "platform/SceneObject.h"
@@ -42,7 +43,25 @@ void main() {
     gl_Position = uViewProj * world;
 })";
 
-constexpr const char* kMeshFragment = R"(#version 300 es
+// Shadow lookup shared by the lit shaders: 3 x 3 filtered samples of the light's depth map.
+constexpr const char* kShadowGlsl = R"(
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProj;
+uniform int uShadows;
+float Lit(vec3 world, float bias) {
+    if (uShadows == 0) return 1.0;
+    vec4 p = uLightViewProj * vec4(world, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadowMap, vec3(q.xy + vec2(x, y) * texel, q.z - bias));
+    return sum / 9.0;
+})";
+
+constexpr const char* kMeshFragmentHead = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
 in vec2 vUv;
@@ -50,12 +69,19 @@ uniform vec4 uColor;
 uniform int uUnlit;
 uniform vec3 uLight;
 out vec4 fragColor;
+)";
+constexpr const char* kMeshFragmentBody = R"(
 void main() {
     if (uUnlit == 1) { fragColor = uColor; return; }
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    float diffuse = abs(dot(n, -uLight));
+    float diffuse = abs(dot(n, -uLight)) * Lit(vWorld, 0.002);
     fragColor = vec4(uColor.rgb * (0.45 + 0.65 * diffuse), uColor.a);
 })";
+
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); })";
 
 constexpr const char* kTextFragment = R"(#version 300 es
 precision highp float;
@@ -92,7 +118,7 @@ void main() {
     gl_Position = uViewProj * world;
 })";
 
-constexpr const char* kTerrainFragment = R"(#version 300 es
+constexpr const char* kTerrainFragmentHead = R"(#version 300 es
 precision highp float;
 precision highp sampler2DArray;
 in vec3 vWorld;
@@ -104,6 +130,8 @@ uniform sampler2DArray uLayers;
 uniform float uTile[7];
 uniform vec3 uLight;
 out vec4 fragColor;
+)";
+constexpr const char* kTerrainFragmentBody = R"(
 void main() {
     vec4 a = texture(uSplat0, vUv);
     vec4 b = texture(uSplat1, vUv);
@@ -115,7 +143,7 @@ void main() {
         total += w[i];
     }
     colour /= max(total, 0.0001);
-    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0);
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
     fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
 })";
 
@@ -257,7 +285,9 @@ struct GlRenderer::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     Target main;
-    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, skyVao = 0, layers = 0;
+    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, depthProgram = 0, skyVao = 0, layers = 0;
+    GLuint shadowFbo = 0, shadowMap = 0;
+    static constexpr int kShadowSize = 2048;
     std::map<const SdfFont*, std::pair<std::weak_ptr<const SdfFont>, GLuint>> atlases;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<const TerrainData*, GpuTerrain> terrains;
@@ -283,6 +313,8 @@ struct GlRenderer::State {
             }
             for (auto& [key, t] : targets) FreeTarget(t);
             for (auto& [key, atlas] : atlases) glDeleteTextures(1, &atlas.second);
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowMap);
             FreeTarget(main);
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
@@ -394,7 +426,9 @@ struct GlRenderer::State {
         gpu.count = static_cast<GLsizei>(indices.size());
         glBindVertexArray(0);
 
-        // The splat map as two RGBA textures: layers 0-3 and 4-6.
+        // The splat map as two RGBA textures: layers 0-3 and 4-6. Uploads go through unit 0 so
+        // they never replace what a draw has bound on another unit.
+        glActiveTexture(GL_TEXTURE0);
         const int a = data->AlphamapResolution();
         const int layers = data->AlphamapLayers();
         std::vector<std::uint8_t> first(static_cast<std::size_t>(a) * a * 4, 0);
@@ -478,10 +512,29 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
         error = "no OpenGL ES 3 context could be made";
         return nullptr;
     }
-    state->meshProgram = Link(kMeshVertex, kMeshFragment, error);
-    state->terrainProgram = Link(kTerrainVertex, kTerrainFragment, error);
+    const std::string meshFragment = std::string(kMeshFragmentHead) + kShadowGlsl + kMeshFragmentBody;
+    const std::string terrainFragment = std::string(kTerrainFragmentHead) + kShadowGlsl + kTerrainFragmentBody;
+    state->meshProgram = Link(kMeshVertex, meshFragment.c_str(), error);
+    state->terrainProgram = Link(kTerrainVertex, terrainFragment.c_str(), error);
     state->skyProgram = Link(kSkyVertex, kSkyFragment, error);
     state->textProgram = Link(kMeshVertex, kTextFragment, error);
+    state->depthProgram = Link(kMeshVertex, kDepthFragment, error);
+    glGenTextures(1, &state->shadowMap);
+    glBindTexture(GL_TEXTURE_2D, state->shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, State::kShadowSize, State::kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &state->shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
     if (!error.empty()) return nullptr;
     glGenVertexArrays(1, &state->skyVao);
     glGenTextures(1, &state->layers);
@@ -557,20 +610,84 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
                          camera.OrthographicSize, camera.NearClip, camera.FarClip)
             : glm::perspective(glm::radians(camera.FieldOfView), aspect, camera.NearClip, camera.FarClip);
     const Matrix4 viewProjection = projection * view;
-    const Vector3 light = glm::normalize(LightDirection);
 
     std::vector<Terrain*> terrains;
     std::vector<Renderer*> renderers;
+    std::vector<DirectionalLight*> lights;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
             root->GetComponentsInChildren(terrains);
             root->GetComponentsInChildren(renderers);
+            root->GetComponentsInChildren(lights);
         }
     }
     auto visible = [&](const Component& c) {
         return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy() &&
                (camera.CullingMask & (1u << c.Owner().Layer())) != 0;
     };
+    const DirectionalLight* sun = nullptr;
+    for (const DirectionalLight* l : lights) {
+        if (l->Enabled() && !l->IsDestroyed() && l->Owner().ActiveInHierarchy()) {
+            sun = l;
+            break;
+        }
+    }
+    const Vector3 light = glm::normalize(sun ? sun->Owner().GetTransform().Forward() : LightDirection);
+
+    // Shadows for views into the main picture: the depth of the casters seen from the sun over
+    // a square around the point the camera looks at.
+    const bool shadows = sun != nullptr && sun->Shadows && !camera.TargetTexture;
+    Matrix4 lightViewProjection(1.0f);
+    if (shadows) {
+        const Transform& eye = camera.Owner().GetTransform();
+        const Vector3 forward = eye.Forward();
+        const Vector3 flat = glm::length(Vector3(forward.x, 0, forward.z)) > 1e-3f
+                                 ? glm::normalize(Vector3(forward.x, 0, forward.z))
+                                 : Vector3(0, 0, 1);
+        const float half = sun->ShadowArea * 0.5f;
+        const Vector3 focus = eye.Position() + flat * half * 0.8f;
+        const Vector3 up = std::abs(light.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        const Matrix4 lightView = glm::lookAt(focus - light * 500.0f, focus, up);
+        lightViewProjection = glm::ortho(-half, half, -half, half, 1.0f, 1000.0f) * lightView;
+        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glViewport(0, 0, State::kShadowSize, State::kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glUseProgram(s.depthProgram);
+        glUniformMatrix4fv(glGetUniformLocation(s.depthProgram, "uViewProj"), 1, GL_FALSE, &lightViewProjection[0][0]);
+        std::map<const Mesh*, std::vector<Matrix4>> casters;
+        for (Renderer* renderer : renderers) {
+            if (!visible(*renderer) || !renderer->SharedMesh || !renderer->CastShadows) continue;
+            if (renderer->SharedMaterial && (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit)) continue;
+            casters[renderer->SharedMesh.get()].push_back(renderer->Owner().GetTransform().LocalToWorld());
+        }
+        for (Renderer* renderer : renderers) {
+            auto it = casters.find(renderer->SharedMesh.get());
+            if (it == casters.end()) continue;
+            GpuMesh& gpu = s.Upload(renderer->SharedMesh);
+            glBindVertexArray(gpu.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(it->second.size() * sizeof(Matrix4)),
+                         it->second.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(it->second.size()));
+            ++s.drawCalls;
+            casters.erase(it);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+        glViewport(0, 0, target->width, target->height);
+    }
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
+    for (GLuint program : {s.terrainProgram, s.meshProgram}) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
+        glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE, &lightViewProjection[0][0]);
+    }
 
     glUseProgram(s.terrainProgram);
     glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
@@ -592,10 +709,15 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glBindTexture(GL_TEXTURE_2D, gpu.splat1);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D_ARRAY, s.layers);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, s.shadowMap);
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
         ++s.drawCalls;
     }
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
 
     glUseProgram(s.meshProgram);
     glUniformMatrix4fv(glGetUniformLocation(s.meshProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
@@ -649,6 +771,7 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
             if (gpu.count == 0) continue;
             const Material& material = *key.second;
             auto& atlas = s.atlases[material.Font.get()];
+            glActiveTexture(GL_TEXTURE0);
             if (atlas.second == 0 || atlas.first.lock() != material.Font) {
                 if (atlas.second == 0) glGenTextures(1, &atlas.second);
                 atlas.first = material.Font;

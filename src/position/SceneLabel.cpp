@@ -65,15 +65,36 @@ void SceneLabel::SetText(const std::string& text) {
     }
 }
 
-platform::ObjectTemplate assets::DistanceTemplate(std::shared_ptr<const platform::SdfFont> font) {
-    return [font](platform::SceneObject& parent) {
-        static const auto plateMaterial = [] {
-            auto m = std::make_shared<platform::Material>();
-            m->Name = "label plate";
-            m->Color = {0.10f, 0.22f, 0.12f};
-            m->Unlit = true;
-            return m;
-        }();
+namespace {
+
+std::shared_ptr<const platform::Material> Plain(const char* name, Vector3 colour) {
+    auto m = std::make_shared<platform::Material>();
+    m->Name = name;
+    m->Color = colour;
+    m->Unlit = true;
+    return m;
+}
+
+// A flat ring on the ground, from inner to outer radius.
+Mesh GroundRing(float inner, float outer, int segments) {
+    Mesh mesh;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+        mesh.Positions.push_back({inner * std::cos(a), 0.15f, inner * std::sin(a)});
+        mesh.Positions.push_back({outer * std::cos(a), 0.15f, outer * std::sin(a)});
+        mesh.TexCoords.insert(mesh.TexCoords.end(), {{0, 0}, {1, 0}});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const auto b = static_cast<std::uint32_t>(2 * i);
+        mesh.Triangles.insert(mesh.Triangles.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+    }
+    return mesh;
+}
+
+platform::ObjectTemplate LabelTemplate(std::shared_ptr<const platform::SdfFont> font,
+                                       std::shared_ptr<const platform::Material> plateMaterial,
+                                       std::shared_ptr<const platform::Material> ringMaterial) {
+    return [font, plateMaterial, ringMaterial](platform::SceneObject& parent) {
         auto textMaterial = std::make_shared<platform::Material>();
         textMaterial->Name = "label text";
         textMaterial->Color = {1.0f, 1.0f, 1.0f};
@@ -94,8 +115,28 @@ platform::ObjectTemplate assets::DistanceTemplate(std::shared_ptr<const platform
         label._cameraFacingTransform = &facing;
         label._itemsParent = &items;
         label._plate = &plate;
+        if (ringMaterial) {
+            static const auto ring = std::make_shared<Mesh>(GroundRing(1.4f, 2.2f, 32));
+            platform::SceneObject& target = items.CreateChild("Ring");
+            auto& renderer = target.AddComponent<platform::Renderer>();
+            renderer.SharedMesh = ring;
+            renderer.SharedMaterial = ringMaterial;
+        }
         return &root;
     };
+}
+
+}  // namespace
+
+platform::ObjectTemplate assets::DistanceTemplate(std::shared_ptr<const platform::SdfFont> font) {
+    static const auto plate = Plain("label plate", {0.10f, 0.22f, 0.12f});
+    return LabelTemplate(std::move(font), plate, nullptr);
+}
+
+platform::ObjectTemplate assets::MarkerTemplate(std::shared_ptr<const platform::SdfFont> font) {
+    static const auto plate = Plain("marker plate", {0.80f, 0.33f, 0.05f});
+    static const auto ring = Plain("marker ring", {1.0f, 0.55f, 0.1f});
+    return LabelTemplate(std::move(font), plate, ring);
 }
 
 }  // namespace golfview

@@ -36,6 +36,8 @@ namespace assets {
 // (readable at 1280 x 720 from 150 m), white with a dark outline on a dark green plate.
 // Without a font the label keeps its plate and logs nothing more.
 platform::ObjectTemplate DistanceTemplate(std::shared_ptr<const platform::SdfFont> font);
+// The layup marker: the same label on an orange plate over an orange ring on the ground.
+platform::ObjectTemplate MarkerTemplate(std::shared_ptr<const platform::SdfFont> font);
 }  // namespace assets
 
 }  // namespace golfview

@@ -5,6 +5,7 @@
 #include "holeview/SceneAssets.h"
 #include "platform/Engine.h"
 #include "platform/GlRenderer.h"
+#include "platform/Light.h"
 #include "platform/SdfFont.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -137,6 +138,9 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
         label->SetText(std::to_string(static_cast<int>(glm::distance(p, hole.TeeCenterPoint) * 1.09361f)) + "y");
         labels.push_back(label);
     }
+    platform::SceneObject& sun = engine.GetScene(0)->CreateRoot("Sun");
+    sun.AddComponent<platform::DirectionalLight>();
+    sun.GetTransform().SetEulerAngles({40.0f, 120.0f, 0.0f});
     platform::SceneObject& eye = engine.GetScene(0)->CreateRoot("MainCamera");
     auto& camera = eye.AddComponent<platform::Camera>();
     camera.CullingMask = ~((1u << 9) | (1u << 10));
@@ -163,7 +167,7 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     EXPECT_GT(grass[1], grass[0]);
     EXPECT_GT(grass[1], grass[2]);
     // Sky, terrain, one instanced draw per tree model part and flag part, two per label.
-    EXPECT_LE(gl->DrawCalls(), 12 + 2 * static_cast<int>(labels.size()));
+    EXPECT_LE(gl->DrawCalls(), 20 + 2 * static_cast<int>(labels.size()));
 }
 
 }  // namespace
