@@ -5,6 +5,10 @@
 #include "platform/SdfFont.h"
 #include "platform/SceneObject.h"
 #include "platform/Terrain.h"
+#include "platform/Ui.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -289,6 +293,10 @@ struct GlRenderer::State {
     GLuint shadowFbo = 0, shadowMap = 0;
     static constexpr int kShadowSize = 2048;
     std::map<const SdfFont*, std::pair<std::weak_ptr<const SdfFont>, GLuint>> atlases;
+    ImGuiContext* ui = nullptr;
+    Vector2 pointer{-1.0f};
+    bool pointerDown = false;
+    bool drewMain = false;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<const TerrainData*, GpuTerrain> terrains;
     std::map<const RenderTexture*, Target> targets;
@@ -313,6 +321,11 @@ struct GlRenderer::State {
             }
             for (auto& [key, t] : targets) FreeTarget(t);
             for (auto& [key, atlas] : atlases) glDeleteTextures(1, &atlas.second);
+            if (ui != nullptr) {
+                ImGui::SetCurrentContext(ui);
+                ImGui_ImplOpenGL3_Shutdown();
+                ImGui::DestroyContext(ui);
+            }
             glDeleteFramebuffers(1, &shadowFbo);
             glDeleteTextures(1, &shadowMap);
             FreeTarget(main);
@@ -548,6 +561,19 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     MakeTarget(state->main, std::max(1, width), std::max(1, height));
+    state->ui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(state->ui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(static_cast<float>(state->main.width), static_cast<float>(state->main.height));
+    io.Fonts->AddFontFromFileTTF(SdfFont::DefaultPath(), 24.0f);
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 8.0f;
+    ImGui::GetStyle().FrameRounding = 6.0f;
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        error = "the on-screen interface could not be set up";
+        return nullptr;
+    }
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL ES set-up failed";
         return nullptr;
@@ -559,16 +585,91 @@ int GlRenderer::Width() const { return _state->main.width; }
 int GlRenderer::Height() const { return _state->main.height; }
 int GlRenderer::DrawCalls() const { return _state->drawCalls; }
 
+void GlRenderer::SetPointer(const Vector2& position, bool down) {
+    _state->pointer = position;
+    _state->pointerDown = down;
+}
+
+void GlRenderer::DrawUi(Engine& engine) {
+    State& s = *_state;
+    s.Current();
+    std::vector<UiText*> texts;
+    std::vector<UiButton*> buttons;
+    std::vector<UiPanel*> panels;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            root->GetComponentsInChildren(texts);
+            root->GetComponentsInChildren(buttons);
+            root->GetComponentsInChildren(panels);
+        }
+    }
+    auto shown = [](const Component& c) { return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy(); };
+    ImGui::SetCurrentContext(s.ui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(s.main.width), static_cast<float>(s.main.height));
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = ImVec2(s.pointer.x, s.pointer.y);
+    io.MouseDown[0] = s.pointerDown;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    const ImGuiWindowFlags bare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                  ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+    int index = 0;
+    auto place = [&](const Vector2& anchor) {
+        ImGui::SetNextWindowPos(ImVec2(anchor.x * io.DisplaySize.x, anchor.y * io.DisplaySize.y), ImGuiCond_Always,
+                                ImVec2(0.5f, 0.5f));
+    };
+    std::vector<std::function<void()>> clicked;
+    for (UiPanel* panel : panels) {
+        if (!shown(*panel)) continue;
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::SetNextWindowBgAlpha(0.55f);
+        ImGui::Begin(("##panel" + std::to_string(index++)).c_str(), nullptr, bare & ~ImGuiWindowFlags_AlwaysAutoResize);
+        const ImVec2 size = ImGui::CalcTextSize(panel->Text.c_str());
+        ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f, (io.DisplaySize.y - size.y) * 0.5f));
+        ImGui::TextUnformatted(panel->Text.c_str());
+        ImGui::End();
+    }
+    for (UiText* text : texts) {
+        if (!shown(*text) || text->Text.empty()) continue;
+        place(text->Anchor);
+        ImGui::SetNextWindowBgAlpha(text->Background ? 0.6f : 0.0f);
+        ImGui::Begin(("##text" + std::to_string(index++)).c_str(), nullptr, bare);
+        ImGui::SetWindowFontScale(text->Scale);
+        ImGui::TextColored(ImVec4(text->Color.r, text->Color.g, text->Color.b, 1.0f), "%s", text->Text.c_str());
+        ImGui::End();
+    }
+    for (UiButton* button : buttons) {
+        if (!shown(*button)) continue;
+        place(button->Anchor);
+        ImGui::SetNextWindowBgAlpha(0.0f);
+        ImGui::Begin(("##button" + std::to_string(index++)).c_str(), nullptr, bare);
+        if (ImGui::Button(button->Label.c_str(), ImVec2(0, 0)) && button->OnClick) clicked.push_back(button->OnClick);
+        ImGui::End();
+    }
+    ImGui::Render();
+    glBindFramebuffer(GL_FRAMEBUFFER, s.main.fbo);
+    glViewport(0, 0, s.main.width, s.main.height);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // Actions run after the frame's drawing, so they may change the scene freely.
+    for (const auto& action : clicked) action();
+}
+
 void GlRenderer::RenderCameras(Engine& engine) {
     std::vector<Camera*> cameras;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
     }
+    bool main = false;
     for (Camera* camera : cameras) {
         if (camera->Enabled() && !camera->IsDestroyed() && camera->Owner().ActiveInHierarchy()) {
             RenderCamera(engine, *camera);
+            main = main || !camera->TargetTexture;
         }
     }
+    if (main) DrawUi(engine);
     _state->Current();
     _state->Sweep();
 }

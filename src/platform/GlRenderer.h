@@ -32,6 +32,12 @@ public:
     std::vector<std::uint8_t> ReadMainView() const;
     bool WritePng(const std::string& path, std::string& error) const;
 
+    // The pointer, in main-view pixels from the top left, for the on-screen buttons.
+    void SetPointer(const Vector2& position, bool down);
+    // Draws the engine's screen-space elements over the main view and runs the clicked buttons'
+    // actions; RenderCameras does this after the cameras.
+    void DrawUi(Engine& engine);
+
     // Draw calls of the last camera rendered.
     int DrawCalls() const;
     // Direction the light travels, in world space.

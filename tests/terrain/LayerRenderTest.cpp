@@ -7,6 +7,7 @@
 #include "platform/GlRenderer.h"
 #include "platform/Light.h"
 #include "platform/SdfFont.h"
+#include "platform/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/TerrainHeightMap.h"
@@ -153,14 +154,23 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     const float yaw = glm::degrees(std::atan2(towards.x, towards.z));
     eye.GetTransform().SetEulerAngles({14.0f, yaw, 0.0f});
     for (SceneLabel* label : labels) label->_cameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+    // The on-screen parts: the hole number and the distance to the green centre.
+    platform::SceneObject& ui = engine.GetScene(0)->CreateRoot("Ui");
+    auto& holeNumber = ui.CreateChild("HoleNoLabel").AddComponent<platform::UiText>();
+    holeNumber.Text = "Hole 1";
+    holeNumber.Anchor = {0.08f, 0.07f};
+    auto& target = ui.CreateChild("TargetDistance").AddComponent<platform::UiText>();
+    target.Text = "412y";
+    target.Scale = 1.6f;
     gl->RenderCamera(engine, camera);
+    gl->DrawUi(engine);
     const auto pixels = gl->ReadMainView();
     const std::string png = (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
     std::string error;
     EXPECT_TRUE(gl->WritePng(png, error)) << error;
     auto at = [&](int x, int y) { return &pixels[(static_cast<std::size_t>(y) * gl->Width() + x) * 4]; };
     // Sky at the top, blue above green; grass in the lower middle, green above red and blue.
-    const std::uint8_t* sky = at(gl->Width() / 2, 5);
+    const std::uint8_t* sky = at(gl->Width() - 5, 5);
     EXPECT_GT(sky[2], sky[1]);
     EXPECT_GT(sky[2], 150);
     const std::uint8_t* grass = at(gl->Width() / 2, gl->Height() * 3 / 4);
@@ -168,6 +178,41 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     EXPECT_GT(grass[1], grass[2]);
     // Sky, terrain, one instanced draw per tree model part and flag part, two per label.
     EXPECT_LE(gl->DrawCalls(), 20 + 2 * static_cast<int>(labels.size()));
+}
+
+}  // namespace
+}  // namespace golfview::terrain
+
+namespace golfview::terrain {
+namespace {
+
+TEST_F(LayerRenderTest, OnScreenButtonsRunTheirActionOnRelease) {
+    int clicks = 0;
+    auto& button = engine.GetScene(0)->CreateRoot("Next").AddComponent<platform::UiButton>();
+    button.Label = "Next hole";
+    button.Anchor = {0.5f, 0.9f};
+    button.OnClick = [&clicks] { ++clicks; };
+    const platform::Vector2 centre{0.5f * static_cast<float>(gl->Width()), 0.9f * static_cast<float>(gl->Height())};
+    gl->SetPointer(centre, false);
+    gl->DrawUi(engine);  // the button appears, then takes its size
+    gl->DrawUi(engine);
+    gl->SetPointer(centre, true);
+    gl->DrawUi(engine);
+    EXPECT_EQ(clicks, 0);
+    gl->SetPointer(centre, false);
+    gl->DrawUi(engine);
+    EXPECT_EQ(clicks, 1);
+    // A press elsewhere does nothing; a hidden button cannot be pressed.
+    gl->SetPointer({5, 5}, true);
+    gl->DrawUi(engine);
+    gl->SetPointer({5, 5}, false);
+    gl->DrawUi(engine);
+    button.Owner().SetActive(false);
+    gl->SetPointer(centre, true);
+    gl->DrawUi(engine);
+    gl->SetPointer(centre, false);
+    gl->DrawUi(engine);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
