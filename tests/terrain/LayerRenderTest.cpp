@@ -162,6 +162,7 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     auto& target = ui.CreateChild("TargetDistance").AddComponent<platform::UiText>();
     target.Text = "412y";
     target.Scale = 1.6f;
+    gl->DrawUi(engine);  // windows that fit their content take their size on the first frame
     gl->RenderCamera(engine, camera);
     gl->DrawUi(engine);
     const auto pixels = gl->ReadMainView();
