@@ -13,6 +13,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +290,7 @@ void MakeTarget(Target& t, int width, int height) {
 struct GlRenderer::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    GLFWwindow* window = nullptr;
     Target main;
     GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, depthProgram = 0, skyVao = 0, layers = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
@@ -303,9 +306,25 @@ struct GlRenderer::State {
     int drawCalls = 0;
 
     ~State() {
+        if (window != nullptr) {
+            glfwMakeContextCurrent(window);
+            FreeGl();
+            glfwDestroyWindow(window);
+            glfwTerminate();
+            return;
+        }
         if (display == EGL_NO_DISPLAY) return;
         if (context != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+            FreeGl();
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, context);
+        }
+        eglTerminate(display);
+    }
+
+    void FreeGl() {
+        {
             for (auto& [key, m] : meshes) {
                 glDeleteVertexArrays(1, &m.vao);
                 glDeleteBuffers(1, &m.vbo);
@@ -329,13 +348,19 @@ struct GlRenderer::State {
             glDeleteFramebuffers(1, &shadowFbo);
             glDeleteTextures(1, &shadowMap);
             FreeTarget(main);
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
         }
-        eglTerminate(display);
     }
 
-    void Current() const { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
+    void Current() const {
+        if (window != nullptr) {
+            glfwMakeContextCurrent(window);
+        } else {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+        }
+    }
+
+    // Programs, textures and targets, once a context is current.
+    bool Setup(int width, int height, std::string& error);
 
     GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh) {
         GpuMesh& gpu = meshes[mesh.get()];
@@ -494,6 +519,63 @@ struct GlRenderer::State {
     }
 };
 
+bool GlRenderer::State::Setup(int width, int height, std::string& error) {
+    const std::string meshFragment = std::string(kMeshFragmentHead) + kShadowGlsl + kMeshFragmentBody;
+    const std::string terrainFragment = std::string(kTerrainFragmentHead) + kShadowGlsl + kTerrainFragmentBody;
+    meshProgram = Link(kMeshVertex, meshFragment.c_str(), error);
+    terrainProgram = Link(kTerrainVertex, terrainFragment.c_str(), error);
+    skyProgram = Link(kSkyVertex, kSkyFragment, error);
+    textProgram = Link(kMeshVertex, kTextFragment, error);
+    depthProgram = Link(kMeshVertex, kDepthFragment, error);
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (!error.empty()) return false;
+    glGenVertexArrays(1, &skyVao);
+    glGenTextures(1, &layers);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+    const auto pixels = LayerPixels();
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerTextureSize, kLayerTextureSize, 7, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    MakeTarget(main, std::max(1, width), std::max(1, height));
+    ui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(static_cast<float>(main.width), static_cast<float>(main.height));
+    io.Fonts->AddFontFromFileTTF(SdfFont::DefaultPath(), 24.0f);
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 8.0f;
+    ImGui::GetStyle().FrameRounding = 6.0f;
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        error = "the on-screen interface could not be set up";
+        return false;
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        error = "OpenGL ES set-up failed";
+        return false;
+    }
+    return true;
+}
+
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : _state(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
@@ -525,60 +607,54 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
         error = "no OpenGL ES 3 context could be made";
         return nullptr;
     }
-    const std::string meshFragment = std::string(kMeshFragmentHead) + kShadowGlsl + kMeshFragmentBody;
-    const std::string terrainFragment = std::string(kTerrainFragmentHead) + kShadowGlsl + kTerrainFragmentBody;
-    state->meshProgram = Link(kMeshVertex, meshFragment.c_str(), error);
-    state->terrainProgram = Link(kTerrainVertex, terrainFragment.c_str(), error);
-    state->skyProgram = Link(kSkyVertex, kSkyFragment, error);
-    state->textProgram = Link(kMeshVertex, kTextFragment, error);
-    state->depthProgram = Link(kMeshVertex, kDepthFragment, error);
-    glGenTextures(1, &state->shadowMap);
-    glBindTexture(GL_TEXTURE_2D, state->shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, State::kShadowSize, State::kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &state->shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowMap, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (!error.empty()) return nullptr;
-    glGenVertexArrays(1, &state->skyVao);
-    glGenTextures(1, &state->layers);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, state->layers);
-    const auto pixels = LayerPixels();
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerTextureSize, kLayerTextureSize, 7, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    MakeTarget(state->main, std::max(1, width), std::max(1, height));
-    state->ui = ImGui::CreateContext();
-    ImGui::SetCurrentContext(state->ui);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(static_cast<float>(state->main.width), static_cast<float>(state->main.height));
-    io.Fonts->AddFontFromFileTTF(SdfFont::DefaultPath(), 24.0f);
-    ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 8.0f;
-    ImGui::GetStyle().FrameRounding = 6.0f;
-    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
-        error = "the on-screen interface could not be set up";
-        return nullptr;
-    }
-    if (glGetError() != GL_NO_ERROR) {
-        error = "OpenGL ES set-up failed";
-        return nullptr;
-    }
+    if (!state->Setup(width, height, error)) return nullptr;
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::CreateWindowed(int width, int height, const std::string& title,
+                                                        std::string& error) {
+    if (!glfwInit()) {
+        error = "no display for a window (is DISPLAY set?)";
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        error = "no OpenGL ES 3 window could be made";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->window = window;
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    if (!state->Setup(width, height, error)) return nullptr;
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+bool GlRenderer::Present() {
+    State& s = *_state;
+    if (s.window == nullptr) return false;
+    s.Current();
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(s.window, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.main.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, s.main.width, s.main.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glfwSwapBuffers(s.window);
+    glfwPollEvents();
+    double x = 0, y = 0;
+    glfwGetCursorPos(s.window, &x, &y);
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(s.window, &ww, &wh);
+    // The pointer in main-view pixels, whatever the window's size.
+    s.pointer = {static_cast<float>(x) * s.main.width / std::max(ww, 1), static_cast<float>(y) * s.main.height / std::max(wh, 1)};
+    s.pointerDown = glfwGetMouseButton(s.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    return !glfwWindowShouldClose(s.window);
 }
 
 int GlRenderer::Width() const { return _state->main.width; }

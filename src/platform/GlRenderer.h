@@ -17,6 +17,14 @@ public:
     // Headless, on EGL's surfaceless platform (llvmpipe without a GPU). Null, with the reason
     // in `error`, when no GL ES 3 context can be made.
     static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
+    // In a desktop window (GLFW, OpenGL ES 3 through EGL). Null, with the reason, without a
+    // display or a context.
+    static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height, const std::string& title,
+                                                      std::string& error);
+
+    // For a window: shows the main view, takes the pointer from the window and handles its
+    // events. False once the window has been asked to close (always false when headless).
+    bool Present();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
