@@ -150,7 +150,11 @@ platform::ObjectTemplate PlayerPositionMarkerTemplate() {
 
 platform::ObjectTemplate BorderTemplate() {
     return [](SceneObject& parent) {
-        static const auto white = Colour("border", 0.93f, 0.95f, 0.90f);
+        static const auto white = [] {
+            auto m = std::make_shared<Material>(*Colour("border", 0.93f, 0.95f, 0.90f));
+            m->Texture = "border";
+            return std::shared_ptr<const Material>(m);
+        }();
         SceneObject& line = parent.CreateChild("Border");
         line.SetLayer(parent.Layer());
         line.AddComponent<Renderer>().SharedMaterial = white;
@@ -160,7 +164,12 @@ platform::ObjectTemplate BorderTemplate() {
 
 platform::ObjectTemplate PathTemplate() {
     return [](SceneObject& parent) {
-        static const auto grey = Colour("path", 0.62f, 0.60f, 0.55f);
+        static const auto grey = [] {
+            auto m = std::make_shared<Material>(*Colour("path", 0.70f, 0.68f, 0.62f));
+            m->Texture = "gravel";
+            m->Tiling = {1.0f, 1.0f};
+            return std::shared_ptr<const Material>(m);
+        }();
         SceneObject& line = parent.CreateChild("Path");
         line.SetLayer(parent.Layer());
         line.AddComponent<Renderer>().SharedMaterial = grey;

@@ -73,15 +73,22 @@ in vec3 vWorld;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform int uUnlit;
+uniform int uTextured;
+uniform int uReceive;
+uniform sampler2D uTexture;
+uniform vec2 uTiling;
 uniform vec3 uLight;
 out vec4 fragColor;
 )";
 constexpr const char* kMeshFragmentBody = R"(
 void main() {
-    if (uUnlit == 1) { fragColor = uColor; return; }
+    vec4 colour = uColor;
+    if (uTextured == 1) colour *= texture(uTexture, vUv * uTiling);
+    if (uUnlit == 1) { fragColor = colour; return; }
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    float diffuse = abs(dot(n, -uLight)) * Lit(vWorld, 0.002);
-    fragColor = vec4(uColor.rgb * (0.45 + 0.65 * diffuse), uColor.a);
+    float shade = uReceive == 1 ? Lit(vWorld, 0.002) : 1.0;
+    float diffuse = abs(dot(n, -uLight)) * shade;
+    fragColor = vec4(colour.rgb * (0.45 + 0.65 * diffuse), colour.a);
 })";
 
 constexpr const char* kDepthFragment = R"(#version 300 es
@@ -243,6 +250,30 @@ std::vector<std::uint8_t> LayerPixels() {
     return pixels;
 }
 
+// Textures a material may name: "border" (a line bright in the middle, soft at its edges,
+// across u) and "gravel" (a grey grain for paths).
+constexpr int kMeshTextureSize = 128;
+std::vector<std::uint8_t> MeshTexturePixels(const std::string& name) {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(kMeshTextureSize) * kMeshTextureSize * 4);
+    std::mt19937 random(name == "gravel" ? 11u : 7u);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (int y = 0; y < kMeshTextureSize; ++y) {
+        for (int x = 0; x < kMeshTextureSize; ++x) {
+            float value = 1.0f;
+            if (name == "border") {
+                const float u = (static_cast<float>(x) + 0.5f) / kMeshTextureSize;
+                value = 0.75f + 0.25f * std::sin(u * 3.14159f);
+            } else {
+                value = 0.85f + 0.15f * noise(random);
+            }
+            const auto v = static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+            pixels.insert(pixels.end(), {v, v, v, 255});
+        }
+    }
+    return pixels;
+}
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
@@ -296,6 +327,26 @@ struct GlRenderer::State {
     GLuint shadowFbo = 0, shadowMap = 0;
     static constexpr int kShadowSize = 2048;
     std::map<const SdfFont*, std::pair<std::weak_ptr<const SdfFont>, GLuint>> atlases;
+    std::map<std::string, GLuint> meshTextures;
+
+    GLuint MeshTexture(const std::string& name) {
+        auto it = meshTextures.find(name);
+        if (it != meshTextures.end()) return it->second;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const auto pixels = MeshTexturePixels(name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMeshTextureSize, kMeshTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        meshTextures.emplace(name, texture);
+        return texture;
+    }
     ImGuiContext* ui = nullptr;
     Vector2 pointer{-1.0f};
     bool pointerDown = false;
@@ -340,6 +391,7 @@ struct GlRenderer::State {
             }
             for (auto& [key, t] : targets) FreeTarget(t);
             for (auto& [key, atlas] : atlases) glDeleteTextures(1, &atlas.second);
+            for (auto& [key, texture] : meshTextures) glDeleteTextures(1, &texture);
             if (ui != nullptr) {
                 ImGui::SetCurrentContext(ui);
                 ImGui_ImplOpenGL3_Shutdown();
@@ -927,6 +979,17 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         const Material& material = key.second ? *key.second : fallback;
         glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
         glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
+        glUniform1i(glGetUniformLocation(s.meshProgram, "uReceive"), batch.front()->ReceiveShadows ? 1 : 0);
+        const bool textured = !material.Texture.empty();
+        glUniform1i(glGetUniformLocation(s.meshProgram, "uTextured"), textured ? 1 : 0);
+        if (textured) {
+            const GLuint texture = s.MeshTexture(material.Texture);
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(glGetUniformLocation(s.meshProgram, "uTexture"), 4);
+            glUniform2f(glGetUniformLocation(s.meshProgram, "uTiling"), material.Tiling.x, material.Tiling.y);
+            glActiveTexture(GL_TEXTURE0);
+        }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),

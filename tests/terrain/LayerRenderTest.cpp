@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
 
@@ -139,6 +140,13 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
         label->SetText(std::to_string(static_cast<int>(glm::distance(p, hole.TeeCenterPoint) * 1.09361f)) + "y");
         labels.push_back(label);
     }
+    // Outlines of the hole's fairway, green and teebox, and the course's cart paths.
+    const TerrainRef holeGround{terrain->Data.get(), corner};
+    const HoleShapeInfo& shapes = course->HoleItems.at(1);
+    CreateLineShape(*shapes.FairwayShapeRecords, course->BasePoint, 0.6f, assets::BorderTemplate(), true, 0.2f, holeGround, props);
+    CreateLineShape(*shapes.GreenShapeRecords, course->BasePoint, 0.3f, assets::BorderTemplate(), true, 0.1f, holeGround, props);
+    CreateLineShape(*shapes.TeeboxShapeRecords, course->BasePoint, 0.5f, assets::BorderTemplate(), true, 0.1f, holeGround, props);
+    CreateLineShape(*course->PathShapeRecords, course->BasePoint, 0.6f, assets::PathTemplate(), false, 0.2f, holeGround, props);
     platform::SceneObject& sun = engine.GetScene(0)->CreateRoot("Sun");
     sun.AddComponent<platform::DirectionalLight>();
     sun.GetTransform().SetEulerAngles({40.0f, 120.0f, 0.0f});
@@ -178,7 +186,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     EXPECT_GT(grass[1], grass[0]);
     EXPECT_GT(grass[1], grass[2]);
     // Sky, terrain, one instanced draw per tree model part and flag part, two per label.
-    EXPECT_LE(gl->DrawCalls(), 20 + 2 * static_cast<int>(labels.size()));
+    // Every ribbon has its own mesh, so it is a draw of its own.
+    EXPECT_LE(gl->DrawCalls(), 45 + 2 * static_cast<int>(labels.size()));
 }
 
 }  // namespace
