@@ -6,6 +6,9 @@
 #include "holeview/SceneAssets.h"
 #include "platform/Engine.h"
 #include "platform/GlRenderer.h"
+#include "platform/Light.h"
+#include "platform/SdfFont.h"
+#include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
@@ -100,6 +103,23 @@ void BM_HoleFrame(benchmark::State& state) {
     }
     const Vector3 pin = hole.GreenCenterPoints.front();
     platform::Instantiate(assets::FlagTemplate(), props)->GetTransform().SetPosition(pin);
+    std::string error;
+    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
+    int labels = 0;
+    for (const Vector3& p : *hole.BunkerFrontPoints) {
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
+        label->Owner().GetTransform().SetPosition(p);
+        label->SetText("123y");
+        ++labels;
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
+        label->Owner().GetTransform().SetPosition(pin + Vector3(0, 0, 10.0f * (i - 1)));
+        label->SetText("4" + std::to_string(i) + "0y");
+        ++labels;
+    }
+    rig.engine.GetScene(0)->CreateRoot("Sun").AddComponent<platform::DirectionalLight>().Owner().GetTransform().SetEulerAngles(
+        {40.0f, 120.0f, 0.0f});
     platform::SceneObject& eye = rig.engine.GetScene(0)->CreateRoot("MainCamera");
     auto& camera = eye.AddComponent<platform::Camera>();
     camera.CullingMask = ~((1u << 9) | (1u << 10));
@@ -114,6 +134,7 @@ void BM_HoleFrame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = rig.gl->DrawCalls();
     state.counters["trees"] = static_cast<double>(hole.TreePoints->size());
+    state.counters["labels"] = labels;
 }
 BENCHMARK(BM_HoleFrame)->Unit(benchmark::kMillisecond);
 

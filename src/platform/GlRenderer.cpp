@@ -1080,4 +1080,22 @@ bool GlRenderer::WritePng(const std::string& path, std::string& error) const {
     return true;
 }
 
+bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path, std::string& error) {
+    const std::size_t stride = static_cast<std::size_t>(texture.Width) * 4;
+    if (texture.Width <= 0 || texture.Height <= 0 || texture.Pixels.size() < stride * texture.Height) {
+        error = "the render texture holds no picture";
+        return false;
+    }
+    std::vector<std::uint8_t> topDown(stride * texture.Height);
+    for (int y = 0; y < texture.Height; ++y) {
+        std::memcpy(&topDown[static_cast<std::size_t>(y) * stride],
+                    &texture.Pixels[static_cast<std::size_t>(texture.Height - 1 - y) * stride], stride);
+    }
+    if (!stbi_write_png(path.c_str(), texture.Width, texture.Height, 4, topDown.data(), static_cast<int>(stride))) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace golfview::platform

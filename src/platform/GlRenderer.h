@@ -39,6 +39,8 @@ public:
     // The main view's pixels, RGBA8, rows from the top.
     std::vector<std::uint8_t> ReadMainView() const;
     bool WritePng(const std::string& path, std::string& error) const;
+    // A camera's render texture as PNG (its rows are stored from the bottom up).
+    static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
 
     // The pointer, in main-view pixels from the top left, for the on-screen buttons.
     void SetPointer(const Vector2& position, bool down);

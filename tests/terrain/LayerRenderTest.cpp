@@ -103,6 +103,13 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     ASSERT_TRUE(hole.BunkerBounds && !hole.BunkerBounds->empty());
     EXPECT_GT(Weight(hole.BunkerBounds->back().Center, SplatMapIndexBunker), 0.95f);
     EXPECT_GT(Weight(hole.TeeCenterPoint, SplatMapIndexTeebox), 0.95f);
+    // The layer camera's own picture, as a PNG to look at.
+    std::string error;
+    const auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
+    EXPECT_TRUE(platform::GlRenderer::WritePng(*info->RenderTexture,
+                                               (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(),
+                                               error))
+        << error;
     // The south-west corner of the hole's box lies outside every layer.
     EXPECT_EQ(Weight(terrain->Owner().GetTransform().Position() + Vector3(1, 0, 1), SplatMapIndexRough), 1.0f);
 }
