@@ -74,6 +74,15 @@ GV_API gv_status gv_unload_3d_view(gv_viewer* viewer);
 /* Runs one frame of delta_seconds. */
 GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 
+/* Pointer input, taking effect at the next frame. Positions are pixels of the drawing surface,
+ * x from the left edge and y up from the bottom edge. */
+typedef enum gv_touch_phase { GV_TOUCH_DOWN = 0, GV_TOUCH_MOVE = 1, GV_TOUCH_UP = 2, GV_TOUCH_CANCEL = 3 } gv_touch_phase;
+GV_API gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y);
+/* The mouse position and its buttons (bit 0 left, bit 1 right, bit 2 middle). */
+GV_API gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons);
+/* Whether the device has a touch screen (taps then come from touches, not the mouse). */
+GV_API gv_status gv_set_touch_supported(gv_viewer* viewer, int supported);
+
 /* The number of frames run so far. */
 GV_API long long gv_frame_count(const gv_viewer* viewer);
 

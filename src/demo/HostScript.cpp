@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -12,6 +13,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <sstream>
+#include <vector>
 
 namespace golfview::demo {
 namespace {
@@ -129,6 +132,47 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             }
             // Whole frames of 1/60 s that cover the time asked for.
             runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+        } else if (command == "tap" || command == "rightclick" || command == "drag") {
+            std::istringstream words{std::string(argument)};
+            std::vector<double> numbers;
+            for (double v = 0; words >> v;) numbers.push_back(v);
+            const bool drag = command == "drag";
+            const std::size_t wanted = drag ? 5 : 2;
+            if (numbers.size() != wanted || !words.eof() ||
+                !std::all_of(numbers.begin(), numbers.end(), [](double v) { return std::isfinite(v); }) ||
+                (drag && (numbers[4] < 1 || numbers[4] > 100000 || std::trunc(numbers[4]) != numbers[4]))) {
+                return fail(lineNumber, drag ? "drag needs X1 Y1 X2 Y2 and a whole number of frames"
+                                             : fmt::format("{} needs X and Y", command));
+            }
+            if (command == "tap") {
+                gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
+                gv_mouse(raw, numbers[0], numbers[1], 1);
+                runFrames(1);
+                gv_touch(raw, 0, GV_TOUCH_UP, numbers[0], numbers[1]);
+                gv_mouse(raw, numbers[0], numbers[1], 0);
+                runFrames(1);
+            } else if (command == "rightclick") {
+                gv_mouse(raw, numbers[0], numbers[1], 2);
+                runFrames(1);
+                gv_mouse(raw, numbers[0], numbers[1], 0);
+                runFrames(1);
+            } else {
+                const auto steps = static_cast<long long>(numbers[4]);
+                gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
+                gv_mouse(raw, numbers[0], numbers[1], 1);
+                runFrames(1);
+                for (long long i = 1; i <= steps; ++i) {
+                    const double t = static_cast<double>(i) / static_cast<double>(steps);
+                    const double x = numbers[0] + (numbers[2] - numbers[0]) * t;
+                    const double y = numbers[1] + (numbers[3] - numbers[1]) * t;
+                    gv_touch(raw, 0, GV_TOUCH_MOVE, x, y);
+                    gv_mouse(raw, x, y, 1);
+                    runFrames(1);
+                }
+                gv_touch(raw, 0, GV_TOUCH_UP, numbers[2], numbers[3]);
+                gv_mouse(raw, numbers[2], numbers[3], 0);
+                runFrames(1);
+            }
         } else {
             return fail(lineNumber, fmt::format("unknown command '{}'", command));
         }

@@ -43,6 +43,7 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
 
 Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::move(config)) {
     _engine.SetHost(host);
+    _engine.GetInput().SetScreenSize(_config.Width, _config.Height);
     _engine.RegisterScene(0, "Entry", BuildEntryScene);
     _engine.RegisterScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView",
                           [this](platform::Scene& scene) { BuildHoleViewScene(scene, _config); });

@@ -7,6 +7,7 @@
 #include "platform/HostBridge.h"
 #include "platform/Json.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -188,6 +189,41 @@ gv_status gv_tick(gv_viewer* viewer, double delta_seconds) {
         viewer->viewer.Tick(delta_seconds);
         return GV_OK;
     });
+}
+
+gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y) {
+    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y)) return GV_ERROR_INVALID_ARGUMENT;
+    golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
+    const golfview::platform::Vector2 position(static_cast<float>(x), static_cast<float>(y));
+    switch (phase) {
+        case GV_TOUCH_DOWN:
+            input.TouchDown(finger, position);
+            return GV_OK;
+        case GV_TOUCH_MOVE:
+            input.TouchMove(finger, position);
+            return GV_OK;
+        case GV_TOUCH_UP:
+            input.TouchUp(finger, position);
+            return GV_OK;
+        case GV_TOUCH_CANCEL:
+            input.TouchCancel(finger);
+            return GV_OK;
+    }
+    return GV_ERROR_INVALID_ARGUMENT;
+}
+
+gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons) {
+    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y)) return GV_ERROR_INVALID_ARGUMENT;
+    golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
+    input.MouseMove({static_cast<float>(x), static_cast<float>(y)});
+    for (int button = 0; button < 3; ++button) input.MouseButton(button, (buttons & (1 << button)) != 0);
+    return GV_OK;
+}
+
+gv_status gv_set_touch_supported(gv_viewer* viewer, int supported) {
+    if (viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    viewer->viewer.GetEngine().GetInput().SetTouchSupported(supported != 0);
+    return GV_OK;
 }
 
 long long gv_frame_count(const gv_viewer* viewer) {

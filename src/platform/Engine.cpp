@@ -42,6 +42,8 @@ void Engine::Tick(double deltaSeconds) {
     _deltaTime = deltaSeconds > 0.0 ? deltaSeconds : 0.0;
     _time += _deltaTime;
 
+    _input.NewFrame(_time);
+
     _phase = Phase::SceneOperations;
     ProcessSceneOperations();
 
@@ -380,6 +382,28 @@ void Engine::CollectFinishedRoutines() {
             ++it;
         }
     }
+}
+
+// ---- Layers -----------------------------------------------------------------------------------
+
+void Engine::SetLayerName(int layer, std::string name) {
+    if (layer >= 0 && layer < 32) _layerNames[layer] = std::move(name);
+}
+
+int Engine::LayerFromName(std::string_view name) const {
+    for (const auto& [layer, layerName] : _layerNames) {
+        if (layerName == name) return layer;
+    }
+    return -1;
+}
+
+std::uint32_t Engine::LayerMask(std::initializer_list<std::string_view> names) const {
+    std::uint32_t mask = 0;
+    for (std::string_view name : names) {
+        const int layer = LayerFromName(name);
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return mask;
 }
 
 // ---- Single instances -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +60,13 @@ public:
     };
 
     Log& GetLog() { return _log; }
+    Input& GetInput() { return _input; }
+    // Named render layers, which cameras and ray casts filter by.
+    void SetLayerName(int layer, std::string name);
+    // The layer of that name, or -1.
+    int LayerFromName(std::string_view name) const;
+    // The mask of the named layers (unknown names add nothing).
+    std::uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
     HostBridge* Host() const { return _host; }
     void SetHost(HostBridge* host) { _host = host; }
 
@@ -145,6 +154,8 @@ private:
     std::int64_t NextRoutineFrame() const;
 
     Log _log;
+    Input _input;
+    std::map<int, std::string> _layerNames;
     HostBridge* _host = nullptr;
     double _time = 0.0;
     double _deltaTime = 0.0;
