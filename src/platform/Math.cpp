@@ -19,6 +19,14 @@ Quaternion QuaternionFromEuler(const Vector3& degrees) {
     return glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
 }
 
+Quaternion LookRotation(const Vector3& direction) {
+    const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (horizontal == 0.0f && direction.y == 0.0f) return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    const float yaw = glm::degrees(std::atan2(direction.x, direction.z));
+    const float pitch = glm::degrees(std::atan2(-direction.y, horizontal));  // positive looks down
+    return QuaternionFromEuler({pitch, yaw, 0.0f});
+}
+
 Vector3 EulerFromQuaternion(const Quaternion& rotation) {
     // R = Ry * Rx * Rz; glm matrices are indexed [column][row].
     const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));

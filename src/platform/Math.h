@@ -20,6 +20,10 @@ inline constexpr Vector3 kForward{0.0f, 0.0f, 1.0f};
 // Euler angles in degrees, applied roll about z first, then pitch about x, then yaw about y.
 Quaternion QuaternionFromEuler(const Vector3& degrees);
 
+// The rotation whose forward points along `direction`, its up as near world up as it can be
+// (no roll). A zero direction gives no rotation.
+Quaternion LookRotation(const Vector3& direction);
+
 // The inverse of QuaternionFromEuler, each angle in [0, 360).
 Vector3 EulerFromQuaternion(const Quaternion& rotation);
 
