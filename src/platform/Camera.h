@@ -17,8 +17,15 @@ struct RenderTexture {
     std::vector<std::uint8_t> Pixels;
 };
 
+class Engine;
+
 class Camera : public Component {
 public:
+    // The view the user sees; facing markers turn towards it.
+    bool IsMain = false;
+    // The first enabled main camera of the loaded scenes, or null.
+    static Camera* Main(Engine& engine);
+
     bool Orthographic = false;
     float OrthographicSize = 5.0f;  // half the view height in world units
     float FieldOfView = 60.0f;      // vertical, degrees

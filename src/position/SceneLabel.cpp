@@ -1,5 +1,9 @@
 #include "position/SceneLabel.h"
 
+#include "camera/FacingMarkers.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -34,6 +38,14 @@ Mesh RoundedPlate(float width, float height, float radius) {
 }
 
 }  // namespace
+
+void SceneLabel::LateUpdate() {
+    platform::SceneObject* facing = _cameraFacingTransform.Get();
+    platform::Camera* camera = platform::Camera::Main(GetEngine());
+    if (facing == nullptr || camera == nullptr) return;
+    platform::Transform& t = facing->GetTransform();
+    t.SetRotation(UprightFacingRotation(t.Position(), camera->Owner().GetTransform().Position()));
+}
 
 void SceneLabel::Show() {
     if (platform::SceneObject* items = _itemsParent.Get()) items->SetActive(true);

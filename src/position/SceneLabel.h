@@ -27,6 +27,10 @@ public:
     void SetText(const std::string& text);
     const std::string& Text() const { return _text; }
 
+protected:
+    // The facing part stays upright and turns to the main camera.
+    void LateUpdate() override;
+
 private:
     std::string _text;
 };

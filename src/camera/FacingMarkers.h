@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+
+namespace golfview {
+
+// The look rotation from the main camera to a position: forward away from the camera.
+platform::Quaternion FacingRotation(const platform::Vector3& position, const platform::Vector3& cameraPosition);
+// The same, upright: pitch and roll 0, the yaw of the full facing.
+platform::Quaternion UprightFacingRotation(const platform::Vector3& position, const platform::Vector3& cameraPosition);
+
+// Turns and tilts its object to face the main camera every frame.
+class LookAtCamera : public platform::Component {
+protected:
+    void LateUpdate() override;
+};
+
+// Turns its object about the vertical axis only, to face the main camera every frame.
+class TeeboxMarker : public platform::Component {
+protected:
+    void LateUpdate() override;
+};
+
+// The flag's text element; nothing reads or writes it.
+class FlagControl : public platform::Component {
+public:
+    platform::ObjectRef Text;
+};
+
+}  // namespace golfview
