@@ -1,5 +1,6 @@
 #include "platform/Math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace golfview::platform {
@@ -26,6 +27,25 @@ Quaternion LookRotation(const Vector3& direction) {
     const float pitch = glm::degrees(std::atan2(-direction.y, horizontal));  // positive looks down
     return QuaternionFromEuler({pitch, yaw, 0.0f});
 }
+
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const Vector3 change = current - target;
+    const Vector3 temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    Vector3 output = target + (change + temp) * decay;
+    // No overshoot: stop at the target when the step would pass it.
+    if (glm::dot(target - current, output - target) > 0.0f) {
+        output = target;
+        velocity = deltaTime > 0.0f ? (output - target) / deltaTime : Vector3(0.0f);
+    }
+    return output;
+}
+
+float YawOf(const Vector3& direction) { return Wrap360(glm::degrees(std::atan2(direction.x, direction.z))); }
 
 Vector3 EulerFromQuaternion(const Quaternion& rotation) {
     // R = Ry * Rx * Rz; glm matrices are indexed [column][row].

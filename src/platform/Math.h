@@ -24,6 +24,13 @@ Quaternion QuaternionFromEuler(const Vector3& degrees);
 // (no roll). A zero direction gives no rotation.
 Quaternion LookRotation(const Vector3& direction);
 
+// One step of a critically damped spring from `current` towards `target` that arrives in
+// about `smoothTime` seconds without overshooting; `velocity` is carried between steps.
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime);
+
+// The compass bearing of a horizontal direction: atan2(x, z) in degrees, 0 ... 360.
+float YawOf(const Vector3& direction);
+
 // The inverse of QuaternionFromEuler, each angle in [0, 360).
 Vector3 EulerFromQuaternion(const Quaternion& rotation);
 
