@@ -160,6 +160,14 @@ void StopAllTweens(SceneObject& target) {
     if (auto* tweens = target.GetComponent<Tweens>()) tweens->_running.clear();
 }
 
+void StopEveryTween(Engine& engine) {
+    for (Scene* scene : engine.LoadedScenes()) {
+        std::vector<Tweens*> all;
+        for (const auto& root : scene->Roots()) root->GetComponentsInChildren(all);
+        for (Tweens* tweens : all) tweens->_running.clear();
+    }
+}
+
 bool IsTweening(const SceneObject& target) {
     const auto* tweens = target.GetComponent<Tweens>();
     return tweens != nullptr && !tweens->_running.empty();

@@ -10,6 +10,7 @@
 
 namespace golfview::platform {
 
+class Engine;
 class SceneObject;
 
 // Moves along a path at constant speed, the way a path tween with these named arguments does:
@@ -46,6 +47,8 @@ void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds, s
 // Stops every tween of the object; no completion is called.
 void StopAllTweens(SceneObject& target);
 bool IsTweening(const SceneObject& target);
+// Stops every tween of every object of the engine's loaded scenes.
+void StopEveryTween(Engine& engine);
 
 // The point at arc length `distance` along the Catmull-Rom curve through `points` (the ends
 // extended as a path tween extends them); exposed for tests.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "camera/FollowTarget.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "platform/SingleInstance.h"
+
+#include <vector>
+
+namespace golfview {
+
+namespace platform {
+class CharacterController;
+}
+
+// The invisible rig the main camera trails: placed behind each hole's start, walked by swipes
+// or drags (or, in rotation mode, turning the view), flown along the hole to the green, and put
+// behind the player with auto zoom.
+class MovementController : public platform::Component, public platform::SingleInstance<MovementController> {
+public:
+    float Speed = 10.0f;
+    float FlySpeed = 30.0f;
+    float _minDeltaForSwipe = 2.0f;
+    float _lookAheadFactor = 0.2f;
+    float _lookTime = 0.2f;
+    float _stopFlightDistanceFactor = 30.0f;
+    float _stopFlightDistance = 0.0f;
+    bool _mouseWasDown = false;
+    platform::Vector3 _prevMousePos{0.0f};
+    bool _swiping = false;
+    bool _flying = false;
+    std::vector<platform::Vector3> _pathPoints;
+    platform::Vector3 _greenCenter{0.0f};
+    platform::Vector3 _flyStartPoint{0.0f}, _flyStartDir{0.0f, 0.0f, 1.0f};
+    platform::Vector3 _fairwayStartPoint{0.0f}, _fairwayStartDir{0.0f, 0.0f, 1.0f};
+    bool _inputModeRotationSelected = false;
+    platform::ObjectRef _inputModeMoveIcon;
+    platform::ObjectRef _inputModeRotationIcon;
+    float _swipeSensitivityFactor = 1.0f;
+    // The main camera; its FollowTarget is the trailing camera.
+    platform::ObjectRef CameraObject;
+
+    void PlaceAt(const std::vector<platform::Vector3>& flyMid, const platform::Vector3& greenCenter,
+                 const platform::Vector3& fairwayStart);
+    void UpdateToPlayerPosition(const platform::Vector3& playerPos);
+    void Fly();
+    void StopFlyAnim();
+    void HandleInputModeToggle();
+    void OnTweenComplete();
+    void MoveCharacter(const platform::Vector3& dir);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    FollowTarget* Camera() const;
+    void SetForward(const platform::Vector3& dir);
+    void TouchStep();
+    void MouseStep();
+    platform::Routine FlyRoutine();
+    platform::Routine StopAtGreen();
+    platform::Routine EndAnimation();
+    bool _stopping = false;
+};
+
+}  // namespace golfview
