@@ -83,6 +83,11 @@ GV_API gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons);
 /* Whether the device has a touch screen (taps then come from touches, not the mouse). */
 GV_API gv_status gv_set_touch_supported(gv_viewer* viewer, int supported);
 
+/* The fly-over control: starts a fly-over of the hole on show, or stops a running one. */
+GV_API gv_status gv_fly(gv_viewer* viewer);
+/* Switches swipes between moving over the hole and turning the view. */
+GV_API gv_status gv_toggle_input_mode(gv_viewer* viewer);
+
 /* The number of frames run so far. */
 GV_API long long gv_frame_count(const gv_viewer* viewer);
 

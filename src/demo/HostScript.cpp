@@ -132,6 +132,10 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             }
             // Whole frames of 1/60 s that cover the time asked for.
             runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+        } else if (command == "fly" || command == "input-mode") {
+            if (!argument.empty()) return fail(lineNumber, fmt::format("{} takes no argument", command));
+            const gv_status status = command == "fly" ? gv_fly(raw) : gv_toggle_input_mode(raw);
+            if (status != GV_OK) out << "log: " << command << ": no hole view is loaded\n";
         } else if (command == "tap" || command == "rightclick" || command == "drag") {
             std::istringstream words{std::string(argument)};
             std::vector<double> numbers;

@@ -1,7 +1,12 @@
 #include "host/Viewer.h"
 
 #include "coursedata/CourseShapeDataLoader.h"
+#include "camera/FollowTarget.h"
+#include "camera/MovementController.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/Physics.h"
 #include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "host/Hole3DViewController.h"
@@ -26,6 +31,24 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024);
     assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
     assets::CreateLayerCamera(scene, 1024);
+
+    // The rig the main camera trails, the camera and the sun it turns.
+    platform::SceneObject& rig = scene.CreateRoot("MovementRig");
+    rig.AddComponent<platform::CharacterController>().Radius = 1.0f;
+    rig.AddComponent<MovementController>();
+    platform::SceneObject& sun = scene.CreateRoot("Sun");
+    sun.AddComponent<platform::DirectionalLight>();
+    sun.GetTransform().SetEulerAngles({36.0f, 330.0f, 0.0f});
+    platform::SceneObject& cameraObject = scene.CreateRoot("MainCamera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.IsMain = true;
+    camera.FarClip = 3000.0f;
+    camera.CullingMask = ~((1u << CourseSceneDataLoader::kLayerIndex) | (1u << 10));
+    auto& follow = cameraObject.AddComponent<FollowTarget>();
+    follow.Target = &rig;
+    follow.LightSource = &sun;
+    follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
+    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
@@ -44,6 +67,8 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
 Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::move(config)) {
     _engine.SetHost(host);
     _engine.GetInput().SetScreenSize(_config.Width, _config.Height);
+    _engine.SetLayerName(kHoleTerrainLayer, "HoleTerrain");
+    _engine.SetLayerName(kCourseTerrainLayer, "CourseTerrain");
     _engine.RegisterScene(0, "Entry", BuildEntryScene);
     _engine.RegisterScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView",
                           [this](platform::Scene& scene) { BuildHoleViewScene(scene, _config); });

@@ -1,5 +1,6 @@
 #include "golfview/golfview.h"
 
+#include "camera/MovementController.h"
 #include "host/CApiInternal.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
@@ -224,6 +225,24 @@ gv_status gv_set_touch_supported(gv_viewer* viewer, int supported) {
     if (viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
     viewer->viewer.GetEngine().GetInput().SetTouchSupported(supported != 0);
     return GV_OK;
+}
+
+gv_status gv_fly(gv_viewer* viewer) {
+    return Guarded(viewer, [] {
+        golfview::MovementController* rig = golfview::MovementController::Instance();
+        if (rig == nullptr) return GV_ERROR_NO_SUCH_OBJECT;
+        rig->Fly();
+        return GV_OK;
+    });
+}
+
+gv_status gv_toggle_input_mode(gv_viewer* viewer) {
+    return Guarded(viewer, [] {
+        golfview::MovementController* rig = golfview::MovementController::Instance();
+        if (rig == nullptr) return GV_ERROR_NO_SUCH_OBJECT;
+        rig->HandleInputModeToggle();
+        return GV_OK;
+    });
 }
 
 long long gv_frame_count(const gv_viewer* viewer) {

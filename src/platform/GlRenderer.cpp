@@ -709,6 +709,16 @@ bool GlRenderer::Present() {
     return !glfwWindowShouldClose(s.window);
 }
 
+void GlRenderer::FeedInput(Input& input) const {
+    const State& s = *_state;
+    if (s.window == nullptr) return;
+    input.SetScreenSize(s.main.width, s.main.height);
+    input.MouseMove({s.pointer.x, static_cast<float>(s.main.height) - s.pointer.y});
+    input.MouseButton(0, s.pointerDown);
+    input.MouseButton(1, glfwGetMouseButton(s.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS);
+    input.MouseButton(2, glfwGetMouseButton(s.window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS);
+}
+
 int GlRenderer::Width() const { return _state->main.width; }
 int GlRenderer::Height() const { return _state->main.height; }
 int GlRenderer::DrawCalls() const { return _state->drawCalls; }

@@ -2,6 +2,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ public:
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
     bool Present();
+    // Hands the window's mouse to the engine's input (y up from the bottom edge).
+    void FeedInput(Input& input) const;
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;

@@ -58,6 +58,12 @@ TEST(HostScriptTest, SecondsRunWholeFramesOfASixtieth) {
     EXPECT_EQ(run.out, "frame 4: orbelHoleUnloaded\n");
 }
 
+TEST(HostScriptTest, FlyAndInputModeNeedAHoleView) {
+    EXPECT_EQ(RunScript("fly\ninput-mode\n").out,
+              "log: fly: no hole view is loaded\nlog: input-mode: no hole view is loaded\n");
+    EXPECT_EQ(RunScript("Load3DView {}\nframes 1\nfly\ninput-mode\n").out, "");
+}
+
 TEST(HostScriptTest, PointerLinesTakeTheirFrames) {
     // A tap and a right click take two frames each, a drag of 3 steps five.
     const ScriptRun run = RunScript("Load3DView {}\ntap 10 20\nrightclick 5 5\ndrag 0 0 100 0 3\nUnload3DView\nframes 1\n");
@@ -81,6 +87,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
         {"Unload3DView now\n", "line 1: Unload3DView takes no argument\n"},
         {"load3dview {}\n", "line 1: unknown command 'load3dview'\n"},
         {"tap 10\n", "line 1: tap needs X and Y\n"},
+        {"fly now\n", "line 1: fly takes no argument\n"},
         {"rightclick 1 2 3\n", "line 1: rightclick needs X and Y\n"},
         {"drag 0 0 10 10\n", "line 1: drag needs X1 Y1 X2 Y2 and a whole number of frames\n"},
         {"drag 0 0 10 10 2.5\n", "line 1: drag needs X1 Y1 X2 Y2 and a whole number of frames\n"},

@@ -20,6 +20,10 @@ TEST(WindowTest, ShowsTheMainViewInAWindow) {
         engine.Tick(1.0 / 60.0);
         EXPECT_TRUE(gl->Present());
     }
+    gl->FeedInput(engine.GetInput());
+    engine.Tick(1.0 / 60.0);
+    EXPECT_EQ(engine.GetInput().ScreenWidth(), 320);
+    EXPECT_FALSE(engine.GetInput().GetMouseButton(0));
     const auto pixels = gl->ReadMainView();
     ASSERT_EQ(pixels.size(), 320u * 240u * 4u);
     EXPECT_GT(pixels[2], pixels[0]);  // the sky at the top left
