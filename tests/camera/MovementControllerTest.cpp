@@ -100,6 +100,10 @@ TEST_F(MovementTest, AFlyOverStopsWithinTheStopDistanceOfTheGreen) {
     Frame();
     EXPECT_TRUE(move->_flying);
     EXPECT_NEAR(move->_stopFlightDistance, 40.0f, 1e-4f);  // the plain sum during flight
+    Frame();
+    const Vector3 flying = RigPos();
+    move->UpdateToPlayerPosition({80, 0, 150});  // ignored while flying
+    EXPECT_EQ(RigPos(), flying);
     int frames = 0;
     while (move->_flying && frames < 2000) {
         Frame();
