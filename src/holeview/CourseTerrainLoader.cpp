@@ -1,26 +1,57 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
+#include "geo/ProjectionHelper.h"
+#include "geo/Utilities.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/LineShapes.h"
+#include "terrain/TerrainHeightMap.h"
+#include "terrain/TerrainTexturing.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <string>
 
 namespace golfview {
 
 using platform::Routine;
+using platform::Vector3;
 using platform::WaitForEndOfFrame;
+
+namespace {
+
+SceneLabel* LabelOf(const platform::ObjectRef& ref) {
+    platform::SceneObject* object = ref.Get();
+    return object ? object->GetComponent<SceneLabel>() : nullptr;
+}
+
+bool PinPresent(const ViewPreferences* prefs) {
+    return prefs != nullptr && (prefs->PinLongitude > 0.0 || prefs->PinLatitude > 0.0);
+}
+
+}  // namespace
+
+// ---- State and entry operations ---------------------------------------------------------------
 
 void CourseTerrainLoader::SetHoleNumber(int holeNumber) {
     _holeNumber = holeNumber;
     _holeNoLabelText = std::to_string(holeNumber);
+    if (platform::SceneObject* label = HoleNoLabel.Get()) {
+        if (auto* text = label->GetComponent<platform::UiText>()) text->Text = "Hole " + _holeNoLabelText;
+    }
 }
 
 void CourseTerrainLoader::LoadCourseDetails(std::shared_ptr<ViewPreferences> prefs) {
     Preferences = std::move(prefs);
     if (!Preferences) return;
     SetHoleNumber(Preferences->HoleNumber);
-    StartRoutine(LoadCourseDetailsInternal(Preferences->FilesPath, Preferences->EncryptedKey,
-                                           Preferences->EncryptedIV));
+    StartRoutine(LoadCourseDetailsInternal(Preferences->FilesPath, Preferences->EncryptedKey, Preferences->EncryptedIV));
 }
 
 Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string> filePath,
@@ -31,37 +62,123 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     co_await WaitForEndOfFrame{};
     co_await WaitForEndOfFrame{};
     CourseShapeDataLoader* shapeLoader = CourseShapeDataLoader::Instance();
-    if (shapeLoader == nullptr) co_return;
-    _courseShapeData = shapeLoader->LoadCourseShapeData(
-        filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
     CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
-    _courseSceneData = sceneLoader ? sceneLoader->LoadCourseSceneData(_courseShapeData) : nullptr;
-    if (!_courseSceneData || _courseSceneData->HoleItems.empty()) co_return;
-    // The course terrain and the hole build plug in here; until they do, the load ends with the
-    // analysed course, the loading view stays and no hole-loaded notification is raised.
+    if (shapeLoader == nullptr || sceneLoader == nullptr) co_return;
+    // A hole change that arrives while this load runs waits for it.
+    _loadingCourse = true;
+    // Layer meshes of an earlier course must not show in this course's paint.
+    if (_courseSceneData) {
+        if (platform::SceneObject* parent = _courseSceneData->ShapesParent.Get()) parent->SetActive(false);
+        for (auto& [n, hole] : _courseSceneData->HoleItems) {
+            if (platform::SceneObject* parent = hole.ShapesParent.Get()) parent->SetActive(false);
+        }
+    }
+    _courseShapeData = shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
+                                                        encryptedIV.value_or(""), UseElevation);
+    _courseSceneData = sceneLoader->LoadCourseSceneData(_courseShapeData);
+    if (!_courseSceneData || _courseSceneData->HoleItems.empty()) {
+        _loadingCourse = false;
+        co_return;
+    }
+    platform::RoutineHandle course = StartRoutine(CreateCourseTerrain());
+    co_await course;
+}
+
+Routine CourseTerrainLoader::CreateCourseTerrain() {
+    const std::shared_ptr<CourseShapeInfo> shapes = _courseShapeData;
+    const std::shared_ptr<CourseSceneInfo> scene = _courseSceneData;
+    platform::Terrain* course = TerrainOf(CourseTerrain);
+    terrain::SmoothingStepFactor = SmoothingStepFactor;
+    if (course != nullptr) {
+        if (shapes->HeightPoints && !shapes->HeightPoints->empty()) {
+            terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(), *course->Data, -1.05f);
+        } else {
+            terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}), shapes->BasePoint,
+                                      course->Owner(), *course->Data, -0.5f);
+        }
+    }
+    if (platform::SceneObject* ground = OuterGround.Get()) {
+        Vector3 p = ground->GetTransform().Position();
+        p.y = shapes->MinHeightValue - 1.0f;
+        ground->GetTransform().SetPosition(p);
+    }
+    if (course != nullptr) {
+        terrain::ApplyTerrainBaseTexture(*course->Data, false);
+        platform::SceneObject* layerSet = TerrainLayerSet1.Get();
+        TerrainLayerInfo* info = layerSet ? layerSet->GetComponent<TerrainLayerInfo>() : nullptr;
+        if (info != nullptr) {
+            platform::RoutineHandle paint = StartRoutine(terrain::ApplyTextureForLayer(*course, *info, 0, false));
+            co_await paint;
+        }
+    }
+    _building = true;
+    platform::RoutineHandle hole = StartRoutine(CreateHoleTerrain(_holeNumber));
+    co_await hole;
+    // Paths and bridges belong to the course and stay over hole changes.
+    for (const platform::ObjectRef& item : _courseItems) {
+        if (platform::SceneObject* object = item.Get()) GetEngine().Destroy(*object);
+    }
+    _courseItems.clear();
+    const terrain::TerrainRef courseGround{course ? course->Data.get() : nullptr,
+                                           course ? course->Owner().GetTransform().Position() : Vector3(0.0f)};
+    if (shapes->PathShapeRecords) {
+        for (platform::SceneObject* o : terrain::CreateLineShape(*shapes->PathShapeRecords, shapes->BasePoint, 0.6f,
+                                                                 PathTemplate, false, 0.2f, courseGround, Owner())) {
+            _courseItems.emplace_back(o);
+        }
+    }
+    if (shapes->BridgeShapeRecords) {
+        for (platform::SceneObject* o :
+             terrain::DrawBridges(*shapes->BridgeShapeRecords, shapes->BasePoint, BridgeTemplate, courseGround, Owner())) {
+            _courseItems.emplace_back(o);
+        }
+    }
+    _loadingCourse = false;
+    if (_pendingHole) {
+        const int next = *_pendingHole;
+        _pendingHole.reset();
+        if (next != _holeNumber) RequestHole(next);
+    }
+}
+
+void CourseTerrainLoader::RequestHole(int holeNumber) {
+    if (_loadingCourse || _building) {
+        _pendingHole = holeNumber;
+        return;
+    }
+    _courseTerrainCreated = false;
+    SetHoleNumber(holeNumber);
+    StartHoleBuild(_holeNumber);
 }
 
 void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {
     const bool created = _courseTerrainCreated;
     Preferences = std::move(prefs);
-    if (!created || !Preferences) return;
-    _courseTerrainCreated = false;
-    SetHoleNumber(Preferences->HoleNumber);
-    StartHoleBuild(_holeNumber);
+    if (!Preferences) return;
+    if (_loadingCourse) {
+        _pendingHole = Preferences->HoleNumber;
+        return;
+    }
+    if (!created) return;
+    RequestHole(Preferences->HoleNumber);
 }
 
 void CourseTerrainLoader::NextHoleButtonClick() {
+    if (_loadingCourse) {
+        _pendingHole = (_pendingHole.value_or(_holeNumber) < 18) ? _pendingHole.value_or(_holeNumber) + 1 : 1;
+        return;
+    }
     if (!_courseTerrainCreated) return;
-    _courseTerrainCreated = false;
-    SetHoleNumber(_holeNumber < 18 ? _holeNumber + 1 : 1);
-    StartHoleBuild(_holeNumber);
+    RequestHole(_holeNumber < 18 ? _holeNumber + 1 : 1);
 }
 
 void CourseTerrainLoader::PrevHoleButtonClick() {
+    if (_loadingCourse) {
+        _pendingHole = (_pendingHole.value_or(_holeNumber) < 2) ? 18 : _pendingHole.value_or(_holeNumber) - 1;
+        return;
+    }
     if (!_courseTerrainCreated) return;
-    _courseTerrainCreated = false;
-    SetHoleNumber(_holeNumber < 2 ? 18 : _holeNumber - 1);
-    StartHoleBuild(_holeNumber);
+    RequestHole(_holeNumber < 2 ? 18 : _holeNumber - 1);
 }
 
 void CourseTerrainLoader::CloseButtonClick(int sceneIndex) {
@@ -71,20 +188,409 @@ void CourseTerrainLoader::CloseButtonClick(int sceneIndex) {
 void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs) {
     const bool created = _courseTerrainCreated;
     Preferences = std::move(prefs);
+    _lastPlayerPos.reset();
     if (!created) return;
+    const HoleShapeInfo* shapes = nullptr;
+    const HoleSceneInfo* scene = nullptr;
+    if (_courseShapeData) {
+        auto it = _courseShapeData->HoleItems.find(_holeNumber);
+        if (it != _courseShapeData->HoleItems.end()) shapes = &it->second;
+    }
+    if (_courseSceneData) {
+        auto it = _courseSceneData->HoleItems.find(_holeNumber);
+        if (it != _courseSceneData->HoleItems.end()) scene = &it->second;
+    }
+    if (shapes != nullptr && scene != nullptr) {
+        const ShapePoint& base = _courseShapeData->BasePoint;
+        Vector3 start = scene->TeeCenterPoint;
+        start.y = GetTerrainHeight(scene->TeeCenterPoint, HoleTerrain);
+        const Vector3 green = GetActiveGreenCenter(*scene, base);
+        const ShapeFileRecord* record = GetActiveGreenRecord(*shapes);
+        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
+        if (front && back) UpdateGreenLabelsPosition(green, *front, *back);
+        UpdateSceneLabelDistance(start, base);
+    }
     if (HoleSettingsChangeCompleted) HoleSettingsChangeCompleted();
 }
 
 void CourseTerrainLoader::StartHoleBuild(int holeNumber) {
+    _building = true;
     StartRoutine(CreateHoleTerrain(holeNumber));
 }
 
+// ---- The hole build ---------------------------------------------------------------------------
+
 Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
-    (void)holeNumber;
-    co_await WaitForEndOfFrame{};
+    if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
+    _lastPlayerPos.reset();
+    const std::shared_ptr<CourseShapeInfo> shapes = _courseShapeData;
+    const std::shared_ptr<CourseSceneInfo> scenes = _courseSceneData;
+    const HoleShapeInfo* hs = nullptr;
+    const HoleSceneInfo* hsc = nullptr;
+    if (shapes) {
+        auto it = shapes->HoleItems.find(holeNumber);
+        if (it != shapes->HoleItems.end()) hs = &it->second;
+    }
+    if (scenes) {
+        auto it = scenes->HoleItems.find(holeNumber);
+        if (it != scenes->HoleItems.end()) hsc = &it->second;
+    }
+    platform::Terrain* hole = TerrainOf(HoleTerrain);
+    if (hs != nullptr && hsc != nullptr && hole != nullptr) {
+        const ShapePoint& base = shapes->BasePoint;
+        terrain::SmoothingStepFactor = SmoothingStepFactor;
+        if (hs->HeightPoints && !hs->HeightPoints->empty()) {
+            terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f);
+        } else {
+            terrain::UpdateTerrainNoH(hs->HoleShape ? hs->HoleShape->Records : RecordList{}, base, hole->Owner(),
+                                      *hole->Data, 0.0f);
+        }
+        terrain::ApplyTerrainBaseTexture(*hole->Data, false);
+        Vector3 start = hsc->TeeCenterPoint;
+        start.y = GetTerrainHeight(hsc->TeeCenterPoint, HoleTerrain);
+        const Vector3 green = GetActiveGreenCenter(*hsc, base);
+        const ShapeFileRecord* record = GetActiveGreenRecord(*hs);
+        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
+        PlacePlayerPositionMarker(start);
+        PlaceHoleProps(*hsc, base);
+        PlaceSceneDistanceLabels(*hsc, front, back, base);
+        PlaceBunkerDistanceLabels(*scenes);
+        UpdateSceneLabelDistance(start, base);
+        if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(true);
+        if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(true);
+        platform::SceneObject* layerSet = TerrainLayerSet1.Get();
+        if (TerrainLayerInfo* info = layerSet ? layerSet->GetComponent<TerrainLayerInfo>() : nullptr) {
+            platform::RoutineHandle paint = StartRoutine(terrain::ApplyTextureForLayer(*hole, *info, 0, false));
+            co_await paint;
+        }
+        terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
+        const terrain::TerrainRef ground{hole->Data.get(), hole->Owner().GetTransform().Position()};
+        auto outline = [&](const OptionalRecords& records, float width, float offset) {
+            if (!records) return;
+            for (platform::SceneObject* o :
+                 terrain::CreateLineShape(*records, base, width, BorderTemplate, true, offset, ground, Owner())) {
+                _holeItems.emplace_back(o);
+            }
+        };
+        outline(hs->FairwayShapeRecords, 0.6f, 0.2f);
+        outline(hs->GreenShapeRecords, 0.3f, 0.1f);
+        outline(hs->TeeboxShapeRecords, 0.5f, 0.1f);
+        if (shapes->BunkerShapeRecords) {
+            const Vector3 corner = hole->Owner().GetTransform().Position();
+            const Vector3 size = hole->Data->Size;
+            std::vector<ShapePart> parts;
+            for (const auto& bunker : *shapes->BunkerShapeRecords) {
+                for (const ShapePart& part : bunker->Parts) {
+                    if (part.Points.empty()) continue;
+                    const platform::Vector2 en = ProjectionHelper::ConvertTo(part.Points.front().x - base.x,
+                                                                             part.Points.front().y - base.y);
+                    if (corner.x <= en.x && en.x <= corner.x + size.x && corner.z <= en.y && en.y <= corner.z + size.z) {
+                        parts.push_back(part);
+                    }
+                }
+            }
+            for (platform::SceneObject* o :
+                 terrain::CreateLineShape(parts, base, 0.5f, BorderTemplate, true, 0.15f, ground, Owner())) {
+                _holeItems.emplace_back(o);
+            }
+        }
+        if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
+        if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
+    }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
+    _building = false;
     _courseTerrainCreated = true;
     if (HoleLoadCompleted) HoleLoadCompleted();
+    if (_pendingHole && !_loadingCourse) {
+        const int next = *_pendingHole;
+        _pendingHole.reset();
+        if (next != _holeNumber) RequestHole(next);
+    }
+}
+
+// ---- Terrain reads ----------------------------------------------------------------------------
+
+platform::Terrain* CourseTerrainLoader::TerrainOf(const platform::ObjectRef& object) const {
+    platform::SceneObject* o = object.Get();
+    return o ? o->GetComponent<platform::Terrain>() : nullptr;
+}
+
+float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos, const platform::ObjectRef& terrainObject) const {
+    platform::Terrain* t = TerrainOf(terrainObject);
+    if (t == nullptr || !t->Data) return 0.0f;
+    return terrain::GetTerrainHeight(worldPos, t->Owner().GetTransform().Position(), *t->Data);
+}
+
+bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shapePoints, const ShapePoint& p) {
+    return golfview::IsPointInsideShape(shapePoints, p);
+}
+
+// ---- Props ------------------------------------------------------------------------------------
+
+void CourseTerrainLoader::FreeUsedTrees() {
+    for (const platform::ObjectRef& tree : _treesUsed) {
+        if (platform::SceneObject* o = tree.Get()) o->SetActive(false);
+        _treesNotUsed.push_back(tree);
+    }
+    _treesUsed.clear();
+}
+
+platform::SceneObject* CourseTerrainLoader::GetTreeInstance() {
+    platform::SceneObject* tree = nullptr;
+    while (!_treesNotUsed.empty() && tree == nullptr) {
+        tree = _treesNotUsed.front().Get();
+        _treesNotUsed.erase(_treesNotUsed.begin());
+    }
+    if (tree == nullptr) {
+        if (TreeTemplates.empty()) return nullptr;
+        std::size_t k = 0;
+        if (TreeTemplates.size() > 1) {
+            _treeSeed = _treeSeed * 1103515245u + 12345u;  // uniform enough for picking a model
+            k = (_treeSeed >> 16) % TreeTemplates.size();
+        }
+        tree = platform::Instantiate(TreeTemplates[k], Owner());
+        if (tree == nullptr) return nullptr;
+    }
+    _treesUsed.emplace_back(tree);
+    return tree;
+}
+
+void CourseTerrainLoader::PlacePlayerPositionMarker(const Vector3& pos) {
+    const float h = GetTerrainHeight(pos, HoleTerrain);
+    if (platform::SceneObject* marker = _playerPositionMarker.Get()) {
+        marker->GetTransform().SetPosition({pos.x, h, pos.z});
+        return;
+    }
+    platform::SceneObject* marker = platform::Instantiate(PlayerPositionMarkerTemplate, Owner());
+    if (marker == nullptr) return;
+    marker->GetTransform().SetPosition({pos.x, h, pos.z});
+    _playerPositionMarker = marker;
+}
+
+void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) {
+    FreeUsedTrees();
+    for (const platform::ObjectRef& item : _holeItems) {
+        if (platform::SceneObject* o = item.Get()) GetEngine().Destroy(*o);
+    }
+    _holeItems.clear();
+    _bunkerLabels.clear();
+    _greenFrontLabel = _greenBackLabel = _greenCenterLabel = _flag = platform::ObjectRef{};
+
+    Vector3 green = GetActiveGreenCenter(holeSceneData, referencePoint);
+    green.y = GetTerrainHeight(green, HoleTerrain);
+    Vector3 tee = holeSceneData.TeeCenterPoint;
+    tee.y = GetTerrainHeight(tee, HoleTerrain);
+    CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
+    float step = sceneLoader ? sceneLoader->CamPathDistanceStep : 1.0f;
+    if (!(step > 0.0f)) {
+        platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
+        step = 1.0f;
+    }
+    if (MovementController* rig = MovementController::Instance()) {
+        if (holeSceneData.FairWayBounds && !holeSceneData.FairWayBounds->empty() && holeSceneData.FairwayPathPoints &&
+            holeSceneData.FairwayPathPoints->size() > 1) {
+            std::vector<Vector3> path;
+            for (Vector3 p : *holeSceneData.FairwayPathPoints) {
+                p.y = GetTerrainHeight(p, HoleTerrain);
+                path.push_back(p);
+            }
+            const Vector3 first = path.front();
+            const Vector3 last = path.back();
+            const float d1 = glm::distance(first, tee);
+            if (d1 > 0.0f) {
+                for (float s = 0.0f; s < d1; s += step) {
+                    const float t = s / d1;
+                    path.insert(path.begin(), tee * t + first * (1.0f - t));
+                }
+            }
+            const float d2 = glm::distance(last, green);
+            if (d2 > 0.0f) {
+                for (float s = 0.0f; s < d2; s += step) {
+                    const float t = s / d2;
+                    path.push_back(green * t + last * (1.0f - t));
+                }
+            }
+            rig->PlaceAt(path, green, first);
+        } else {
+            rig->PlaceAt({tee, (tee + green) * 0.5f, green}, green, tee);
+        }
+    }
+    if (holeSceneData.TreePoints) {
+        for (const Vector3& p : *holeSceneData.TreePoints) {
+            const float h = GetTerrainHeight(p, HoleTerrain);
+            platform::SceneObject* tree = GetTreeInstance();
+            if (tree == nullptr) break;
+            tree->SetActive(true);
+            tree->GetTransform().SetPosition({p.x, h - 0.5f * ProjectionHelper::UnitScaleFactor, p.z});
+            tree->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
+        }
+    }
+    if (platform::Terrain* hole = TerrainOf(HoleTerrain)) {
+        const Vector3 size = hole->Data->Size;
+        const float x = size.x + 60.0f, y = size.y + 60.0f, z = size.z + 60.0f;
+        struct Wall {
+            const platform::ObjectRef* ref;
+            Vector3 position, scale;
+        };
+        const Wall walls[] = {{&SideCollider1, {x * 0.5f - 30.0f, 0, -30.0f}, {x, y, 2}},
+                              {&SideCollider2, {x * 0.5f - 30.0f, 0, z - 30.0f}, {x, y, 2}},
+                              {&SideCollider3, {-30.0f, 0, z * 0.5f - 30.0f}, {2, y, z}},
+                              {&SideCollider4, {x - 30.0f, 0, z * 0.5f - 30.0f}, {2, y, z}}};
+        if (platform::SceneObject* parent = SideCollidersParent.Get()) {
+            parent->GetTransform().SetPosition(hole->Owner().GetTransform().Position());
+        }
+        const bool inactive = Preferences && Preferences->GPSEnabled && Preferences->AutoZoomEnabled;
+        for (const Wall& wall : walls) {
+            if (platform::SceneObject* o = wall.ref->Get()) {
+                o->GetTransform().SetLocalPosition(wall.position);
+                o->GetTransform().SetLocalScale(wall.scale);
+                o->SetActive(!inactive);
+            }
+        }
+    }
+}
+
+// ---- Distance labels --------------------------------------------------------------------------
+
+Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) const {
+    if (PinPresent(Preferences.get())) {
+        const platform::Vector2 en = ProjectionHelper::ConvertTo(Preferences->PinLongitude - referencePoint.x,
+                                                                 Preferences->PinLatitude - referencePoint.y);
+        return {en.x, 0.0f, en.y};
+    }
+    if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
+    return Vector3(0.0f);
+}
+
+const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const {
+    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty()) return nullptr;
+    const RecordList& greens = *holeShapeData.GreenShapeRecords;
+    if (PinPresent(Preferences.get()) && greens.size() >= 2) {
+        const ShapeFileRecord& second = *greens[1];
+        if (!second.Parts.empty() && !second.Parts.front().Points.empty() &&
+            IsPointInsideShape(second.Parts.front().Points, {Preferences->PinLongitude, Preferences->PinLatitude, 0.0})) {
+            return &second;
+        }
+    }
+    return greens.front().get();
+}
+
+SceneLabel* CourseTerrainLoader::MakeLabel(const Vector3& at) {
+    platform::SceneObject* object = platform::Instantiate(DistanceTemplate, Owner());
+    if (object == nullptr) return nullptr;
+    object->GetTransform().SetPosition({at.x, GetTerrainHeight(at, HoleTerrain), at.z});
+    _holeItems.emplace_back(object);
+    return object->GetComponent<SceneLabel>();
+}
+
+void CourseTerrainLoader::PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData,
+                                                   const std::optional<Vector3>& greenFront,
+                                                   const std::optional<Vector3>& greenBack,
+                                                   const ShapePoint& referencePoint) {
+    if (greenFront) {
+        if (SceneLabel* label = MakeLabel(*greenFront)) _greenFrontLabel = &label->Owner();
+    }
+    if (greenBack) {
+        if (SceneLabel* label = MakeLabel(*greenBack)) _greenBackLabel = &label->Owner();
+    }
+    const Vector3 c = GetActiveGreenCenter(holeSceneData, referencePoint);
+    const float h = GetTerrainHeight(c, HoleTerrain);
+    if (SceneLabel* label = MakeLabel(c)) {
+        _greenCenterLabel = &label->Owner();
+        label->Hide();
+    }
+    if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
+        flag->GetTransform().SetPosition({c.x, h, c.z});
+        flag->GetTransform().SetLocalScale(Vector3(1.0f));
+        _holeItems.emplace_back(flag);
+        _flag = flag;
+    }
+}
+
+void CourseTerrainLoader::PlaceBunkerDistanceLabels(const CourseSceneInfo& courseSceneData) {
+    platform::Terrain* hole = TerrainOf(HoleTerrain);
+    if (hole == nullptr) return;
+    const Vector3 corner = hole->Owner().GetTransform().Position();
+    const Vector3 size = hole->Data->Size;
+    for (const auto& [n, holeScene] : courseSceneData.HoleItems) {
+        if (!holeScene.BunkerFrontPoints) continue;
+        for (const Vector3& p : *holeScene.BunkerFrontPoints) {
+            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z && p.z <= corner.z + size.z) {
+                if (SceneLabel* label = MakeLabel(p)) _bunkerLabels.emplace_back(&label->Owner());
+            }
+        }
+    }
+}
+
+void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos, const Vector3& greenFrontPos,
+                                                    const Vector3& greenBackPos) {
+    const float h = GetTerrainHeight(greenCenterPos, HoleTerrain);
+    for (const platform::ObjectRef* ref : {&_flag, &_greenCenterLabel}) {
+        if (platform::SceneObject* o = ref->Get()) o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
+    }
+    if (platform::SceneObject* o = _greenFrontLabel.Get()) {
+        o->GetTransform().SetPosition({greenFrontPos.x, GetTerrainHeight(greenFrontPos, HoleTerrain), greenFrontPos.z});
+    }
+    if (platform::SceneObject* o = _greenBackLabel.Get()) {
+        o->GetTransform().SetPosition({greenBackPos.x, GetTerrainHeight(greenBackPos, HoleTerrain), greenBackPos.z});
+    }
+}
+
+std::string CourseTerrainLoader::DistanceText(float distance, DistanceUnitType unit) {
+    return fmt::format("{0}{1}", static_cast<long long>(std::nearbyint(distance)),
+                       unit == DistanceUnitType::Meter ? "m" : "y");
+}
+
+std::string CourseTerrainLoader::FeetText(float distance, DistanceUnitType unit) {
+    const float factor = unit == DistanceUnitType::Yard ? static_cast<float>(ProjectionHelper::YardToFeet)
+                                                        : static_cast<float>(ProjectionHelper::MeterToFeet);
+    return fmt::format("{0}ft", static_cast<long long>(std::nearbyint(distance * factor)));
+}
+
+void CourseTerrainLoader::SetTargetText(const std::string& text) {
+    if (platform::SceneObject* o = _targetDistanceLabel.Get()) {
+        if (auto* ui = o->GetComponent<platform::UiText>()) ui->Text = text;
+    }
+}
+
+void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
+    const DistanceUnitType unit = Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard;
+    auto distance = [&](const SceneLabel& label) {
+        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint, unit);
+    };
+    SceneLabel* front = LabelOf(_greenFrontLabel);
+    SceneLabel* back = LabelOf(_greenBackLabel);
+    SceneLabel* centre = LabelOf(_greenCenterLabel);
+    if (front != nullptr && back != nullptr) {
+        const float dF = distance(*front);
+        const float dB = distance(*back);
+        const float dC = centre != nullptr ? distance(*centre) : dB;
+        if (dF <= 30.0f) {
+            front->Hide();
+            back->SetText(FeetText(dB, unit));
+            SetTargetText(FeetText(dC, unit));
+        } else {
+            front->Show();
+            front->SetText(DistanceText(dF, unit));
+            back->SetText(DistanceText(dB, unit));
+            SetTargetText(DistanceText(dC, unit));
+        }
+    }
+    for (const platform::ObjectRef& ref : _bunkerLabels) {
+        if (SceneLabel* label = LabelOf(ref)) label->SetText(DistanceText(distance(*label), unit));
+    }
+}
+
+SceneLabel* CourseTerrainLoader::GreenFrontLabel() const { return LabelOf(_greenFrontLabel); }
+SceneLabel* CourseTerrainLoader::GreenBackLabel() const { return LabelOf(_greenBackLabel); }
+SceneLabel* CourseTerrainLoader::GreenCenterLabel() const { return LabelOf(_greenCenterLabel); }
+
+std::vector<SceneLabel*> CourseTerrainLoader::BunkerLabels() const {
+    std::vector<SceneLabel*> labels;
+    for (const platform::ObjectRef& ref : _bunkerLabels) {
+        if (SceneLabel* label = LabelOf(ref)) labels.push_back(label);
+    }
+    return labels;
 }
 
 }  // namespace golfview

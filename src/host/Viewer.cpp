@@ -7,14 +7,30 @@
 #include "platform/Camera.h"
 #include "platform/Light.h"
 #include "platform/Physics.h"
+#include "platform/SdfFont.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
 #include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "host/Hole3DViewController.h"
 
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace golfview {
 namespace {
+
+// The label font, baked once per process: every hole-view scene shares it.
+std::shared_ptr<const platform::SdfFont> LabelFont() {
+    static const std::shared_ptr<const platform::SdfFont> font = [] {
+        std::string error;
+        auto loaded = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
+        if (!loaded) std::fprintf(stderr, "golfview: distance labels without text: %s\n", error.c_str());
+        return loaded;
+    }();
+    return font;
+}
 
 void BuildEntryScene(platform::Scene& scene) {
     scene.CreateRoot("Hole3DViewController").AddComponent<Hole3DViewController>();
@@ -54,6 +70,39 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
     loadingView.SetActive(false);
     loader.LoadingView = &loadingView;
+    loadingView.AddComponent<platform::UiText>().Text = "Loading course...";
+    loader.HoleTerrain = scene.Find("HoleTerrain");
+    loader.CourseTerrain = scene.Find("CourseTerrain");
+    loader.TerrainLayerSet1 = scene.Find("TerrainLayerSet1");
+    for (int variant = 0; variant < assets::kTreeVariants; ++variant) {
+        loader.TreeTemplates.push_back(assets::TreeTemplate(variant));
+    }
+    loader.FlagTemplate = assets::FlagTemplate();
+    loader.DistanceTemplate = assets::DistanceTemplate(LabelFont());
+    loader.PlayerPositionMarkerTemplate = assets::PlayerPositionMarkerTemplate();
+    loader.BorderTemplate = assets::BorderTemplate();
+    loader.PathTemplate = assets::PathTemplate();
+    loader.BridgeTemplate = assets::BridgeTemplate();
+
+    // The walls that keep the rig over the hole's terrain.
+    platform::SceneObject& walls = root.CreateChild("SideColliders");
+    loader.SideCollidersParent = &walls;
+    platform::ObjectRef* wallRefs[] = {&loader.SideCollider1, &loader.SideCollider2, &loader.SideCollider3,
+                                       &loader.SideCollider4};
+    for (int i = 0; i < 4; ++i) {
+        platform::SceneObject& wall = walls.CreateChild("SideCollider" + std::to_string(i + 1));
+        wall.AddComponent<platform::BoxCollider>();
+        *wallRefs[i] = &wall;
+    }
+
+    platform::SceneObject& holeNo = root.CreateChild("HoleNoLabel");
+    auto& holeNoText = holeNo.AddComponent<platform::UiText>();
+    holeNoText.Anchor = {0.08f, 0.06f};
+    loader.HoleNoLabel = &holeNo;
+    platform::SceneObject& target = root.CreateChild("TargetDistanceLabel");
+    auto& targetText = target.AddComponent<platform::UiText>();
+    targetText.Anchor = {0.5f, 0.06f};
+    loader._targetDistanceLabel = &target;
     loader.CloseRequested = [](int sceneIndex) {
         if (Hole3DViewController* controller = Hole3DViewController::Instance()) {
             controller->Unload3DViewScene(sceneIndex);

@@ -163,13 +163,16 @@ bool CharacterController::Move(const Vector3& motion) {
         float earliest = 1.0f;
         Vector3 normal(0.0f);
         for (BoxCollider* box : boxes) {
-            // The sphere against the box grown by its radius, in the box's own space (boxes are
-            // placed without rotation or scale in the scenes that use them, but any rotation works).
+            // The sphere against the box grown by its radius, in the box's own space. A scaled
+            // box (the hole's walls) grows by the radius in world units along each axis.
             const Transform& bt = box->Owner().GetTransform();
-            const Matrix4 toLocal = bt.WorldToLocal();
+            const Matrix4 toWorld = bt.LocalToWorld();
+            const Matrix4 toLocal = glm::inverse(toWorld);
             const Vector3 o = Vector3(toLocal * glm::vec4(position, 1.0f));
             const Vector3 d = Vector3(toLocal * glm::vec4(remaining, 0.0f));
-            const Vector3 grow(Radius + SkinWidth);
+            const Vector3 axisScale(glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])),
+                                    glm::length(Vector3(toWorld[2])));
+            const Vector3 grow = Vector3(Radius + SkinWidth) / glm::max(axisScale, Vector3(1e-6f));
             const Vector3 lo = box->Center - box->Size * 0.5f - grow;
             const Vector3 hi = box->Center + box->Size * 0.5f + grow;
             float t = 0.0f;
