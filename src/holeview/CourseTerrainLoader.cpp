@@ -296,6 +296,10 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         }
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
+    } else {
+        // A hole the course lacks shows no props or distances of the hole before it.
+        ClearHoleItems();
+        SetTargetText("");
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
     _building = false;
@@ -367,7 +371,7 @@ void CourseTerrainLoader::PlacePlayerPositionMarker(const Vector3& pos) {
     _playerPositionMarker = marker;
 }
 
-void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) {
+void CourseTerrainLoader::ClearHoleItems() {
     FreeUsedTrees();
     for (const platform::ObjectRef& item : _holeItems) {
         if (platform::SceneObject* o = item.Get()) GetEngine().Destroy(*o);
@@ -375,6 +379,10 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
     _holeItems.clear();
     _bunkerLabels.clear();
     _greenFrontLabel = _greenBackLabel = _greenCenterLabel = _flag = platform::ObjectRef{};
+}
+
+void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) {
+    ClearHoleItems();
 
     Vector3 green = GetActiveGreenCenter(holeSceneData, referencePoint);
     green.y = GetTerrainHeight(green, HoleTerrain);

@@ -65,6 +65,8 @@ public:
     // Props.
     void PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint);
     void FreeUsedTrees();
+    // Destroys the props and labels of the hole shown, returning its trees to the pool.
+    void ClearHoleItems();
     platform::SceneObject* GetTreeInstance();
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
 

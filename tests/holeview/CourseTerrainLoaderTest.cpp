@@ -1,0 +1,308 @@
+#include "holeview/CourseTerrainLoader.h"
+
+#include "coursedata/CourseShapeInfo.h"
+#include "demo/CourseGenerator.h"
+#include "host/Hole3DViewController.h"
+#include "host/Viewer.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
+#include "support/RecordingHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace golfview {
+namespace {
+
+using platform::Vector3;
+using ::testing::EndsWith;
+
+struct TextCase {
+    float distance;
+    DistanceUnitType unit;
+    const char* text;
+    const char* feet;
+};
+
+TEST(LabelTextTest, RoundsHalfToEvenInTheDisplayUnit) {
+    const TextCase cases[] = {
+        {150.5f, DistanceUnitType::Yard, "150y", "452ft"}, {151.5f, DistanceUnitType::Yard, "152y", "454ft"},
+        {0.4f, DistanceUnitType::Meter, "0m", "1ft"},      {10.0f, DistanceUnitType::Meter, "10m", "33ft"},
+        {29.9f, DistanceUnitType::Yard, "30y", "90ft"},    {2.5f, DistanceUnitType::Meter, "2m", "8ft"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.distance);
+        EXPECT_EQ(CourseTerrainLoader::DistanceText(c.distance, c.unit), c.text);
+        EXPECT_EQ(CourseTerrainLoader::FeetText(c.distance, c.unit), c.feet);
+    }
+}
+
+// A make-course course on disk, loaded through the host path of a viewer without a window.
+class HoleViewTest : public ::testing::Test {
+protected:
+    HoleViewTest() : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
+
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+
+    void WriteCourse(int holes) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = (std::filesystem::path(::testing::TempDir()) /
+                  ("golfview-holeview-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
+                     .string();
+        std::filesystem::remove_all(folder);
+        demo::CourseOptions options;
+        options.Holes = holes;
+        options.ElevationPoints = 3000;
+        options.Seed = 3;
+        demo::WriteCourse(folder, options);
+    }
+
+    std::string CourseJson(int hole, const std::string& extra = "") const {
+        return R"({"FilesPath": ")" + folder + R"(", "HoleNumber": )" + std::to_string(hole) +
+               R"(, "DistanceUnit": 1)" + extra + "}";
+    }
+
+    std::size_t Loaded() const { return std::count(host.Calls.begin(), host.Calls.end(), "orbelHoleLoaded()"); }
+
+    // Ticks until the n-th hole-loaded callback; false when it does not come.
+    bool WaitForLoads(std::size_t n, int maxFrames = 200) {
+        for (int i = 0; i < maxFrames && Loaded() < n; ++i) viewer.Tick(1.0 / 60.0);
+        return Loaded() >= n;
+    }
+
+    CourseTerrainLoader& Loader() {
+        CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        if (loader == nullptr) throw std::logic_error("no hole view");
+        return *loader;
+    }
+
+    // The hole a position lies on: the nearest green centre of the loaded course.
+    int NearestHole(const Vector3& p) {
+        int best = 0;
+        float bestDistance = 1e30f;
+        for (const auto& [number, hole] : Loader().CourseSceneData()->HoleItems) {
+            for (const Vector3& c : hole.GreenCenterPoints) {
+                const float d = glm::length(Vector3(c.x - p.x, 0, c.z - p.z));
+                if (d < bestDistance) bestDistance = d, best = number;
+            }
+        }
+        return best;
+    }
+
+    std::string TargetText() {
+        platform::SceneObject* o = Loader()._targetDistanceLabel.Get();
+        return o != nullptr ? o->GetComponent<platform::UiText>()->Text : "";
+    }
+
+    testing::RecordingHost host;
+    Viewer viewer;
+    platform::Engine::Scope scope;
+    platform::LogCapture log;
+    std::string folder;
+};
+
+TEST_F(HoleViewTest, ACourseLoadBuildsTheHoleWithItsPropsAndLabels) {
+    WriteCourse(4);
+    viewer.Controller().Load3DView(CourseJson(2));
+    ASSERT_TRUE(WaitForLoads(1)) << ::testing::PrintToString(host.Calls);
+    CourseTerrainLoader& loader = Loader();
+    EXPECT_TRUE(loader.CourseTerrainCreated());
+    EXPECT_EQ(loader.HoleNumber(), 2);
+    EXPECT_EQ(loader.HoleNoLabel.Get()->GetComponent<platform::UiText>()->Text, "Hole 2");
+    EXPECT_FALSE(loader.LoadingView.Get()->ActiveSelf());
+
+    // The flag stands on hole 2's green; labels read in yards from the tee.
+    ASSERT_NE(loader.Flag(), nullptr);
+    EXPECT_EQ(NearestHole(loader.Flag()->GetTransform().Position()), 2);
+    ASSERT_NE(loader.GreenFrontLabel(), nullptr);
+    ASSERT_NE(loader.GreenBackLabel(), nullptr);
+    EXPECT_THAT(loader.GreenFrontLabel()->Text(), EndsWith("y"));
+    EXPECT_THAT(loader.GreenBackLabel()->Text(), EndsWith("y"));
+    EXPECT_THAT(TargetText(), EndsWith("y"));
+    const int front = std::stoi(loader.GreenFrontLabel()->Text());
+    const int back = std::stoi(loader.GreenBackLabel()->Text());
+    EXPECT_LT(front, back);
+    EXPECT_GT(front, 50);
+    for (SceneLabel* bunker : loader.BunkerLabels()) EXPECT_THAT(bunker->Text(), EndsWith("y"));
+
+    // Every tree of the hole stands on the terrain, half a metre sunk.
+    const auto& trees = loader.CourseShapeData()->HoleItems.at(2).TreePointShapeRecords;
+    const std::size_t treeCount = trees ? trees->size() : 0;
+    EXPECT_GT(treeCount, 0u);
+    EXPECT_EQ(loader.TreesUsed(), treeCount);
+
+    EXPECT_EQ(Loaded(), 1u);
+}
+
+TEST_F(HoleViewTest, TreesArePooledAcrossHoles) {
+    WriteCourse(4);
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    std::map<int, std::size_t> trees;
+    for (const auto& [n, hole] : Loader().CourseShapeData()->HoleItems) {
+        trees[n] = hole.TreePointShapeRecords ? hole.TreePointShapeRecords->size() : 0;
+    }
+    std::size_t most = trees[1];
+    std::size_t loads = 1;
+    for (int hole : {2, 3, 1, 4}) {
+        viewer.Controller().ShowHole(R"({"HoleNumber": )" + std::to_string(hole) + "}");
+        ASSERT_TRUE(WaitForLoads(++loads));
+        most = std::max(most, trees[hole]);
+        SCOPED_TRACE(hole);
+        EXPECT_EQ(Loader().TreesUsed(), trees[hole]);
+        EXPECT_EQ(Loader().TreesUsed() + Loader().TreesNotUsed(), most);  // never more trees than the busiest hole
+    }
+}
+
+TEST_F(HoleViewTest, NextAndPreviousWrapAtEighteenAndAMissingHoleStillReportsLoaded) {
+    WriteCourse(9);
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    Loader().PrevHoleButtonClick();
+    ASSERT_TRUE(WaitForLoads(2));
+    EXPECT_EQ(Loader().HoleNumber(), 18);  // the course has nine: an empty hole, still answered
+    EXPECT_EQ(Loader().Flag(), nullptr);
+    Loader().NextHoleButtonClick();
+    ASSERT_TRUE(WaitForLoads(3));
+    EXPECT_EQ(Loader().HoleNumber(), 1);
+    ASSERT_NE(Loader().Flag(), nullptr);
+    Loader().NextHoleButtonClick();
+    ASSERT_TRUE(WaitForLoads(4));
+    EXPECT_EQ(Loader().HoleNumber(), 2);
+
+    viewer.Controller().ShowHole(R"({"HoleNumber": 19})");
+    ASSERT_TRUE(WaitForLoads(5));
+    EXPECT_EQ(Loader().HoleNumber(), 19);
+}
+
+TEST_F(HoleViewTest, HoleChangesDuringABuildEndOnTheLatestHole) {
+    WriteCourse(4);
+    viewer.Controller().Load3DView(CourseJson(1));
+    // Before the course has loaded and again while hole builds run.
+    viewer.Tick(1.0 / 60.0);
+    viewer.Controller().ShowHole(R"({"HoleNumber": 3})");
+    ASSERT_TRUE(WaitForLoads(1));
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2})");
+    viewer.Tick(1.0 / 60.0);
+    viewer.Controller().ShowHole(R"({"HoleNumber": 4})");
+    for (int i = 0; i < 300; ++i) viewer.Tick(1.0 / 60.0);
+    EXPECT_EQ(Loader().HoleNumber(), 4);
+    ASSERT_NE(Loader().Flag(), nullptr);
+    EXPECT_EQ(NearestHole(Loader().Flag()->GetTransform().Position()), 4);
+    // One flag and one set of green labels: no two builds left their props.
+    std::size_t flags = 0;
+    for (const auto& item : Loader().HoleItems()) flags += item.Get() == Loader().Flag();
+    EXPECT_EQ(flags, 1u);
+}
+
+TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
+    WriteCourse(4);
+    for (const auto& [unit, suffix] : {std::pair{1, "y"}, std::pair{2, "m"}}) {
+        SCOPED_TRACE(unit);
+        host.Calls.clear();
+        viewer.Controller().Load3DView(CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
+        ASSERT_TRUE(WaitForLoads(1));
+        CourseTerrainLoader& loader = Loader();
+        ASSERT_NE(loader.GreenFrontLabel(), nullptr);
+        const Vector3 front = loader.GreenFrontLabel()->Owner().GetTransform().Position();
+        const ShapePoint& base = loader.CourseShapeData()->BasePoint;
+
+        loader.UpdateSceneLabelDistance(front + Vector3(0.0f, 0.0f, -5.0f), base);
+        EXPECT_FALSE(loader.GreenFrontLabel()->Shown());
+        EXPECT_THAT(loader.GreenBackLabel()->Text(), EndsWith("ft"));
+        EXPECT_THAT(TargetText(), EndsWith("ft"));
+        for (SceneLabel* bunker : loader.BunkerLabels()) EXPECT_THAT(bunker->Text(), EndsWith(suffix));
+
+        // Far away again: the front label returns in the display unit.
+        loader.UpdateSceneLabelDistance(front + Vector3(0.0f, 0.0f, -150.0f), base);
+        EXPECT_TRUE(loader.GreenFrontLabel()->Shown());
+        EXPECT_THAT(loader.GreenFrontLabel()->Text(), EndsWith(suffix));
+        EXPECT_THAT(loader.GreenBackLabel()->Text(), EndsWith(suffix));
+    }
+}
+
+TEST_F(HoleViewTest, WallsEncloseTheHoleUnlessGpsFollowsThePlayer) {
+    WriteCourse(2);
+    for (const auto& [extra, active] :
+         {std::pair{std::string(), true}, std::pair{std::string(R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"), false}}) {
+        SCOPED_TRACE(extra);
+        host.Calls.clear();
+        viewer.Controller().Load3DView(CourseJson(1, extra));
+        ASSERT_TRUE(WaitForLoads(1));
+        platform::Engine& engine = *platform::Engine::Current();
+        auto* terrain = engine.Find("HoleTerrain")->GetComponent<platform::Terrain>();
+        const Vector3 corner = terrain->Owner().GetTransform().Position();
+        const Vector3 size = terrain->Data->Size;
+        CourseTerrainLoader& loader = Loader();
+        for (const platform::ObjectRef* ref :
+             {&loader.SideCollider1, &loader.SideCollider2, &loader.SideCollider3, &loader.SideCollider4}) {
+            platform::SceneObject* wall = ref->Get();
+            ASSERT_NE(wall, nullptr);
+            EXPECT_EQ(wall->ActiveInHierarchy(), active);
+        }
+        if (!active) continue;
+        // A ray from the middle of the terrain towards each side meets a wall 30 m beyond the edge.
+        const Vector3 middle = corner + Vector3(size.x * 0.5f, size.y * 0.25f, size.z * 0.5f);
+        const std::uint32_t wallsOnly = ~((1u << 11) | (1u << 12));
+        const Vector3 dirs[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (const Vector3& dir : dirs) {
+            platform::RaycastHit hit;
+            ASSERT_TRUE(platform::Raycast(engine, middle, dir, 5000.0f, wallsOnly, hit));
+            const float half = dir.x != 0 ? size.x * 0.5f : size.z * 0.5f;
+            EXPECT_NEAR(hit.Distance, half + 30.0f - 1.0f, 1.0f);
+        }
+    }
+}
+
+TEST_F(HoleViewTest, ThePinChoosesTheSecondGreenOnlyWhenInsideIt) {
+    WriteCourse(18);
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    CourseTerrainLoader& loader = Loader();
+    const HoleShapeInfo* twoGreens = nullptr;
+    for (const auto& [n, hole] : loader.CourseShapeData()->HoleItems) {
+        if (hole.GreenShapeRecords && hole.GreenShapeRecords->size() >= 2) twoGreens = &hole;
+    }
+    ASSERT_NE(twoGreens, nullptr) << "the generator makes some holes with a second green";
+    const ShapeFileRecord& first = *twoGreens->GreenShapeRecords->at(0);
+    const ShapeFileRecord& second = *twoGreens->GreenShapeRecords->at(1);
+    auto centre = [](const ShapeFileRecord& r) {
+        ShapePoint c{0, 0, 0};
+        for (const ShapePoint& p : r.Parts.front().Points) c.x += p.x, c.y += p.y;
+        c.x /= r.Parts.front().Points.size(), c.y /= r.Parts.front().Points.size();
+        return c;
+    };
+    const ShapePoint inSecond = centre(second);
+    struct Case {
+        double latitude, longitude;
+        const ShapeFileRecord* expected;
+    } cases[] = {{inSecond.y, inSecond.x, &second},
+                 {centre(first).y, centre(first).x, &first},
+                 {0.0, 0.0, &first},
+                 {-inSecond.y, -inSecond.x, &first}};
+    for (const Case& c : cases) {
+        loader.Preferences->PinLatitude = c.latitude;
+        loader.Preferences->PinLongitude = c.longitude;
+        EXPECT_EQ(loader.GetActiveGreenRecord(*twoGreens), c.expected) << c.latitude << ", " << c.longitude;
+    }
+}
+
+TEST_F(HoleViewTest, ACourseWithoutElevationStillBuilds) {
+    WriteCourse(2);
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(folder) / std::string(CourseShapeName::ElevationFileName)));
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    EXPECT_NE(Loader().Flag(), nullptr);
+    EXPECT_NE(Loader().GreenBackLabel(), nullptr);
+}
+
+}  // namespace
+}  // namespace golfview
