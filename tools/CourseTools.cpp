@@ -154,25 +154,35 @@ int Pack(const std::string& source, const std::string& publicKeyFile, const std:
     }
 }
 
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV, std::string& error) {
+    if (file.empty()) return true;
+    const auto text = ReadText(file);
+    if (!text) {
+        error = "cannot read " + file;
+        return false;
+    }
+    try {
+        const auto wrapped = platform::ParseJson(*text);
+        const auto* key = platform::FindMember(wrapped, "EncryptedKey");
+        const auto* iv = platform::FindMember(wrapped, "EncryptedIV");
+        if (!key || !iv || !key->is_string() || !iv->is_string()) {
+            error = file + " does not hold EncryptedKey and EncryptedIV texts";
+            return false;
+        }
+        encryptedKey = key->get<std::string>();
+        encryptedIV = iv->get<std::string>();
+        return true;
+    } catch (const platform::JsonError& e) {
+        error = file + ": " + e.what();
+        return false;
+    }
+}
+
 int Inspect(const InspectOptions& options) {
     std::string encryptedKey;
     std::string encryptedIV;
-    if (!options.WrappedFile.empty()) {
-        const auto text = ReadText(options.WrappedFile);
-        if (!text) return Fail("cannot read " + options.WrappedFile);
-        try {
-            const auto wrapped = platform::ParseJson(*text);
-            const auto* key = platform::FindMember(wrapped, "EncryptedKey");
-            const auto* iv = platform::FindMember(wrapped, "EncryptedIV");
-            if (!key || !iv || !key->is_string() || !iv->is_string()) {
-                return Fail(options.WrappedFile + " does not hold EncryptedKey and EncryptedIV texts");
-            }
-            encryptedKey = key->get<std::string>();
-            encryptedIV = iv->get<std::string>();
-        } catch (const platform::JsonError& e) {
-            return Fail(options.WrappedFile + ": " + e.what());
-        }
-    }
+    std::string error;
+    if (!ReadWrappedKeys(options.WrappedFile, encryptedKey, encryptedIV, error)) return Fail(error);
 
     platform::Engine engine;
     platform::Engine::Scope scope(engine);

@@ -22,4 +22,22 @@ int Pack(const std::string& source, const std::string& publicKeyFile, const std:
          int aesBits);
 int Inspect(const InspectOptions& options);
 
+// The wrapped key and IV of a `pack` answer; true with both empty when no file is named.
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV, std::string& error);
+
+struct RenderOptions {
+    std::string Course;
+    std::string PrivateKeyXml;
+    std::string WrappedFile;
+    int Hole = 1;
+    std::string PreferencesJson;  // more preferences for the load, as a JSON object
+    int Width = 1280;
+    int Height = 720;
+    std::string Out;
+};
+
+// Loads the course through the host path on a headless renderer, waits for the hole and writes
+// the main camera's view as PNG.
+int Render(const RenderOptions& options);
+
 }  // namespace golfview::tools

@@ -86,6 +86,18 @@ int main(int argc, char** argv) {
     inspect->add_option("--svg", inspectOptions.SvgFile, "Draw the analysed hole into this SVG file")
         ->needs("--hole");
 
+    golfview::tools::RenderOptions renderOptions;
+    std::string renderKey;
+    CLI::App* render = app.add_subcommand("render", "Load a course as a host would and save a hole's view as PNG");
+    render->add_option("COURSE", renderOptions.Course, "The course folder")->required();
+    render->add_option("--hole", renderOptions.Hole, "The hole to show")->check(CLI::Range(1, 18));
+    render->add_option("--prefs", renderOptions.PreferencesJson, "More preferences, as a JSON object");
+    render->add_option("--width", renderOptions.Width, "Image width")->check(CLI::Range(16, 8192));
+    render->add_option("--height", renderOptions.Height, "Image height")->check(CLI::Range(16, 8192));
+    render->add_option("--private-key", renderKey, "The viewer's private key (XML)");
+    render->add_option("--wrapped", renderOptions.WrappedFile, "The JSON that pack printed");
+    render->add_option("--out", renderOptions.Out, "The PNG to write")->required();
+
     CLI11_PARSE(app, argc, argv);
 
     if (keygen->parsed()) return golfview::tools::Keygen(privateOut, publicOut);
@@ -109,6 +121,17 @@ int main(int argc, char** argv) {
         }
         inspectOptions.PrivateKeyXml = std::move(*key);
         return golfview::tools::Inspect(inspectOptions);
+    }
+
+    if (render->parsed()) {
+        std::string error;
+        auto key = ReadPrivateKey(renderKey, error);
+        if (!key) {
+            std::cerr << "golfview: " << error << '\n';
+            return 1;
+        }
+        renderOptions.PrivateKeyXml = std::move(*key);
+        return golfview::tools::Render(renderOptions);
     }
 
     if (hostScript->parsed()) {

@@ -63,6 +63,8 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     auto& follow = cameraObject.AddComponent<FollowTarget>();
     follow.Target = &rig;
     follow.LightSource = &sun;
+    // From behind and above the tee, the green and the horizon in view.
+    follow.LookDownAngle = 14.0f;
     follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# golfview render end to end: a plain and an encrypted course give the same picture of the
+# size asked for, and bad input fails with one clear line.
+set -euo pipefail
+golfview="$1"
+python="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+"$golfview" make-course "$work/plain" --holes 2 --elevation-points 1500 --seed 4 > /dev/null
+"$golfview" keygen --private-out "$work/key.xml" --public-out "$work/key.pem"
+"$golfview" pack "$work/plain" --public-key "$work/key.pem" --out "$work/enc" > "$work/wrapped.json"
+
+"$golfview" render "$work/plain" --hole 2 --width 320 --height 180 --out "$work/plain.png"
+"$golfview" render "$work/enc" --hole 2 --width 320 --height 180 --private-key "$work/key.xml" \
+  --wrapped "$work/wrapped.json" --out "$work/enc.png"
+"$python" - "$work/plain.png" <<'PY' || fail "not a 320 x 180 PNG"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+assert struct.unpack(">II", data[16:24]) == (320, 180)
+PY
+cmp -s "$work/plain.png" "$work/enc.png" || fail "the encrypted course renders differently"
+
+# A different hole is a different picture.
+"$golfview" render "$work/plain" --hole 1 --width 320 --height 180 --out "$work/other.png"
+if cmp -s "$work/plain.png" "$work/other.png"; then fail "holes 1 and 2 look the same"; fi
+
+if "$golfview" render "$work/plain" --prefs '{"DistanceUnit": ' --out "$work/x.png" 2> "$work/err"; then
+  fail "bad --prefs accepted"
+fi
+grep -q -- "--prefs" "$work/err" || fail "no reason for bad --prefs: $(cat "$work/err")"
+if "$golfview" render "$work/none" --out "$work/x.png" 2> "$work/err"; then fail "a missing course rendered"; fi
+grep -q "not a course folder" "$work/err" || fail "no reason for a missing course"
+[ ! -e "$work/x.png" ] || fail "a failed render wrote a picture"
+echo "render: ok"
