@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "BenchCourse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,48 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace golfview;
-
-struct EncryptedCourse {
-    fs::path plain;
-    fs::path encrypted;
-    platform::RsaKeyPair keys;
-    std::string wrappedKey;
-    std::string wrappedIV;
-};
-
-const EncryptedCourse& Course() {
-    static const EncryptedCourse course = [] {
-        EncryptedCourse c;
-        const fs::path root = fs::temp_directory_path() / "golfview-bench-course";
-        fs::remove_all(root);
-        c.plain = root / "plain";
-        c.encrypted = root / "encrypted";
-        demo::CourseOptions options;
-        options.Holes = 18;
-        options.ElevationPoints = 50'000;
-        options.Seed = 1;
-        demo::WriteCourse(c.plain.string(), options);
-        c.keys = platform::GenerateRsaKeyPair(2048);
-        const platform::Bytes key = platform::RandomBytes(32);
-        const platform::Bytes iv = platform::RandomBytes(16);
-        c.wrappedKey = platform::Base64Encode(platform::RsaOaepEncrypt(key, c.keys.PublicPem));
-        c.wrappedIV = platform::Base64Encode(platform::RsaOaepEncrypt(iv, c.keys.PublicPem));
-        fs::create_directories(c.encrypted);
-        for (const auto& entry : fs::directory_iterator(c.plain)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext == ".shp" || ext == ".dbf") {
-                const platform::Bytes plainBytes = *platform::ReadWholeFile(entry.path().string()).Data;
-                const platform::Bytes cipher = platform::AesCbcEncrypt(plainBytes, key, iv);
-                std::ofstream(c.encrypted / entry.path().filename(), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
-            } else if (entry.path().filename() == "elevation_data.json") {
-                fs::copy_file(entry.path(), c.encrypted / entry.path().filename());
-            }
-        }
-        return c;
-    }();
-    return course;
-}
+using bench::Course;
+using bench::EncryptedCourse;
 
 // An engine with the loader, its log silenced.
 struct LoaderRig {
