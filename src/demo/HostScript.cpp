@@ -1,6 +1,9 @@
 #include "demo/HostScript.h"
 
 #include "golfview/golfview.h"
+#include "host/CApiInternal.h"
+#include "host/Viewer.h"
+#include "platform/GlRenderer.h"
 
 #include <fmt/format.h>
 
@@ -21,10 +24,13 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr long long kMaxFrames = 10'000'000;
+// Ten minutes of frames.
+constexpr long long kWaitFrames = 36'000;
 
 struct Output {
     std::ostream* out;
     gv_viewer* viewer = nullptr;
+    long long holesLoaded = 0;
 
     void Callback(std::string_view name) {
         *out << "frame " << gv_frame_count(viewer) << ": " << name << '\n' << std::flush;
@@ -63,7 +69,10 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     gv_config config{};
     config.private_key_xml = options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.callbacks.user_data = &output;
-    config.callbacks.hole_loaded = [](void* u) { static_cast<Output*>(u)->Callback("orbelHoleLoaded"); };
+    config.callbacks.hole_loaded = [](void* u) {
+        ++static_cast<Output*>(u)->holesLoaded;
+        static_cast<Output*>(u)->Callback("orbelHoleLoaded");
+    };
     config.callbacks.hole_unloaded = [](void* u) {
         static_cast<Output*>(u)->Callback("orbelHoleUnloaded");
     };
@@ -94,9 +103,27 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         return 2;
     };
 
-    std::string line;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(script, line);) lines.push_back(std::move(line));
+    // Snapshots need every frame drawn from the start: the layer paint of a hole renders too.
+    std::unique_ptr<platform::GlRenderer> gl;
+    const bool snapshots = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        const std::string_view t = Trim(l);
+        return t.substr(0, t.find_first_of(" \t")) == "snapshot";
+    });
+    if (snapshots) {
+        std::string error;
+        gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
+        if (!gl) {
+            err << "snapshots need OpenGL ES: " << error << '\n';
+            return 1;
+        }
+        platform::Engine& engine = ViewerOf(raw)->GetEngine();
+        engine.SetRenderHook([&gl, &engine] { gl->RenderCameras(engine); });
+    }
+
     long long lineNumber = 0;
-    while (std::getline(script, line)) {
+    for (const std::string& line : lines) {
         ++lineNumber;
         const std::string_view text = Trim(line);
         if (text.empty() || text.front() == '#') continue;
@@ -132,6 +159,19 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             }
             // Whole frames of 1/60 s that cover the time asked for.
             runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+        } else if (command == "wait-hole") {
+            if (!argument.empty()) return fail(lineNumber, "wait-hole takes no argument");
+            const long long before = output.holesLoaded;
+            for (long long i = 0; i < kWaitFrames && output.holesLoaded == before; ++i) runFrames(1);
+            if (output.holesLoaded == before) out << "log: wait-hole: no hole loaded\n";
+        } else if (command == "snapshot") {
+            if (argument.empty()) return fail(lineNumber, "snapshot needs a file name");
+            std::string error;
+            if (!gl->WritePng(std::string(argument), error)) {
+                err << "line " << lineNumber << ": " << error << '\n';
+                return 1;
+            }
+            out << "frame " << gv_frame_count(raw) << ": snapshot " << argument << '\n' << std::flush;
         } else if (command == "fly" || command == "input-mode") {
             if (!argument.empty()) return fail(lineNumber, fmt::format("{} takes no argument", command));
             const gv_status status = command == "fly" ? gv_fly(raw) : gv_toggle_input_mode(raw);

@@ -14,7 +14,8 @@ struct HostScriptOptions {
 // every host callback ("frame <n>: <callback>") and log line ("log: <line>") to out as it
 // happens. A malformed line stops the run with "line <k>: <reason>" on err. Returns the exit
 // status: 0 when the script ran to its end, 2 for a malformed line, 1 when no viewer could be
-// made.
+// made. "snapshot FILE" lines make every frame draw on a headless renderer and save the main
+// view as PNG; "wait-hole" runs frames until the next hole has loaded.
 int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options);
 

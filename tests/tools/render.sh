@@ -34,4 +34,21 @@ grep -q -- "--prefs" "$work/err" || fail "no reason for bad --prefs: $(cat "$wor
 if "$golfview" render "$work/none" --out "$work/x.png" 2> "$work/err"; then fail "a missing course rendered"; fi
 grep -q "not a course folder" "$work/err" || fail "no reason for a missing course"
 [ ! -e "$work/x.png" ] || fail "a failed render wrote a picture"
+# A host script's snapshots: the hole once loaded, then moving on during a fly-over.
+cat > "$work/fly.hostscript" <<SCRIPT
+Load3DView {"FilesPath": "$work/plain", "HoleNumber": 1}
+wait-hole
+snapshot $work/shot0.png
+fly
+frames 20
+snapshot $work/shot1.png
+SCRIPT
+"$golfview" host-script "$work/fly.hostscript" > "$work/fly.out"
+grep -q "orbelHoleLoaded" "$work/fly.out" || fail "wait-hole did not wait for the hole: $(cat "$work/fly.out")"
+grep -q "snapshot $work/shot1.png" "$work/fly.out" || fail "no snapshot reported"
+[ -s "$work/shot0.png" ] && [ -s "$work/shot1.png" ] || fail "snapshots missing"
+if cmp -s "$work/shot0.png" "$work/shot1.png"; then fail "the fly-over did not move the view"; fi
+echo "snapshot" > "$work/bad.hostscript"
+if "$golfview" host-script "$work/bad.hostscript" 2> "$work/err"; then fail "snapshot without a file accepted"; fi
+grep -q "snapshot needs a file name" "$work/err" || fail "no reason for a bare snapshot"
 echo "render: ok"
