@@ -2,6 +2,12 @@
 
 #include "coursedata/CourseShapeDataLoader.h"
 #include "HoleSvg.h"
+#include "holeview/CourseTerrainLoader.h"
+#include "host/Hole3DViewController.h"
+#include "host/Viewer.h"
+#include "platform/HostBridge.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "platform/Crypto.h"
 #include "platform/Engine.h"
@@ -18,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace golfview::tools {
 namespace {
@@ -178,6 +185,65 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
     }
 }
 
+// The distance labels after the host path: a viewer without a renderer loads the course with
+// the given preferences and builds the hole.
+std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key, const std::string& iv,
+                               std::string& error) {
+    Json prefs = Json::object();
+    if (!options.PreferencesJson.empty()) {
+        try {
+            prefs = platform::ParseJson(options.PreferencesJson);
+        } catch (const platform::JsonError& e) {
+            error = std::string("--prefs: ") + e.what();
+            return std::nullopt;
+        }
+        if (!prefs.is_object()) {
+            error = "--prefs must be a JSON object";
+            return std::nullopt;
+        }
+    }
+    prefs["FilesPath"] = options.Course;
+    prefs["HoleNumber"] = options.Hole;
+    if (!key.empty()) {
+        prefs["EncryptedKey"] = key;
+        prefs["EncryptedIV"] = iv;
+    }
+    struct Watcher : platform::HostBridge {
+        void CallStatic(std::string_view, std::string_view method, std::span<const double>) override {
+            loaded = loaded || method == "orbelHoleLoaded";
+        }
+        bool loaded = false;
+    } host;
+    ViewerConfig config;
+    config.PrivateKeyXml = platform::SecretString(options.PrivateKeyXml);
+    Viewer viewer(std::move(config), &host);
+    platform::Engine::Scope scope(viewer.GetEngine());
+    platform::LogCapture log(viewer.GetEngine().GetLog());
+    viewer.Controller().Load3DView(prefs.dump());
+    for (int frame = 0; frame < 600 && !host.loaded; ++frame) viewer.Tick(1.0 / 60.0);
+    CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (!host.loaded || loader == nullptr) {
+        error = "the hole did not load" + (log.Lines().empty() ? std::string() : ": " + log.Lines().back());
+        return std::nullopt;
+    }
+    auto text = [](const SceneLabel* label) { return label ? Json(label->Text()) : Json(nullptr); };
+    auto point = [](const SceneLabel* label) {
+        return label ? VectorJson(label->Owner().GetTransform().Position()) : Json(nullptr);
+    };
+    Json bunkers = Json::array();
+    for (const SceneLabel* label : loader->BunkerLabels()) bunkers.push_back(label->Text());
+    const platform::SceneObject* target = loader->_targetDistanceLabel.Get();
+    const auto* targetText = target ? target->GetComponent<platform::UiText>() : nullptr;
+    return Json{{"greenFront", text(loader->GreenFrontLabel())},
+                {"greenFrontHidden", loader->GreenFrontLabel() != nullptr && !loader->GreenFrontLabel()->Shown()},
+                {"greenBack", text(loader->GreenBackLabel())},
+                {"target", targetText && !targetText->Text.empty() ? Json(targetText->Text) : Json(nullptr)},
+                {"bunkers", std::move(bunkers)},
+                {"greenFrontPoint", point(loader->GreenFrontLabel())},
+                {"greenBackPoint", point(loader->GreenBackLabel())},
+                {"greenCenter", point(loader->GreenCenterLabel())}};
+}
+
 int Inspect(const InspectOptions& options) {
     std::string encryptedKey;
     std::string encryptedIV;
@@ -275,6 +341,12 @@ int Inspect(const InspectOptions& options) {
                 if (!svg) return Fail("cannot write " + options.SvgFile);
             }
         }
+        if (options.Labels) {
+            std::string labelError;
+            auto labels = LabelsJson(options, encryptedKey, encryptedIV, labelError);
+            if (!labels) return Fail(labelError);
+            out["labels"] = std::move(*labels);
+        }
     }
     out["log"] = log.Lines();
 
@@ -287,6 +359,7 @@ int Inspect(const InspectOptions& options) {
                       << (layer.is_null() ? std::string("none") : layer["recordCount"].dump() + " records")
                       << '\n';
         }
+        if (out.contains("labels")) std::cout << "  labels: " << out["labels"].dump() << '\n';
         for (const auto& line : log.Lines()) std::cout << "  log: " << line << '\n';
     }
     if (!course) {

@@ -14,6 +14,8 @@ struct InspectOptions {
     bool Json = false;
     int Hole = 0;         // with --hole: the analysed hole in the output
     std::string SvgFile;  // with --svg: a picture of that hole from above
+    bool Labels = false;  // with --labels: the hole's distance labels after the host path
+    std::string PreferencesJson;  // more preferences for that load, as a JSON object
 };
 
 // Each returns the process exit status and writes one clear line to stderr on failure.

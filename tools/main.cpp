@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")->check(CLI::Range(1, 18));
     inspect->add_option("--svg", inspectOptions.SvgFile, "Draw the analysed hole into this SVG file")
         ->needs("--hole");
+    inspect->add_flag("--labels", inspectOptions.Labels, "Build the hole as a host would and print its labels")
+        ->needs("--hole");
+    inspect->add_option("--prefs", inspectOptions.PreferencesJson, "More preferences for --labels, as a JSON object")
+        ->needs("--labels");
 
     golfview::tools::RenderOptions renderOptions;
     std::string renderKey;

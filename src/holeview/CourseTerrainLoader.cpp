@@ -562,7 +562,11 @@ void CourseTerrainLoader::SetTargetText(const std::string& text) {
 }
 
 void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
-    const DistanceUnitType unit = Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard;
+    // A unit the host left unset or sent out of range reads as yards, the unit its suffix names,
+    // rather than metres labelled as yards.
+    const DistanceUnitType unit = Preferences && Preferences->DistanceUnit == DistanceUnitType::Meter
+                                      ? DistanceUnitType::Meter
+                                      : DistanceUnitType::Yard;
     auto distance = [&](const SceneLabel& label) {
         return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint, unit);
     };

@@ -229,6 +229,22 @@ TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
     }
 }
 
+TEST_F(HoleViewTest, AnUnsetOrUnknownUnitReadsAsYards) {
+    WriteCourse(2);
+    std::map<int, std::string> texts;
+    for (int unit : {1, 0, 7, 2}) {
+        host.Calls.clear();
+        viewer.Controller().Load3DView(CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
+        ASSERT_TRUE(WaitForLoads(1));
+        ASSERT_NE(Loader().GreenBackLabel(), nullptr);
+        texts[unit] = Loader().GreenBackLabel()->Text();
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(texts[7], texts[1]);
+    EXPECT_THAT(texts[2], EndsWith("m"));
+    EXPECT_GT(std::stoi(texts[1]), std::stoi(texts[2]));  // a yard is shorter than a metre
+}
+
 TEST_F(HoleViewTest, WallsEncloseTheHoleUnlessGpsFollowsThePlayer) {
     WriteCourse(2);
     for (const auto& [extra, active] :

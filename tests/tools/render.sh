@@ -34,6 +34,18 @@ grep -q -- "--prefs" "$work/err" || fail "no reason for bad --prefs: $(cat "$wor
 if "$golfview" render "$work/none" --out "$work/x.png" 2> "$work/err"; then fail "a missing course rendered"; fi
 grep -q "not a course folder" "$work/err" || fail "no reason for a missing course"
 [ ! -e "$work/x.png" ] || fail "a failed render wrote a picture"
+# inspect --labels: the distance texts after the same host path, in the unit asked for.
+"$golfview" inspect "$work/plain" --hole 2 --labels --prefs '{"DistanceUnit": 2}' --json > "$work/labels.json"
+"$python" - "$work/labels.json" <<'PY' || fail "labels: $(cat "$work/labels.json")"
+import json, sys
+labels = json.load(open(sys.argv[1]))["labels"]
+assert labels["greenFront"].endswith("m") and labels["greenBack"].endswith("m"), labels
+assert int(labels["greenFront"][:-1]) < int(labels["greenBack"][:-1]), labels
+assert labels["greenFrontHidden"] is False and labels["target"].endswith("m"), labels
+assert all(b.endswith("m") for b in labels["bunkers"]), labels
+assert len(labels["greenFrontPoint"]) == 3 and len(labels["greenCenter"]) == 3, labels
+PY
+
 # A host script's snapshots: the hole once loaded, then moving on during a fly-over.
 cat > "$work/fly.hostscript" <<SCRIPT
 Load3DView {"FilesPath": "$work/plain", "HoleNumber": 1}
