@@ -391,7 +391,10 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
     CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
     float step = sceneLoader ? sceneLoader->CamPathDistanceStep : 1.0f;
     if (!(step > 0.0f)) {
-        platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
+        if (!_stepLogged) {
+            platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
+            _stepLogged = true;
+        }
         step = 1.0f;
     }
     if (MovementController* rig = MovementController::Instance()) {

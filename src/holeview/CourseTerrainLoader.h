@@ -128,6 +128,7 @@ private:
     platform::ObjectRef _playerPositionMarker;
     std::vector<platform::ObjectRef> _courseItems;  // paths and bridges of the course
     unsigned _treeSeed = 12345;
+    bool _stepLogged = false;
 };
 
 }  // namespace golfview

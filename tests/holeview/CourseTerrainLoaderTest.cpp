@@ -7,6 +7,7 @@
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "position/SceneLabel.h"
+#include "scene/CourseSceneDataLoader.h"
 #include "support/RecordingHost.h"
 
 #include <gmock/gmock.h>
@@ -309,6 +310,38 @@ TEST_F(HoleViewTest, ThePinChoosesTheSecondGreenOnlyWhenInsideIt) {
         loader.Preferences->PinLongitude = c.longitude;
         EXPECT_EQ(loader.GetActiveGreenRecord(*twoGreens), c.expected) << c.latitude << ", " << c.longitude;
     }
+}
+
+TEST_F(HoleViewTest, AHoleWithoutGreensOrPathsStillLoadsWithoutGreenLabels) {
+    WriteCourse(2);
+    for (const char* layer : {"green", "greencenter", "path", "bridge"}) {
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            std::filesystem::remove(std::filesystem::path(folder) / (std::string(layer) + ext));
+        }
+    }
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1)) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(Loader().GreenFrontLabel(), nullptr);
+    EXPECT_EQ(Loader().GreenBackLabel(), nullptr);
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2})");
+    ASSERT_TRUE(WaitForLoads(2));
+    EXPECT_EQ(Loader().HoleNumber(), 2);
+}
+
+TEST_F(HoleViewTest, ANonPositiveFlyPathStepUsesOneMetreAndSaysSoOnce) {
+    WriteCourse(2);
+    viewer.Controller().Load3DView(CourseJson(1));
+    viewer.Tick(1.0 / 60.0);
+    ASSERT_NE(CourseSceneDataLoader::Instance(), nullptr);
+    CourseSceneDataLoader::Instance()->CamPathDistanceStep = 0.0f;
+    ASSERT_TRUE(WaitForLoads(1));
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2})");
+    ASSERT_TRUE(WaitForLoads(2));
+    const auto& lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("the fly path uses 1 m") != std::string::npos; }),
+              1);
+    EXPECT_NE(Loader().Flag(), nullptr);
 }
 
 TEST_F(HoleViewTest, ACourseWithoutElevationStillBuilds) {
