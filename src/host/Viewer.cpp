@@ -6,6 +6,7 @@
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
+#include "platform/Mesh.h"
 #include "platform/Physics.h"
 #include "platform/SdfFont.h"
 #include "platform/Ui.h"
@@ -87,6 +88,23 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     loader.BridgeTemplate = assets::BridgeTemplate();
 
     // The walls that keep the rig over the hole's terrain.
+    // The ground beyond the course terrain, so views from a tee near the course edge never
+    // look past the land; the loader lowers it under the course's lowest point.
+    platform::SceneObject& outer = scene.CreateRoot("OuterGround");
+    auto& outerRenderer = outer.AddComponent<platform::Renderer>();
+    auto outerMesh = std::make_shared<platform::Mesh>();
+    constexpr float kHalf = 20000.0f;
+    outerMesh->Positions = {{-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
+    outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    outerMesh->Triangles = {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3};  // both faces
+    outerRenderer.SharedMesh = outerMesh;
+    auto outerMaterial = std::make_shared<platform::Material>();
+    outerMaterial->Name = "outer ground";
+    outerMaterial->Color = {0.27f, 0.42f, 0.18f};
+    outerRenderer.SharedMaterial = outerMaterial;
+    outerRenderer.CastShadows = false;
+    loader.OuterGround = &outer;
+
     platform::SceneObject& walls = root.CreateChild("SideColliders");
     loader.SideCollidersParent = &walls;
     platform::ObjectRef* wallRefs[] = {&loader.SideCollider1, &loader.SideCollider2, &loader.SideCollider3,
