@@ -3,9 +3,7 @@
 #include "coursedata/CourseShapeDataLoader.h"
 #include "HoleSvg.h"
 #include "holeview/CourseTerrainLoader.h"
-#include "host/Hole3DViewController.h"
-#include "host/Viewer.h"
-#include "platform/HostBridge.h"
+#include "HostPath.h"
 #include "platform/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -189,41 +187,14 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key, const std::string& iv,
                                std::string& error) {
-    Json prefs = Json::object();
-    if (!options.PreferencesJson.empty()) {
-        try {
-            prefs = platform::ParseJson(options.PreferencesJson);
-        } catch (const platform::JsonError& e) {
-            error = std::string("--prefs: ") + e.what();
-            return std::nullopt;
-        }
-        if (!prefs.is_object()) {
-            error = "--prefs must be a JSON object";
-            return std::nullopt;
-        }
-    }
-    prefs["FilesPath"] = options.Course;
-    prefs["HoleNumber"] = options.Hole;
-    if (!key.empty()) {
-        prefs["EncryptedKey"] = key;
-        prefs["EncryptedIV"] = iv;
-    }
-    struct Watcher : platform::HostBridge {
-        void CallStatic(std::string_view, std::string_view method, std::span<const double>) override {
-            loaded = loaded || method == "orbelHoleLoaded";
-        }
-        bool loaded = false;
-    } host;
-    ViewerConfig config;
-    config.PrivateKeyXml = platform::SecretString(options.PrivateKeyXml);
-    Viewer viewer(std::move(config), &host);
-    platform::Engine::Scope scope(viewer.GetEngine());
-    platform::LogCapture log(viewer.GetEngine().GetLog());
-    viewer.Controller().Load3DView(prefs.dump());
-    for (int frame = 0; frame < 600 && !host.loaded; ++frame) viewer.Tick(1.0 / 60.0);
+    const auto prefs =
+        HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key, iv, error);
+    if (!prefs) return std::nullopt;
+    HostPath host(options.PrivateKeyXml, 1280, 720);
+    if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
     CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
-    if (!host.loaded || loader == nullptr) {
-        error = "the hole did not load" + (log.Lines().empty() ? std::string() : ": " + log.Lines().back());
+    if (loader == nullptr) {
+        error = "the hole view is missing";
         return std::nullopt;
     }
     auto text = [](const SceneLabel* label) { return label ? Json(label->Text()) : Json(nullptr); };

@@ -1,0 +1,64 @@
+#include "HostPath.h"
+
+#include "host/Hole3DViewController.h"
+#include "platform/Json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace golfview::tools {
+
+HostPath::HostPath(const std::string& privateKeyXml, int width, int height) {
+    ViewerConfig config;
+    config.PrivateKeyXml = platform::SecretString(privateKeyXml);
+    config.Width = width;
+    config.Height = height;
+    _viewer = std::make_unique<Viewer>(std::move(config), this);
+    _scope = std::make_unique<platform::Engine::Scope>(_viewer->GetEngine());
+    _log = std::make_unique<platform::LogCapture>(_viewer->GetEngine().GetLog());
+}
+
+std::optional<std::string> HostPath::Preferences(const std::string& course, int hole, const std::string& extraJson,
+                                                 const std::string& encryptedKey, const std::string& encryptedIV,
+                                                 std::string& error) {
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    if (!extraJson.empty()) {
+        try {
+            prefs = platform::ParseJson(extraJson);
+        } catch (const platform::JsonError& e) {
+            error = std::string("--prefs: ") + e.what();
+            return std::nullopt;
+        }
+        if (!prefs.is_object()) {
+            error = "--prefs must be a JSON object";
+            return std::nullopt;
+        }
+    }
+    prefs["FilesPath"] = course;
+    prefs["HoleNumber"] = hole;
+    if (!encryptedKey.empty()) {
+        prefs["EncryptedKey"] = encryptedKey;
+        prefs["EncryptedIV"] = encryptedIV;
+    }
+    return prefs.dump();
+}
+
+bool HostPath::LoadHole(const std::string& preferencesJson, int maxFrames, std::string& error) {
+    _loaded = false;
+    _viewer->Controller().Load3DView(preferencesJson);
+    for (int frame = 0; frame < maxFrames && !_loaded; ++frame) _viewer->Tick(1.0 / 60.0);
+    if (!_loaded) {
+        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" +
+                (_log->Lines().empty() ? std::string() : ": " + _log->Lines().back());
+    }
+    return _loaded;
+}
+
+void HostPath::Frames(int n) {
+    for (int i = 0; i < n; ++i) _viewer->Tick(1.0 / 60.0);
+}
+
+void HostPath::CallStatic(std::string_view, std::string_view method, std::span<const double>) {
+    if (method == "orbelHoleLoaded") _loaded = true;
+}
+
+}  // namespace golfview::tools

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "host/Viewer.h"
+#include "platform/HostBridge.h"
+#include "platform/Log.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace golfview::tools {
+
+// A viewer driven as a host drives it, for the tools that show a hole: it loads the course with
+// the given preferences and runs frames until the hole has loaded.
+class HostPath : public platform::HostBridge {
+public:
+    HostPath(const std::string& privateKeyXml, int width, int height);
+
+    // The load preferences: `extraJson` (a JSON object, may be empty) with the course folder,
+    // the hole and the wrapped key and IV set. Empty with the reason in `error` when the extra
+    // text is not a JSON object.
+    static std::optional<std::string> Preferences(const std::string& course, int hole, const std::string& extraJson,
+                                                  const std::string& encryptedKey, const std::string& encryptedIV,
+                                                  std::string& error);
+
+    // Sends the load and runs up to `maxFrames` frames for the hole; false with the last log line
+    // in `error` when it did not load.
+    bool LoadHole(const std::string& preferencesJson, int maxFrames, std::string& error);
+    void Frames(int n);
+
+    Viewer& GetViewer() { return *_viewer; }
+
+    void CallStatic(std::string_view className, std::string_view method, std::span<const double> arguments) override;
+
+private:
+    bool _loaded = false;
+    std::unique_ptr<Viewer> _viewer;
+    std::unique_ptr<platform::Engine::Scope> _scope;
+    std::unique_ptr<platform::LogCapture> _log;
+};
+
+}  // namespace golfview::tools
