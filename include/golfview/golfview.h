@@ -88,6 +88,11 @@ GV_API gv_status gv_fly(gv_viewer* viewer);
 /* Switches swipes between moving over the hole and turning the view. */
 GV_API gv_status gv_toggle_input_mode(gv_viewer* viewer);
 
+/* The device location, for hosts that own the location service: whether the user allows
+ * location for the app, and each new fix in degrees. The view polls them once a frame. */
+GV_API gv_status gv_set_location_permission(gv_viewer* viewer, int granted);
+GV_API gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude);
+
 /* The number of frames run so far. */
 GV_API long long gv_frame_count(const gv_viewer* viewer);
 

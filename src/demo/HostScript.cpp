@@ -159,6 +159,17 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             }
             // Whole frames of 1/60 s that cover the time asked for.
             runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+        } else if (command == "gps") {
+            std::istringstream words{std::string(argument)};
+            double latitude = 0.0, longitude = 0.0;
+            if (!(words >> latitude >> longitude) || !(words >> std::ws).eof()) {
+                return fail(lineNumber, "gps needs LAT LON");
+            }
+            // The player allows location when the first fix is sent.
+            gv_set_location_permission(raw, 1);
+            if (gv_push_location(raw, latitude, longitude) != GV_OK) {
+                return fail(lineNumber, "gps needs a latitude within 90 and a longitude within 180 degrees");
+            }
         } else if (command == "wait-hole") {
             if (!argument.empty()) return fail(lineNumber, "wait-hole takes no argument");
             const long long before = output.holesLoaded;

@@ -1,5 +1,7 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "position/PlayerPositionController.h"
+
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
@@ -459,6 +461,59 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
             }
         }
     }
+}
+
+// ---- GPS ---------------------------------------------------------------------------------------
+
+void CourseTerrainLoader::Update() {
+    if (!_courseTerrainCreated || !Preferences || !Preferences->GPSEnabled) return;
+    const PlayerPositionController* player = PlayerPositionController::Instance();
+    if (player == nullptr || !player->Latitude() || !player->Longitude()) return;
+    HandlePlayerPositionChange();
+}
+
+void CourseTerrainLoader::HandlePlayerPositionChange() {
+    const PlayerPositionController* player = PlayerPositionController::Instance();
+    if (player == nullptr || !player->Latitude() || !player->Longitude() || !_courseShapeData || !_courseSceneData) {
+        return;
+    }
+    const auto shapeIt = _courseShapeData->HoleItems.find(_holeNumber);
+    const auto sceneIt = _courseSceneData->HoleItems.find(_holeNumber);
+    if (shapeIt == _courseShapeData->HoleItems.end() || sceneIt == _courseSceneData->HoleItems.end()) return;
+    const HoleShapeInfo& holeShapeData = shapeIt->second;
+    const HoleSceneInfo& holeSceneData = sceneIt->second;
+    const ShapePoint& base = _courseShapeData->BasePoint;
+
+    const Vector3 greenCenter = GetActiveGreenCenter(holeSceneData, base);
+    const ShapeFileRecord* greenRecord = GetActiveGreenRecord(holeShapeData);
+    const platform::Vector2 en = ProjectionHelper::ConvertTo(static_cast<double>(*player->Longitude()) - base.x,
+                                                             static_cast<double>(*player->Latitude()) - base.y);
+    const Vector3 playerPos(en.x, 0.0f, en.y);
+    // Measured in yards whatever unit the labels use.
+    if (ProjectionHelper::DistanceBetweenPoints(playerPos, greenCenter, base, DistanceUnitType::Yard) >
+        kMaxPlayerDistanceFromGreen) {
+        return;
+    }
+    if (!_lastPlayerPos || glm::distance(playerPos, *_lastPlayerPos) >= 0.01f) {
+        _lastPlayerPos = playerPos;
+        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(greenCenter, greenRecord, playerPos, base);
+        if (front && back) UpdateGreenLabelsPosition(greenCenter, *front, *back);
+        UpdateSceneLabelDistance(playerPos, base);
+        PlacePlayerPositionMarker(playerPos);
+        if (Preferences && Preferences->AutoZoomEnabled && CheckInHoleArea(playerPos)) {
+            if (MovementController* rig = MovementController::Instance()) rig->UpdateToPlayerPosition(playerPos);
+        }
+    }
+    // The layup marker's distance from the player is refreshed here once it exists.
+}
+
+bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const {
+    const platform::Terrain* hole = TerrainOf(HoleTerrain);
+    if (hole == nullptr) return false;
+    const Vector3 corner = hole->Owner().GetTransform().Position();
+    const Vector3 lo = corner - Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
+    const Vector3 hi = corner + hole->Data->Size + Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
+    return lo.x <= pos.x && pos.x <= hi.x && lo.z <= pos.z && pos.z <= hi.z;
 }
 
 // ---- Distance labels --------------------------------------------------------------------------

@@ -70,6 +70,11 @@ public:
     platform::SceneObject* GetTreeInstance();
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
 
+    // GPS: the per-frame step from the player's fix, and whether a point lies over the hole
+    // terrain or within kHoleBoundaryOffset of it.
+    void HandlePlayerPositionChange();
+    bool CheckInHoleArea(const platform::Vector3& pos) const;
+
     // Distance labels.
     platform::Vector3 GetActiveGreenCenter(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) const;
     const ShapeFileRecord* GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const;
@@ -99,6 +104,9 @@ public:
     platform::SceneObject* Flag() const { return _flag.Get(); }
     platform::SceneObject* PlayerPositionMarker() const { return _playerPositionMarker.Get(); }
     std::optional<platform::Vector3> _lastPlayerPos;
+
+protected:
+    void Update() override;
 
 private:
     platform::Routine LoadCourseDetailsInternal(std::optional<std::string> filePath,

@@ -10,6 +10,7 @@
 #include "platform/Physics.h"
 #include "platform/SdfFont.h"
 #include "platform/Ui.h"
+#include "position/PlayerPositionController.h"
 #include "position/SceneLabel.h"
 #include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -68,6 +69,7 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     follow.LookDownAngle = 14.0f;
     follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
+    scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");

@@ -245,6 +245,21 @@ gv_status gv_toggle_input_mode(gv_viewer* viewer) {
     });
 }
 
+gv_status gv_set_location_permission(gv_viewer* viewer, int granted) {
+    if (viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    viewer->viewer.GetEngine().GetPushedLocation().SetPermission(granted != 0);
+    return GV_OK;
+}
+
+gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude) {
+    if (viewer == nullptr || !std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
+        std::fabs(longitude) > 180.0) {
+        return GV_ERROR_INVALID_ARGUMENT;
+    }
+    viewer->viewer.GetEngine().GetPushedLocation().Push(static_cast<float>(latitude), static_cast<float>(longitude));
+    return GV_OK;
+}
+
 long long gv_frame_count(const gv_viewer* viewer) {
     return viewer ? viewer->viewer.GetEngine().FrameCount() : 0;
 }

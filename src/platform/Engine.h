@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Input.h"
+#include "platform/Location.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -61,6 +62,11 @@ public:
 
     Log& GetLog() { return _log; }
     Input& GetInput() { return _input; }
+    // The location service; by default fixes pushed by the host.
+    LocationService& GetLocation() { return *_location; }
+    PushedLocation& GetPushedLocation() { return _pushedLocation; }
+    // Replaces the service (not owned); null restores the pushed one.
+    void SetLocation(LocationService* service) { _location = service ? service : &_pushedLocation; }
     // Named render layers, which cameras and ray casts filter by.
     void SetLayerName(int layer, std::string name);
     // The layer of that name, or -1.
@@ -155,6 +161,8 @@ private:
 
     Log _log;
     Input _input;
+    PushedLocation _pushedLocation;
+    LocationService* _location = &_pushedLocation;
     std::map<int, std::string> _layerNames;
     HostBridge* _host = nullptr;
     double _time = 0.0;

@@ -91,6 +91,10 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
         {"rightclick 1 2 3\n", "line 1: rightclick needs X and Y\n"},
         {"drag 0 0 10 10\n", "line 1: drag needs X1 Y1 X2 Y2 and a whole number of frames\n"},
         {"drag 0 0 10 10 2.5\n", "line 1: drag needs X1 Y1 X2 Y2 and a whole number of frames\n"},
+        {"gps 47.3\n", "line 1: gps needs LAT LON\n"},
+        {"gps 47.3 8.5 1\n", "line 1: gps needs LAT LON\n"},
+        {"gps 95 8.5\n", "line 1: gps needs a latitude within 90 and a longitude within 180 degrees\n"},
+        {"wait-hole 3\n", "line 1: wait-hole takes no argument\n"},
     };
     for (const Case& c : cases) {
         const ScriptRun run = RunScript(c.script);

@@ -6,7 +6,10 @@
 #include "host/Viewer.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
+#include "position/PlayerPositionController.h"
 #include "position/SceneLabel.h"
+#include "camera/MovementController.h"
+#include "geo/ProjectionHelper.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "support/RecordingHost.h"
 
@@ -351,6 +354,121 @@ TEST_F(HoleViewTest, ACourseWithoutElevationStillBuilds) {
     ASSERT_TRUE(WaitForLoads(1));
     EXPECT_NE(Loader().Flag(), nullptr);
     EXPECT_NE(Loader().GreenBackLabel(), nullptr);
+}
+
+}  // namespace
+}  // namespace golfview
+
+namespace golfview {
+namespace {
+
+// The player's fix, pushed as the host pushes it, in single precision.
+class GpsTest : public HoleViewTest {
+protected:
+    void Place(const Vector3& world) {
+        const auto [lon, lat] = ProjectionHelper::ConvertBack(world, Loader().CourseShapeData()->BasePoint);
+        auto& location = platform::Engine::Current()->GetPushedLocation();
+        location.SetPermission(true);
+        location.Push(static_cast<float>(lat), static_cast<float>(lon));
+        viewer.Tick(1.0 / 60.0);
+        viewer.Tick(1.0 / 60.0);
+    }
+    Vector3 Green() {
+        CourseTerrainLoader& loader = Loader();
+        return loader.GetActiveGreenCenter(loader.CourseSceneData()->HoleItems.at(loader.HoleNumber()),
+                                           loader.CourseShapeData()->BasePoint);
+    }
+    // The point `yards` due south of the green centre.
+    Vector3 SouthOfGreen(float yards) {
+        const Vector3 green = Green();
+        const ShapePoint& base = Loader().CourseShapeData()->BasePoint;
+        const Vector3 probe = green - Vector3(0, 0, 100.0f);
+        const float perMetre =
+            ProjectionHelper::DistanceBetweenPoints(probe, green, base, DistanceUnitType::Yard) / 100.0f;
+        return green - Vector3(0, 0, yards / perMetre);
+    }
+    static float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector3(a.x - b.x, 0, a.z - b.z)); }
+};
+
+TEST_F(GpsTest, APlayerUpTo999YardsFromTheGreenIsUsedInEitherUnit) {
+    WriteCourse(2);
+    for (int unit : {1, 2}) {
+        SCOPED_TRACE(unit);
+        host.Calls.clear();
+        viewer.Controller().Load3DView(CourseJson(1, R"(, "GPSEnabled": true, "DistanceUnit": )" + std::to_string(unit)));
+        ASSERT_TRUE(WaitForLoads(1));
+        const std::string fromTee = Loader().GreenBackLabel()->Text();
+
+        const Vector3 near = SouthOfGreen(998.0f);
+        Place(near);
+        ASSERT_NE(Loader().PlayerPositionMarker(), nullptr);
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near), 1.0f);
+        EXPECT_NE(Loader().GreenBackLabel()->Text(), fromTee);
+
+        Place(SouthOfGreen(1000.5f));  // ignored: the marker and labels stay
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near), 1.0f);
+
+        Place(Green() - Vector3(0, 0, 60.0f));
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), Green()), 61.0f);
+    }
+}
+
+TEST_F(GpsTest, AutoZoomFollowsAPlayerUpTo30MetresOutsideTheHoleTerrain) {
+    WriteCourse(2);
+    viewer.Controller().Load3DView(CourseJson(1, R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"));
+    ASSERT_TRUE(WaitForLoads(1));
+    auto* terrain = platform::Engine::Current()->Find("HoleTerrain")->GetComponent<platform::Terrain>();
+    const Vector3 corner = terrain->Owner().GetTransform().Position();
+    const Vector3 size = terrain->Data->Size;
+    platform::SceneObject& rig = MovementController::Instance()->Owner();
+    for (const auto& [outside, moves] : {std::pair{29.5f, true}, std::pair{31.5f, false}}) {
+        SCOPED_TRACE(outside);
+        const Vector3 player = corner + Vector3(-outside, 0.0f, size.z * 0.5f);
+        EXPECT_EQ(Loader().CheckInHoleArea(player), moves);
+        const Vector3 before = rig.GetTransform().Position();
+        Place(player);
+        const Vector3 after = rig.GetTransform().Position();
+        // The rig stands 30 behind the player on the line to the green.
+        EXPECT_EQ(FlatDistance(before, after) > 0.5f, moves);
+        if (moves) {
+            EXPECT_NEAR(FlatDistance(after, player), 30.0f, 0.5f);
+        }
+    }
+}
+
+TEST_F(GpsTest, WithGpsOffAFixChangesNothing) {
+    WriteCourse(2);
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    const Vector3 tee = Loader().PlayerPositionMarker()->GetTransform().Position();
+    const std::string text = Loader().GreenBackLabel()->Text();
+    Place(Green() - Vector3(0, 0, 50.0f));
+    EXPECT_EQ(Loader().PlayerPositionMarker()->GetTransform().Position(), tee);
+    EXPECT_EQ(Loader().GreenBackLabel()->Text(), text);
+    EXPECT_TRUE(PlayerPositionController::Instance()->Latitude().has_value());  // polled all the same
+}
+
+TEST_F(GpsTest, LocationGrantedLaterStartsTheServiceOnTheNextFrame) {
+    WriteCourse(2);
+    viewer.Controller().Load3DView(CourseJson(1, R"(, "GPSEnabled": true)"));
+    ASSERT_TRUE(WaitForLoads(1));
+    PlayerPositionController* player = PlayerPositionController::Instance();
+    ASSERT_NE(player, nullptr);
+    auto& location = platform::Engine::Current()->GetPushedLocation();
+    location.Push(47.3f, 8.5f);
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(player->LocationServiceStarted());
+    EXPECT_FALSE(player->Latitude().has_value());
+    location.SetPermission(true);
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_TRUE(player->LocationServiceStarted());
+    EXPECT_TRUE(location.Started());
+    ASSERT_TRUE(player->Latitude().has_value());
+    EXPECT_FLOAT_EQ(*player->Latitude(), 47.3f);
+    // Unloading the view stops the service.
+    viewer.Controller().Unload3DView();
+    for (int i = 0; i < 5; ++i) viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(location.Started());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,11 @@ TEST_F(CApiTest, BadArgumentsAreRefusedWithoutACrash) {
     EXPECT_EQ(gv_tick(nullptr, 0.1), GV_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(gv_create(nullptr, nullptr), GV_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(gv_frame_count(nullptr), 0);
+    EXPECT_EQ(gv_set_location_permission(nullptr, 1), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_push_location(viewer, 91.0, 8.5), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_push_location(viewer, 47.3, -180.5), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_push_location(viewer, std::nan(""), 8.5), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_push_location(viewer, -33.9, 151.2), GV_OK);
     gv_destroy(nullptr);
     EXPECT_STREQ(gv_status_text(GV_ERROR_INVALID_JSON), "invalid JSON");
 }
