@@ -1,6 +1,7 @@
 #include "holeview/CourseTerrainLoader.h"
 
 #include "position/PlayerPositionController.h"
+#include "position/PositionMarkerController.h"
 
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
@@ -224,6 +225,7 @@ void CourseTerrainLoader::StartHoleBuild(int holeNumber) {
 
 Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
+    if (PositionMarkerController* layup = PositionMarkerController::Instance()) layup->Hide();
     _lastPlayerPos.reset();
     const std::shared_ptr<CourseShapeInfo> shapes = _courseShapeData;
     const std::shared_ptr<CourseSceneInfo> scenes = _courseSceneData;
@@ -504,7 +506,27 @@ void CourseTerrainLoader::HandlePlayerPositionChange() {
             if (MovementController* rig = MovementController::Instance()) rig->UpdateToPlayerPosition(playerPos);
         }
     }
-    // The layup marker's distance from the player is refreshed here once it exists.
+    if (PositionMarkerController* layup = PositionMarkerController::Instance()) {
+        layup->UpdateDistance(playerPos, base, Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard);
+    }
+}
+
+DistanceUnitType CourseTerrainLoader::DisplayUnit(const ViewPreferences* prefs) {
+    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter ? DistanceUnitType::Meter
+                                                                              : DistanceUnitType::Yard;
+}
+
+std::optional<float> CourseTerrainLoader::DistanceToPosition(const Vector3& pos) const {
+    if (!_courseSceneData || !_courseShapeData) return std::nullopt;
+    const auto it = _courseSceneData->HoleItems.find(_holeNumber);
+    if (it == _courseSceneData->HoleItems.end()) return std::nullopt;
+    return ProjectionHelper::DistanceBetweenPoints(pos, it->second.TeeCenterPoint, _courseShapeData->BasePoint,
+                                                   DisplayUnit(Preferences.get()));
+}
+
+std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(const Vector3& pos) const {
+    if (!_courseShapeData) return std::nullopt;
+    return ProjectionHelper::ConvertBack(pos, _courseShapeData->BasePoint);
 }
 
 bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const {
@@ -620,11 +642,7 @@ void CourseTerrainLoader::SetTargetText(const std::string& text) {
 }
 
 void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
-    // A unit the host left unset or sent out of range reads as yards, the unit its suffix names,
-    // rather than metres labelled as yards.
-    const DistanceUnitType unit = Preferences && Preferences->DistanceUnit == DistanceUnitType::Meter
-                                      ? DistanceUnitType::Meter
-                                      : DistanceUnitType::Yard;
+    const DistanceUnitType unit = DisplayUnit(Preferences.get());
     auto distance = [&](const SceneLabel& label) {
         return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint, unit);
     };

@@ -85,6 +85,13 @@ public:
                                    const platform::Vector3& greenBackPos);
     void UpdateSceneLabelDistance(const platform::Vector3& startPos, const ShapePoint& basePoint);
 
+    // Layup measuring: from the current hole's tee in the display unit, and back to degrees.
+    std::optional<float> DistanceToPosition(const platform::Vector3& pos) const;
+    std::optional<std::pair<double, double>> GetPositionLonLat(const platform::Vector3& pos) const;
+    // The unit labels measure in: metres only for Meter; unset or unknown values read as yards,
+    // the unit their "y" suffix names.
+    static DistanceUnitType DisplayUnit(const ViewPreferences* prefs);
+
     // The label text of a distance in the display unit: rounded half to even.
     static std::string DistanceText(float distance, DistanceUnitType unit);
     static std::string FeetText(float distance, DistanceUnitType unit);

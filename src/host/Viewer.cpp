@@ -11,6 +11,7 @@
 #include "platform/SdfFont.h"
 #include "platform/Ui.h"
 #include "position/PlayerPositionController.h"
+#include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
 #include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -70,6 +71,8 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
+    scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>().MarkerTemplate =
+        assets::MarkerTemplate(LabelFont());
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");

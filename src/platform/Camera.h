@@ -35,6 +35,10 @@ public:
     std::shared_ptr<RenderTexture> TargetTexture;
     Vector3 ClearColor{0.55f, 0.72f, 0.92f};
     bool ClearToSky = true;  // a gradient sky; otherwise the plain clear colour
+
+    // The ray from the camera through a screen point (pixels, y up from the bottom edge) of a
+    // view of that size; its direction has unit length.
+    void ScreenPointToRay(const Vector2& screen, int width, int height, Vector3& origin, Vector3& direction) const;
 };
 
 }  // namespace golfview::platform

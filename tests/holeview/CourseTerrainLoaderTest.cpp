@@ -7,6 +7,7 @@
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "position/PlayerPositionController.h"
+#include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
 #include "camera/MovementController.h"
 #include "geo/ProjectionHelper.h"
@@ -469,6 +470,135 @@ TEST_F(GpsTest, LocationGrantedLaterStartsTheServiceOnTheNextFrame) {
     viewer.Controller().Unload3DView();
     for (int i = 0; i < 5; ++i) viewer.Tick(1.0 / 60.0);
     EXPECT_FALSE(location.Started());
+}
+
+}  // namespace
+}  // namespace golfview
+
+namespace golfview {
+namespace {
+
+// Layup planning by touch on a 1280 x 720 view.
+class LayupTest : public HoleViewTest {
+protected:
+    void LoadWithLayup(const std::string& extra = "") {
+        WriteCourse(2);
+        viewer.Controller().Load3DView(CourseJson(1, R"(, "LayupPlanningEnabled": true)" + extra));
+        ASSERT_TRUE(WaitForLoads(1));
+        platform::Engine::Current()->GetInput().SetTouchSupported(true);
+    }
+    void Tap(float x, float y) {
+        platform::Input& input = platform::Engine::Current()->GetInput();
+        input.TouchDown(0, {x, y});
+        viewer.Tick(1.0 / 60.0);
+        input.TouchUp(0, {x, y});
+        viewer.Tick(1.0 / 60.0);
+    }
+    void Pause() {
+        for (int i = 0; i < 30; ++i) viewer.Tick(1.0 / 60.0);  // past the multi-tap time
+    }
+    std::vector<std::string> Layups() const {
+        std::vector<std::string> calls;
+        for (const auto& c : host.Calls) {
+            if (c.rfind("orbelLayupPlanned", 0) == 0) calls.push_back(c);
+        }
+        return calls;
+    }
+    PositionMarkerController& Layup() { return *PositionMarkerController::Instance(); }
+    std::string MarkerText() {
+        std::vector<SceneLabel*> labels;
+        Layup().Marker()->GetComponentsInChildren(labels);
+        return labels.empty() ? "" : labels.front()->Text();
+    }
+};
+
+TEST_F(LayupTest, ATapPlacesTheMarkerWithItsDistanceAndTellsTheHostLatitudeFirst) {
+    LoadWithLayup();
+    Tap(640, 360);
+    ASSERT_NE(Layup().Marker(), nullptr);
+    EXPECT_TRUE(Layup().Marker()->ActiveSelf());
+    const Vector3 at = Layup().Marker()->GetTransform().Position();
+    const auto d = Loader().DistanceToPosition(at);
+    ASSERT_TRUE(d);
+    EXPECT_GT(*d, 10.0f);
+    EXPECT_EQ(MarkerText(), CourseTerrainLoader::DistanceText(*d, DistanceUnitType::Yard));
+
+    const auto [lon, lat] = *Loader().GetPositionLonLat(at);
+    ASSERT_EQ(Layups().size(), 1u);
+    EXPECT_EQ(Layups()[0], "orbelLayupPlanned(" + std::to_string(lat) + ", " + std::to_string(lon) + ")");
+
+    // Switching units rewrites the text in metres on the next frame.
+    viewer.Controller().UpdateSettings(R"({"DistanceUnit": 2, "LayupPlanningEnabled": true})");
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_THAT(MarkerText(), EndsWith("m"));
+    EXPECT_LT(std::stoi(MarkerText()), std::stoi(CourseTerrainLoader::DistanceText(*d, DistanceUnitType::Yard)));
+}
+
+TEST_F(LayupTest, TheBottomStripTwoFingersAndDoubleTapsPlaceNothing) {
+    LoadWithLayup();
+    const float strip = 0.12f * 720.0f;
+    Tap(640, strip);  // on the line: still the strip
+    EXPECT_EQ(Layup().Marker(), nullptr);
+    Pause();
+
+    platform::Input& input = platform::Engine::Current()->GetInput();
+    input.TouchDown(0, {600, 360});
+    input.TouchDown(1, {700, 360});
+    viewer.Tick(1.0 / 60.0);
+    input.TouchUp(0, {600, 360});
+    input.TouchUp(1, {700, 360});
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_EQ(Layup().Marker(), nullptr);
+    Pause();
+
+    Tap(640, strip + 2.0f);  // just above the strip
+    ASSERT_NE(Layup().Marker(), nullptr);
+    const Vector3 first = Layup().Marker()->GetTransform().Position();
+    Tap(640, strip + 2.0f);  // the second tap of a double tap
+    EXPECT_EQ(Layup().Marker()->GetTransform().Position(), first);
+    EXPECT_EQ(Layups().size(), 1u);
+}
+
+TEST_F(LayupTest, TurningLayupOffHidesTheMarkerUntilTheNextTap) {
+    LoadWithLayup();
+    Tap(640, 360);
+    ASSERT_NE(Layup().Marker(), nullptr);
+    viewer.Controller().UpdateSettings(R"({"LayupPlanningEnabled": false})");
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(Layup().Marker()->ActiveSelf());
+    Pause();
+    Tap(640, 400);  // off: nothing placed
+    EXPECT_FALSE(Layup().Marker()->ActiveSelf());
+    viewer.Controller().UpdateSettings(R"({"LayupPlanningEnabled": true})");
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(Layup().Marker()->ActiveSelf());
+    Pause();
+    Tap(640, 400);
+    EXPECT_TRUE(Layup().Marker()->ActiveSelf());
+    EXPECT_EQ(Layups().size(), 2u);
+    // A new hole hides it again.
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2, "LayupPlanningEnabled": true})");
+    ASSERT_TRUE(WaitForLoads(2));
+    EXPECT_FALSE(Layup().Marker()->ActiveSelf());
+}
+
+TEST_F(LayupTest, WithGpsTheMarkerIsMeasuredFromThePlayer) {
+    LoadWithLayup(R"(, "GPSEnabled": true)");
+    Tap(640, 360);
+    ASSERT_NE(Layup().Marker(), nullptr);
+    const Vector3 marker = Layup().Marker()->GetTransform().Position();
+    const std::string fromTee = MarkerText();
+    // The player stands 20 m short of the marker, on the line from the tee.
+    const Vector3 tee = Loader().CourseSceneData()->HoleItems.at(1).TeeCenterPoint;
+    const Vector3 player = marker - glm::normalize(Vector3(marker.x - tee.x, 0, marker.z - tee.z)) * 20.0f;
+    const auto [lon, lat] = ProjectionHelper::ConvertBack(player, Loader().CourseShapeData()->BasePoint);
+    auto& location = platform::Engine::Current()->GetPushedLocation();
+    location.SetPermission(true);
+    location.Push(static_cast<float>(lat), static_cast<float>(lon));
+    viewer.Tick(1.0 / 60.0);
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_NE(MarkerText(), fromTee);
+    EXPECT_NEAR(std::stoi(MarkerText()), 22, 1);  // 20 m in yards
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "position/PositionMarkerController.h"
+
+#include "geo/ProjectionHelper.h"
+#include "holeview/CourseTerrainLoader.h"
+#include "host/Hole3DViewController.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "position/SceneLabel.h"
+
+#include <vector>
+
+namespace golfview {
+
+using platform::Vector3;
+
+std::optional<platform::Vector2> PositionMarkerController::ScreenPoint() const {
+    const platform::Input& input = GetEngine().GetInput();
+    if (input.TouchSupported()) {
+        if (input.TouchCount() != 1) return std::nullopt;
+        const platform::Touch& touch = input.GetTouch(0);
+        // A finger just lifted from a single tap; the bottom strip belongs to the controls.
+        if (touch.Phase != platform::TouchPhase::Ended || touch.TapCount != 1) return std::nullopt;
+        if (touch.Position.y <= kBottomIgnoredFraction * static_cast<float>(input.ScreenHeight())) return std::nullopt;
+        return touch.Position;
+    }
+    if (input.GetMouseButton(1)) return input.MousePosition();
+    return std::nullopt;
+}
+
+void PositionMarkerController::Update() {
+    CourseTerrainLoader* view = CourseTerrainLoader::Instance();
+    if (view == nullptr || !view->Preferences || !view->Preferences->LayupPlanningEnabled) {
+        Hide();
+        return;
+    }
+    platform::Engine& engine = GetEngine();
+    if (const auto screen = ScreenPoint()) {
+        platform::Camera* camera = platform::Camera::Main(engine);
+        platform::RaycastHit hit;
+        if (camera != nullptr) {
+            const platform::Input& input = engine.GetInput();
+            Vector3 origin, direction;
+            camera->ScreenPointToRay(*screen, input.ScreenWidth(), input.ScreenHeight(), origin, direction);
+            const std::uint32_t mask = engine.LayerMask({"CourseTerrain", "HoleTerrain"});
+            if (platform::Raycast(engine, origin, direction, kRayLength, mask, hit)) {
+                if (const auto d = view->DistanceToPosition(hit.Point)) {
+                    platform::SceneObject* marker = _markerInstance.Get();
+                    if (marker == nullptr) {
+                        marker = platform::Instantiate(MarkerTemplate, Owner());
+                        _markerInstance = marker;
+                    }
+                    if (marker != nullptr) {
+                        marker->SetActive(true);
+                        marker->GetTransform().SetPosition(hit.Point);
+                        marker->GetTransform().SetRotation(platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+                    }
+                    if (const auto lonLat = view->GetPositionLonLat(hit.Point)) {
+                        if (Hole3DViewController* host = Hole3DViewController::Instance()) {
+                            host->OnMarkerPlaced(lonLat->first, lonLat->second);
+                        }
+                    }
+                    UpdateDistanceLabel(*d);
+                }
+            }
+        }
+    }
+    // A change of units rewrites the text, measured from the tee.
+    platform::SceneObject* marker = _markerInstance.Get();
+    if (marker != nullptr && marker->ActiveSelf()) {
+        if (_distanceUnit && *_distanceUnit == view->Preferences->DistanceUnit) return;
+        if (const auto d = view->DistanceToPosition(marker->GetTransform().Position())) UpdateDistanceLabel(*d);
+    }
+}
+
+void PositionMarkerController::UpdateDistanceLabel(float distance) {
+    CourseTerrainLoader* view = CourseTerrainLoader::Instance();
+    const ViewPreferences* prefs = view ? view->Preferences.get() : nullptr;
+    _distanceUnit = prefs ? prefs->DistanceUnit : DistanceUnitType::Yard;
+    platform::SceneObject* marker = _markerInstance.Get();
+    if (marker == nullptr) return;
+    std::vector<SceneLabel*> labels;
+    marker->GetComponentsInChildren(labels);
+    if (!labels.empty()) labels.front()->SetText(CourseTerrainLoader::DistanceText(distance, CourseTerrainLoader::DisplayUnit(prefs)));
+}
+
+void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const ShapePoint& basePoint,
+                                              DistanceUnitType unit) {
+    platform::SceneObject* marker = _markerInstance.Get();
+    if (marker == nullptr || !marker->ActiveSelf()) return;
+    UpdateDistanceLabel(ProjectionHelper::DistanceBetweenPoints(marker->GetTransform().Position(), playerPos, basePoint,
+                                                                unit == DistanceUnitType::Meter ? unit : DistanceUnitType::Yard));
+}
+
+void PositionMarkerController::Hide() {
+    if (platform::SceneObject* marker = _markerInstance.Get()) marker->SetActive(false);
+}
+
+}  // namespace golfview

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "geo/DistanceUnitType.h"
+#include "geo/ShapePoint.h"
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+#include "platform/SingleInstance.h"
+
+#include <optional>
+
+namespace golfview {
+
+// Layup planning: a tap on the hole (or the secondary mouse button held on a desktop) puts a
+// marker there with its distance, and reports the point's latitude and longitude to the host.
+class PositionMarkerController : public platform::Component,
+                                 public platform::SingleInstance<PositionMarkerController> {
+public:
+    static constexpr float kBottomIgnoredFraction = 0.12f;
+    static constexpr float kRayLength = 2000.0f;
+
+    platform::ObjectTemplate MarkerTemplate;
+
+    // Re-measures the marker from the player.
+    void UpdateDistance(const platform::Vector3& playerPos, const ShapePoint& basePoint, DistanceUnitType unit);
+    void Hide();
+    platform::SceneObject* Marker() const { return _markerInstance.Get(); }
+
+protected:
+    void Update() override;
+
+private:
+    std::optional<platform::Vector2> ScreenPoint() const;
+    void UpdateDistanceLabel(float distance);
+
+    platform::ObjectRef _markerInstance;
+    std::optional<DistanceUnitType> _distanceUnit;
+};
+
+}  // namespace golfview
