@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
                                           "every host callback as it happens");
     hostScript->add_option("FILE", scriptPath, "The script")->required();
     hostScript->add_option("--private-key", privateKeyPath, "The viewer's private key (XML)");
+    std::string location = "host";
+    hostScript->add_option("--location", location, "Where fixes come from: host (gps lines) or nmea:FILE");
 
     std::string privateOut;
     std::string publicOut;
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
         }
         golfview::demo::HostScriptOptions options;
         options.PrivateKeyXml = std::move(*key);
+        options.Location = location;
         return golfview::demo::RunHostScript(script, std::cout, std::cerr, options);
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
 #include "platform/GlRenderer.h"
+#include "platform/NmeaReplay.h"
 
 #include <fmt/format.h>
 
@@ -102,6 +103,23 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         err << "line " << lineNumber << ": " << reason << '\n';
         return 2;
     };
+
+    std::unique_ptr<platform::NmeaReplay> replay;
+    if (options.Location.rfind("nmea:", 0) == 0) {
+        platform::Engine& engine = ViewerOf(raw)->GetEngine();
+        replay = std::make_unique<platform::NmeaReplay>(
+            options.Location.substr(5), [&engine] { return engine.Time(); },
+            [&out](const std::string& line) { out << "log: " << line << '\n'; });
+        engine.SetLocation(replay.get());
+    } else if (options.Location != "host") {
+        err << "unknown location source '" << options.Location << "'\n";
+        return 1;
+    }
+    // The replay goes before the viewer: give the engine its own source back first.
+    struct LocationReset {
+        gv_viewer* viewer;
+        ~LocationReset() { ViewerOf(viewer)->GetEngine().SetLocation(nullptr); }
+    } locationReset{raw};
 
     std::vector<std::string> lines;
     for (std::string line; std::getline(script, line);) lines.push_back(std::move(line));

@@ -8,6 +8,9 @@ namespace golfview::demo {
 struct HostScriptOptions {
     // The viewer's private key text; empty when none was given.
     std::string PrivateKeyXml;
+    // Where fixes come from: "host" (the script's gps lines) or "nmea:FILE" (a log replayed at
+    // its recorded pace).
+    std::string Location = "host";
 };
 
 // Runs a script of host messages and frames against a fresh viewer through the C API, writing

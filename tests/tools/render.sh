@@ -63,4 +63,11 @@ if cmp -s "$work/shot0.png" "$work/shot1.png"; then fail "the fly-over did not m
 echo "snapshot" > "$work/bad.hostscript"
 if "$golfview" host-script "$work/bad.hostscript" 2> "$work/err"; then fail "snapshot without a file accepted"; fi
 grep -q "snapshot needs a file name" "$work/err" || fail "no reason for a bare snapshot"
+# Fix sources: an NMEA log that cannot be read is said once and the view goes on from the tee.
+printf 'Load3DView {"FilesPath": "%s", "HoleNumber": 1, "GPSEnabled": true}\nwait-hole\n' "$work/plain" > "$work/gps.hostscript"
+"$golfview" host-script "$work/gps.hostscript" --location "nmea:$work/none.nmea" > "$work/gps.out"
+[ "$(grep -c "NMEA replay: cannot read" "$work/gps.out")" = 1 ] || fail "no single line for a missing log: $(cat "$work/gps.out")"
+grep -q "orbelHoleLoaded" "$work/gps.out" || fail "the hole did not load without a fix source"
+if "$golfview" host-script "$work/gps.hostscript" --location carrier-pigeon 2> "$work/err"; then fail "unknown source accepted"; fi
+grep -q "unknown location source" "$work/err" || fail "no reason for an unknown source"
 echo "render: ok"
