@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     hostScript->add_option("FILE", scriptPath, "The script")->required();
     hostScript->add_option("--private-key", privateKeyPath, "The viewer's private key (XML)");
     std::string location = "host";
-    hostScript->add_option("--location", location, "Where fixes come from: host (gps lines) or nmea:FILE");
+    hostScript->add_option("--location", location, "Where fixes come from: host (gps lines), gpsd[:PORT] on this machine, or nmea:FILE");
 
     std::string privateOut;
     std::string publicOut;

@@ -1,23 +1,28 @@
 #include "demo/HostScript.h"
 
 #include "golfview/golfview.h"
+#include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
 #include "platform/GlRenderer.h"
+#include "platform/GpsdLocation.h"
 #include "platform/NmeaReplay.h"
+#include "position/SceneLabel.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace golfview::demo {
@@ -27,6 +32,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr long long kMaxFrames = 10'000'000;
 // Ten minutes of frames.
 constexpr long long kWaitFrames = 36'000;
+// The wall clock a daemon gets to deliver a fix.
+constexpr std::chrono::seconds kWaitFixLive{30};
 
 struct Output {
     std::ostream* out;
@@ -62,13 +69,38 @@ std::optional<double> ParseSeconds(std::string_view text) {
     return value;
 }
 
+// The distance labels of the hole on show, as a script prints them.
+std::string LabelsLine() {
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr || loader->GreenBackLabel() == nullptr) return "none";
+    auto text = [](const SceneLabel* label) {
+        return label == nullptr ? std::string("-")
+               : label->Shown() ? label->Text()
+                                : std::string("hidden");
+    };
+    std::string bunkers;
+    for (const SceneLabel* label : loader->BunkerLabels()) {
+        if (!bunkers.empty()) bunkers += ',';
+        bunkers += text(label);
+    }
+    const platform::SceneObject* player = loader->PlayerPositionMarker();
+    std::string where = "hidden";
+    if (player != nullptr && player->ActiveInHierarchy()) {
+        const platform::Vector3 p = player->GetTransform().Position();
+        where = fmt::format("{:.1f},{:.1f}", p.x, p.z);
+    }
+    return fmt::format("front={} back={} bunkers={} player={}", text(loader->GreenFrontLabel()),
+                       text(loader->GreenBackLabel()), bunkers.empty() ? "-" : bunkers, where);
+}
+
 }  // namespace
 
 int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
     Output output{&out};
     gv_config config{};
-    config.private_key_xml = options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
+    config.private_key_xml =
+        options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.callbacks.user_data = &output;
     config.callbacks.hole_loaded = [](void* u) {
         ++static_cast<Output*>(u)->holesLoaded;
@@ -104,13 +136,16 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         return 2;
     };
 
-    std::unique_ptr<platform::NmeaReplay> replay;
+    std::unique_ptr<platform::LocationService> source;
+    auto logLine = [&out](const std::string& line) { out << "log: " << line << '\n'; };
     if (options.Location.rfind("nmea:", 0) == 0) {
         platform::Engine& engine = ViewerOf(raw)->GetEngine();
-        replay = std::make_unique<platform::NmeaReplay>(
-            options.Location.substr(5), [&engine] { return engine.Time(); },
-            [&out](const std::string& line) { out << "log: " << line << '\n'; });
-        engine.SetLocation(replay.get());
+        source = std::make_unique<platform::NmeaReplay>(
+            options.Location.substr(5), [&engine] { return engine.Time(); }, logLine);
+        engine.SetLocation(source.get());
+    } else if (const auto port = platform::GpsdLocation::PortOf(options.Location)) {
+        source = std::make_unique<platform::GpsdLocation>("127.0.0.1", *port, logLine);
+        ViewerOf(raw)->GetEngine().SetLocation(source.get());
     } else if (options.Location != "host") {
         err << "unknown location source '" << options.Location << "'\n";
         return 1;
@@ -140,6 +175,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         engine.SetRenderHook([&gl, &engine] { gl->RenderCameras(engine); });
     }
 
+    std::optional<platform::LocationFix> lastFix;
     long long lineNumber = 0;
     for (const std::string& line : lines) {
         ++lineNumber;
@@ -151,7 +187,8 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
 
         if (command == "Load3DView" || command == "ShowHole" || command == "UpdateSettings") {
-            if (argument.empty()) return fail(lineNumber, fmt::format("{} needs a JSON text", command));
+            if (argument.empty())
+                return fail(lineNumber, fmt::format("{} needs a JSON text", command));
             const std::string json(argument);
             if (command == "Load3DView") {
                 gv_load_3d_view(raw, json.c_str());
@@ -166,8 +203,8 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         } else if (command == "frames") {
             const auto count = ParseCount(argument);
             if (!count || *count > kMaxFrames) {
-                return fail(lineNumber, fmt::format("frames needs a whole number from 0 to {}",
-                                                    kMaxFrames));
+                return fail(lineNumber,
+                            fmt::format("frames needs a whole number from 0 to {}", kMaxFrames));
             }
             runFrames(*count);
         } else if (command == "seconds") {
@@ -186,13 +223,46 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             // The player allows location when the first fix is sent.
             gv_set_location_permission(raw, 1);
             if (gv_push_location(raw, latitude, longitude) != GV_OK) {
-                return fail(lineNumber, "gps needs a latitude within 90 and a longitude within 180 degrees");
+                return fail(lineNumber,
+                            "gps needs a latitude within 90 and a longitude within 180 degrees");
             }
         } else if (command == "wait-hole") {
             if (!argument.empty()) return fail(lineNumber, "wait-hole takes no argument");
             const long long before = output.holesLoaded;
-            for (long long i = 0; i < kWaitFrames && output.holesLoaded == before; ++i) runFrames(1);
+            for (long long i = 0; i < kWaitFrames && output.holesLoaded == before; ++i)
+                runFrames(1);
             if (output.holesLoaded == before) out << "log: wait-hole: no hole loaded\n";
+        } else if (command == "wait-fix") {
+            if (!argument.empty()) return fail(lineNumber, "wait-fix takes no argument");
+            // A daemon delivers fixes on the wall clock, so its frames are paced to it.
+            const bool live = dynamic_cast<platform::GpsdLocation*>(source.get()) != nullptr;
+            const platform::LocationService& location = ViewerOf(raw)->GetEngine().GetLocation();
+            auto changed = [&] {
+                const auto fix = location.LastFix();
+                return fix && (!lastFix || fix->Latitude != lastFix->Latitude ||
+                               fix->Longitude != lastFix->Longitude);
+            };
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point deadline = Clock::now() + kWaitFixLive;
+            for (long long i = 0; !changed(); ++i) {
+                if (live ? Clock::now() >= deadline : i >= kWaitFrames) break;
+                const Clock::time_point frameEnd = Clock::now() + std::chrono::microseconds(16667);
+                runFrames(1);
+                if (live) std::this_thread::sleep_until(frameEnd);
+            }
+            if (!changed()) {
+                out << "log: wait-fix: no new fix\n";
+            } else {
+                lastFix = location.LastFix();
+                // One more frame lets the hole view measure from it.
+                runFrames(1);
+                out << fmt::format("frame {}: fix {:.6f} {:.6f}\n", gv_frame_count(raw),
+                                   lastFix->Latitude, lastFix->Longitude);
+            }
+        } else if (command == "labels") {
+            if (!argument.empty()) return fail(lineNumber, "labels takes no argument");
+            platform::Engine::Scope scope(ViewerOf(raw)->GetEngine());
+            out << "frame " << gv_frame_count(raw) << ": labels " << LabelsLine() << '\n';
         } else if (command == "snapshot") {
             if (argument.empty()) return fail(lineNumber, "snapshot needs a file name");
             std::string error;
@@ -200,9 +270,11 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                 err << "line " << lineNumber << ": " << error << '\n';
                 return 1;
             }
-            out << "frame " << gv_frame_count(raw) << ": snapshot " << argument << '\n' << std::flush;
+            out << "frame " << gv_frame_count(raw) << ": snapshot " << argument << '\n'
+                << std::flush;
         } else if (command == "fly" || command == "input-mode") {
-            if (!argument.empty()) return fail(lineNumber, fmt::format("{} takes no argument", command));
+            if (!argument.empty())
+                return fail(lineNumber, fmt::format("{} takes no argument", command));
             const gv_status status = command == "fly" ? gv_fly(raw) : gv_toggle_input_mode(raw);
             if (status != GV_OK) out << "log: " << command << ": no hole view is loaded\n";
         } else if (command == "tap" || command == "rightclick" || command == "drag") {
@@ -212,8 +284,10 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             const bool drag = command == "drag";
             const std::size_t wanted = drag ? 5 : 2;
             if (numbers.size() != wanted || !words.eof() ||
-                !std::all_of(numbers.begin(), numbers.end(), [](double v) { return std::isfinite(v); }) ||
-                (drag && (numbers[4] < 1 || numbers[4] > 100000 || std::trunc(numbers[4]) != numbers[4]))) {
+                !std::all_of(numbers.begin(), numbers.end(),
+                             [](double v) { return std::isfinite(v); }) ||
+                (drag &&
+                 (numbers[4] < 1 || numbers[4] > 100000 || std::trunc(numbers[4]) != numbers[4]))) {
                 return fail(lineNumber, drag ? "drag needs X1 Y1 X2 Y2 and a whole number of frames"
                                              : fmt::format("{} needs X and Y", command));
             }

@@ -66,9 +66,20 @@ TEST(HostScriptTest, FlyAndInputModeNeedAHoleView) {
 
 TEST(HostScriptTest, PointerLinesTakeTheirFrames) {
     // A tap and a right click take two frames each, a drag of 3 steps five.
-    const ScriptRun run = RunScript("Load3DView {}\ntap 10 20\nrightclick 5 5\ndrag 0 0 100 0 3\nUnload3DView\nframes 1\n");
+    const ScriptRun run = RunScript(
+        "Load3DView {}\ntap 10 20\nrightclick 5 5\ndrag 0 0 100 0 3\nUnload3DView\nframes 1\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "frame 10: orbelHoleUnloaded\n");
+}
+
+TEST(HostScriptTest, WaitFixWaitsForANewFixAndLabelsNeedAHole) {
+    // A fix the script pushes is new once; waiting again for the same one gives up with a line.
+    const ScriptRun run = RunScript("gps 47.3 8.5\nwait-fix\nwait-fix\nlabels\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "frame 1: fix 47.299999 8.500000\n"
+              "log: wait-fix: no new fix\n"
+              "frame 36001: labels none\n");
 }
 
 TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
@@ -77,7 +88,8 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
         const char* err;
     };
     const Case cases[] = {
-        {"frames 1\nframes x\nUnload3DView\n", "line 2: frames needs a whole number from 0 to 10000000\n"},
+        {"frames 1\nframes x\nUnload3DView\n",
+         "line 2: frames needs a whole number from 0 to 10000000\n"},
         {"frames -1\n", "line 1: frames needs a whole number from 0 to 10000000\n"},
         {"frames 3 4\n", "line 1: frames needs a whole number from 0 to 10000000\n"},
         {"seconds\n", "line 1: seconds needs a non-negative number of seconds\n"},
@@ -93,8 +105,11 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
         {"drag 0 0 10 10 2.5\n", "line 1: drag needs X1 Y1 X2 Y2 and a whole number of frames\n"},
         {"gps 47.3\n", "line 1: gps needs LAT LON\n"},
         {"gps 47.3 8.5 1\n", "line 1: gps needs LAT LON\n"},
-        {"gps 95 8.5\n", "line 1: gps needs a latitude within 90 and a longitude within 180 degrees\n"},
+        {"gps 95 8.5\n",
+         "line 1: gps needs a latitude within 90 and a longitude within 180 degrees\n"},
         {"wait-hole 3\n", "line 1: wait-hole takes no argument\n"},
+        {"wait-fix 3\n", "line 1: wait-fix takes no argument\n"},
+        {"labels all\n", "line 1: labels takes no argument\n"},
     };
     for (const Case& c : cases) {
         const ScriptRun run = RunScript(c.script);

@@ -1,26 +1,28 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "camera/FollowTarget.h"
+#include "camera/MovementController.h"
 #include "coursedata/CourseShapeInfo.h"
 #include "demo/CourseGenerator.h"
+#include "geo/ProjectionHelper.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
+#include "platform/Camera.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "position/PlayerPositionController.h"
 #include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
-#include "camera/MovementController.h"
-#include "geo/ProjectionHelper.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "support/RecordingHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace golfview {
 namespace {
@@ -37,9 +39,12 @@ struct TextCase {
 
 TEST(LabelTextTest, RoundsHalfToEvenInTheDisplayUnit) {
     const TextCase cases[] = {
-        {150.5f, DistanceUnitType::Yard, "150y", "452ft"}, {151.5f, DistanceUnitType::Yard, "152y", "454ft"},
-        {0.4f, DistanceUnitType::Meter, "0m", "1ft"},      {10.0f, DistanceUnitType::Meter, "10m", "33ft"},
-        {29.9f, DistanceUnitType::Yard, "30y", "90ft"},    {2.5f, DistanceUnitType::Meter, "2m", "8ft"},
+        {150.5f, DistanceUnitType::Yard, "150y", "452ft"},
+        {151.5f, DistanceUnitType::Yard, "152y", "454ft"},
+        {0.4f, DistanceUnitType::Meter, "0m", "1ft"},
+        {10.0f, DistanceUnitType::Meter, "10m", "33ft"},
+        {29.9f, DistanceUnitType::Yard, "30y", "90ft"},
+        {2.5f, DistanceUnitType::Meter, "2m", "8ft"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.distance);
@@ -51,7 +56,8 @@ TEST(LabelTextTest, RoundsHalfToEvenInTheDisplayUnit) {
 // A make-course course on disk, loaded through the host path of a viewer without a window.
 class HoleViewTest : public ::testing::Test {
 protected:
-    HoleViewTest() : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
+    HoleViewTest()
+        : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
 
     void TearDown() override {
         if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -59,9 +65,10 @@ protected:
 
     void WriteCourse(int holes) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = (std::filesystem::path(::testing::TempDir()) /
-                  ("golfview-holeview-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
-                     .string();
+        folder =
+            (std::filesystem::path(::testing::TempDir()) /
+             ("golfview-holeview-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(folder);
         demo::CourseOptions options;
         options.Holes = holes;
@@ -75,7 +82,9 @@ protected:
                R"(, "DistanceUnit": 1)" + extra + "}";
     }
 
-    std::size_t Loaded() const { return std::count(host.Calls.begin(), host.Calls.end(), "orbelHoleLoaded()"); }
+    std::size_t Loaded() const {
+        return std::count(host.Calls.begin(), host.Calls.end(), "orbelHoleLoaded()");
+    }
 
     // Ticks until the n-th hole-loaded callback; false when it does not come.
     bool WaitForLoads(std::size_t n, int maxFrames = 200) {
@@ -163,7 +172,8 @@ TEST_F(HoleViewTest, TreesArePooledAcrossHoles) {
         most = std::max(most, trees[hole]);
         SCOPED_TRACE(hole);
         EXPECT_EQ(Loader().TreesUsed(), trees[hole]);
-        EXPECT_EQ(Loader().TreesUsed() + Loader().TreesNotUsed(), most);  // never more trees than the busiest hole
+        EXPECT_EQ(Loader().TreesUsed() + Loader().TreesNotUsed(),
+                  most);  // never more trees than the busiest hole
     }
 }
 
@@ -213,7 +223,8 @@ TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
     for (const auto& [unit, suffix] : {std::pair{1, "y"}, std::pair{2, "m"}}) {
         SCOPED_TRACE(unit);
         host.Calls.clear();
-        viewer.Controller().Load3DView(CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
+        viewer.Controller().Load3DView(
+            CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
         ASSERT_TRUE(WaitForLoads(1));
         CourseTerrainLoader& loader = Loader();
         ASSERT_NE(loader.GreenFrontLabel(), nullptr);
@@ -224,7 +235,8 @@ TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
         EXPECT_FALSE(loader.GreenFrontLabel()->Shown());
         EXPECT_THAT(loader.GreenBackLabel()->Text(), EndsWith("ft"));
         EXPECT_THAT(TargetText(), EndsWith("ft"));
-        for (SceneLabel* bunker : loader.BunkerLabels()) EXPECT_THAT(bunker->Text(), EndsWith(suffix));
+        for (SceneLabel* bunker : loader.BunkerLabels())
+            EXPECT_THAT(bunker->Text(), EndsWith(suffix));
 
         // Far away again: the front label returns in the display unit.
         loader.UpdateSceneLabelDistance(front + Vector3(0.0f, 0.0f, -150.0f), base);
@@ -239,7 +251,8 @@ TEST_F(HoleViewTest, AnUnsetOrUnknownUnitReadsAsYards) {
     std::map<int, std::string> texts;
     for (int unit : {1, 0, 7, 2}) {
         host.Calls.clear();
-        viewer.Controller().Load3DView(CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
+        viewer.Controller().Load3DView(
+            CourseJson(1, R"(, "DistanceUnit": )" + std::to_string(unit)));
         ASSERT_TRUE(WaitForLoads(1));
         ASSERT_NE(Loader().GreenBackLabel(), nullptr);
         texts[unit] = Loader().GreenBackLabel()->Text();
@@ -253,7 +266,8 @@ TEST_F(HoleViewTest, AnUnsetOrUnknownUnitReadsAsYards) {
 TEST_F(HoleViewTest, WallsEncloseTheHoleUnlessGpsFollowsThePlayer) {
     WriteCourse(2);
     for (const auto& [extra, active] :
-         {std::pair{std::string(), true}, std::pair{std::string(R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"), false}}) {
+         {std::pair{std::string(), true},
+          std::pair{std::string(R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"), false}}) {
         SCOPED_TRACE(extra);
         host.Calls.clear();
         viewer.Controller().Load3DView(CourseJson(1, extra));
@@ -263,8 +277,8 @@ TEST_F(HoleViewTest, WallsEncloseTheHoleUnlessGpsFollowsThePlayer) {
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         const Vector3 size = terrain->Data->Size;
         CourseTerrainLoader& loader = Loader();
-        for (const platform::ObjectRef* ref :
-             {&loader.SideCollider1, &loader.SideCollider2, &loader.SideCollider3, &loader.SideCollider4}) {
+        for (const platform::ObjectRef* ref : {&loader.SideCollider1, &loader.SideCollider2,
+                                               &loader.SideCollider3, &loader.SideCollider4}) {
             platform::SceneObject* wall = ref->Get();
             ASSERT_NE(wall, nullptr);
             EXPECT_EQ(wall->ActiveInHierarchy(), active);
@@ -312,7 +326,8 @@ TEST_F(HoleViewTest, ThePinChoosesTheSecondGreenOnlyWhenInsideIt) {
     for (const Case& c : cases) {
         loader.Preferences->PinLatitude = c.latitude;
         loader.Preferences->PinLongitude = c.longitude;
-        EXPECT_EQ(loader.GetActiveGreenRecord(*twoGreens), c.expected) << c.latitude << ", " << c.longitude;
+        EXPECT_EQ(loader.GetActiveGreenRecord(*twoGreens), c.expected)
+            << c.latitude << ", " << c.longitude;
     }
 }
 
@@ -343,14 +358,17 @@ TEST_F(HoleViewTest, ANonPositiveFlyPathStepUsesOneMetreAndSaysSoOnce) {
     ASSERT_TRUE(WaitForLoads(2));
     const auto& lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("the fly path uses 1 m") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("the fly path uses 1 m") != std::string::npos;
+                            }),
               1);
     EXPECT_NE(Loader().Flag(), nullptr);
 }
 
 TEST_F(HoleViewTest, ACourseWithoutElevationStillBuilds) {
     WriteCourse(2);
-    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(folder) / std::string(CourseShapeName::ElevationFileName)));
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(folder) /
+                                        std::string(CourseShapeName::ElevationFileName)));
     viewer.Controller().Load3DView(CourseJson(1));
     ASSERT_TRUE(WaitForLoads(1));
     EXPECT_NE(Loader().Flag(), nullptr);
@@ -367,7 +385,8 @@ namespace {
 class GpsTest : public HoleViewTest {
 protected:
     void Place(const Vector3& world) {
-        const auto [lon, lat] = ProjectionHelper::ConvertBack(world, Loader().CourseShapeData()->BasePoint);
+        const auto [lon, lat] =
+            ProjectionHelper::ConvertBack(world, Loader().CourseShapeData()->BasePoint);
         auto& location = platform::Engine::Current()->GetPushedLocation();
         location.SetPermission(true);
         location.Push(static_cast<float>(lat), static_cast<float>(lon));
@@ -376,8 +395,9 @@ protected:
     }
     Vector3 Green() {
         CourseTerrainLoader& loader = Loader();
-        return loader.GetActiveGreenCenter(loader.CourseSceneData()->HoleItems.at(loader.HoleNumber()),
-                                           loader.CourseShapeData()->BasePoint);
+        return loader.GetActiveGreenCenter(
+            loader.CourseSceneData()->HoleItems.at(loader.HoleNumber()),
+            loader.CourseShapeData()->BasePoint);
     }
     // The point `yards` due south of the green centre.
     Vector3 SouthOfGreen(float yards) {
@@ -385,10 +405,13 @@ protected:
         const ShapePoint& base = Loader().CourseShapeData()->BasePoint;
         const Vector3 probe = green - Vector3(0, 0, 100.0f);
         const float perMetre =
-            ProjectionHelper::DistanceBetweenPoints(probe, green, base, DistanceUnitType::Yard) / 100.0f;
+            ProjectionHelper::DistanceBetweenPoints(probe, green, base, DistanceUnitType::Yard) /
+            100.0f;
         return green - Vector3(0, 0, yards / perMetre);
     }
-    static float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector3(a.x - b.x, 0, a.z - b.z)); }
+    static float FlatDistance(const Vector3& a, const Vector3& b) {
+        return glm::length(Vector3(a.x - b.x, 0, a.z - b.z));
+    }
 };
 
 TEST_F(GpsTest, APlayerUpTo999YardsFromTheGreenIsUsedInEitherUnit) {
@@ -396,29 +419,35 @@ TEST_F(GpsTest, APlayerUpTo999YardsFromTheGreenIsUsedInEitherUnit) {
     for (int unit : {1, 2}) {
         SCOPED_TRACE(unit);
         host.Calls.clear();
-        viewer.Controller().Load3DView(CourseJson(1, R"(, "GPSEnabled": true, "DistanceUnit": )" + std::to_string(unit)));
+        viewer.Controller().Load3DView(
+            CourseJson(1, R"(, "GPSEnabled": true, "DistanceUnit": )" + std::to_string(unit)));
         ASSERT_TRUE(WaitForLoads(1));
         const std::string fromTee = Loader().GreenBackLabel()->Text();
 
         const Vector3 near = SouthOfGreen(998.0f);
         Place(near);
         ASSERT_NE(Loader().PlayerPositionMarker(), nullptr);
-        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near), 1.0f);
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near),
+                  1.0f);
         EXPECT_NE(Loader().GreenBackLabel()->Text(), fromTee);
 
         Place(SouthOfGreen(1000.5f));  // ignored: the marker and labels stay
-        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near), 1.0f);
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), near),
+                  1.0f);
 
         Place(Green() - Vector3(0, 0, 60.0f));
-        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), Green()), 61.0f);
+        EXPECT_LT(FlatDistance(Loader().PlayerPositionMarker()->GetTransform().Position(), Green()),
+                  61.0f);
     }
 }
 
 TEST_F(GpsTest, AutoZoomFollowsAPlayerUpTo30MetresOutsideTheHoleTerrain) {
     WriteCourse(2);
-    viewer.Controller().Load3DView(CourseJson(1, R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"));
+    viewer.Controller().Load3DView(
+        CourseJson(1, R"(, "GPSEnabled": true, "AutoZoomEnabled": true)"));
     ASSERT_TRUE(WaitForLoads(1));
-    auto* terrain = platform::Engine::Current()->Find("HoleTerrain")->GetComponent<platform::Terrain>();
+    auto* terrain =
+        platform::Engine::Current()->Find("HoleTerrain")->GetComponent<platform::Terrain>();
     const Vector3 corner = terrain->Owner().GetTransform().Position();
     const Vector3 size = terrain->Data->Size;
     platform::SceneObject& rig = MovementController::Instance()->Owner();
@@ -446,7 +475,8 @@ TEST_F(GpsTest, WithGpsOffAFixChangesNothing) {
     Place(Green() - Vector3(0, 0, 50.0f));
     EXPECT_EQ(Loader().PlayerPositionMarker()->GetTransform().Position(), tee);
     EXPECT_EQ(Loader().GreenBackLabel()->Text(), text);
-    EXPECT_TRUE(PlayerPositionController::Instance()->Latitude().has_value());  // polled all the same
+    EXPECT_TRUE(
+        PlayerPositionController::Instance()->Latitude().has_value());  // polled all the same
 }
 
 TEST_F(GpsTest, LocationGrantedLaterStartsTheServiceOnTheNextFrame) {
@@ -525,13 +555,15 @@ TEST_F(LayupTest, ATapPlacesTheMarkerWithItsDistanceAndTellsTheHostLatitudeFirst
 
     const auto [lon, lat] = *Loader().GetPositionLonLat(at);
     ASSERT_EQ(Layups().size(), 1u);
-    EXPECT_EQ(Layups()[0], "orbelLayupPlanned(" + std::to_string(lat) + ", " + std::to_string(lon) + ")");
+    EXPECT_EQ(Layups()[0],
+              "orbelLayupPlanned(" + std::to_string(lat) + ", " + std::to_string(lon) + ")");
 
     // Switching units rewrites the text in metres on the next frame.
     viewer.Controller().UpdateSettings(R"({"DistanceUnit": 2, "LayupPlanningEnabled": true})");
     viewer.Tick(1.0 / 60.0);
     EXPECT_THAT(MarkerText(), EndsWith("m"));
-    EXPECT_LT(std::stoi(MarkerText()), std::stoi(CourseTerrainLoader::DistanceText(*d, DistanceUnitType::Yard)));
+    EXPECT_LT(std::stoi(MarkerText()),
+              std::stoi(CourseTerrainLoader::DistanceText(*d, DistanceUnitType::Yard)));
 }
 
 TEST_F(LayupTest, TheBottomStripTwoFingersAndDoubleTapsPlaceNothing) {
@@ -557,6 +589,36 @@ TEST_F(LayupTest, TheBottomStripTwoFingersAndDoubleTapsPlaceNothing) {
     Tap(640, strip + 2.0f);  // the second tap of a double tap
     EXPECT_EQ(Layup().Marker()->GetTransform().Position(), first);
     EXPECT_EQ(Layups().size(), 1u);
+}
+
+TEST_F(LayupTest, ARayLongerThan2000PlacesNothing) {
+    LoadWithLayup();
+    platform::Engine& engine = *platform::Engine::Current();
+    platform::Camera* camera = platform::Camera::Main(engine);
+    ASSERT_NE(camera, nullptr);
+    // Hold the camera still: nothing that follows the hole may move it between frames.
+    for (platform::SceneObject* o = &camera->Owner(); o != nullptr; o = o->Parent()) {
+        if (auto* follow = o->GetComponent<FollowTarget>()) follow->SetEnabled(false);
+        if (auto* move = o->GetComponent<MovementController>()) move->SetEnabled(false);
+    }
+    const Vector3 green = Loader().CourseSceneData()->HoleItems.at(1).GreenCenterPoints.front();
+    platform::RaycastHit ground;
+    const std::uint32_t mask = engine.LayerMask({"CourseTerrain", "HoleTerrain"});
+    ASSERT_TRUE(platform::Raycast(engine, green + Vector3(0, 5000, 0), Vector3(0, -1, 0), 10000,
+                                  mask, ground));
+    struct Case {
+        float height;
+        bool placed;
+    };
+    for (const Case c : {Case{2010.0f, false}, Case{1990.0f, true}}) {
+        SCOPED_TRACE(c.height);
+        camera->Owner().GetTransform().SetPosition(ground.Point + Vector3(0, c.height, 0));
+        camera->Owner().GetTransform().SetRotation(platform::QuaternionFromEuler({90, 0, 0}));
+        Pause();
+        Tap(640, 360);
+        EXPECT_EQ(Layup().Marker() != nullptr, c.placed);
+        EXPECT_EQ(Layups().size(), c.placed ? 1u : 0u);
+    }
 }
 
 TEST_F(LayupTest, TurningLayupOffHidesTheMarkerUntilTheNextTap) {
@@ -590,8 +652,10 @@ TEST_F(LayupTest, WithGpsTheMarkerIsMeasuredFromThePlayer) {
     const std::string fromTee = MarkerText();
     // The player stands 20 m short of the marker, on the line from the tee.
     const Vector3 tee = Loader().CourseSceneData()->HoleItems.at(1).TeeCenterPoint;
-    const Vector3 player = marker - glm::normalize(Vector3(marker.x - tee.x, 0, marker.z - tee.z)) * 20.0f;
-    const auto [lon, lat] = ProjectionHelper::ConvertBack(player, Loader().CourseShapeData()->BasePoint);
+    const Vector3 player =
+        marker - glm::normalize(Vector3(marker.x - tee.x, 0, marker.z - tee.z)) * 20.0f;
+    const auto [lon, lat] =
+        ProjectionHelper::ConvertBack(player, Loader().CourseShapeData()->BasePoint);
     auto& location = platform::Engine::Current()->GetPushedLocation();
     location.SetPermission(true);
     location.Push(static_cast<float>(lat), static_cast<float>(lon));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Location.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace golfview::platform {
+
+// Fixes from a gpsd daemon (libgps), read on a thread of its own so a slow or silent daemon never
+// holds up a frame. A daemon that cannot be reached fails on start with one line to `log`; one
+// that goes away later fails with one line from the next status poll, on the polling thread.
+class GpsdLocation : public LocationService {
+public:
+    GpsdLocation(std::string host, std::string port, std::function<void(const std::string&)> log);
+    ~GpsdLocation() override;
+    GpsdLocation(const GpsdLocation&) = delete;
+    GpsdLocation& operator=(const GpsdLocation&) = delete;
+
+    // "gpsd" or "gpsd:PORT" (a number from 1 to 65535) gives the port, on this machine; anything
+    // else gives no value.
+    static std::optional<std::string> PortOf(const std::string& source);
+
+    bool IsEnabledByUser() const override { return true; }
+    void Start(float desiredAccuracyMeters, float updateDistanceMeters) override;
+    LocationStatus Status() const override;
+    std::optional<LocationFix> LastFix() const override;
+    void Stop() override;
+
+private:
+    void Read();
+
+    std::string _host;
+    std::string _port;
+    std::function<void(const std::string&)> _log;
+    struct Connection;
+    std::unique_ptr<Connection> _connection;
+    std::thread _reader;
+    std::atomic<bool> _stopping{false};
+    mutable std::mutex _mutex;
+    LocationStatus _status = LocationStatus::Stopped;
+    std::optional<LocationFix> _fix;
+    mutable std::string _pendingLog;
+};
+
+}  // namespace golfview::platform
