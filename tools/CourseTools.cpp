@@ -1,17 +1,17 @@
 #include "CourseTools.h"
 
-#include "coursedata/CourseShapeDataLoader.h"
 #include "HoleSvg.h"
-#include "holeview/CourseTerrainLoader.h"
 #include "HostPath.h"
-#include "platform/Ui.h"
-#include "position/SceneLabel.h"
-#include "scene/CourseSceneDataLoader.h"
+#include "coursedata/CourseShapeDataLoader.h"
+#include "holeview/CourseTerrainLoader.h"
 #include "platform/Crypto.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
+#include "scene/CourseSceneDataLoader.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -75,7 +75,9 @@ Json RecordJson(const ShapeFileRecord& r) {
 // A float in its shortest round-trip form, as a JSON number.
 Json FloatJson(float value) { return std::stod(fmt::format("{}", value)); }
 
-Json VectorJson(const platform::Vector3& v) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+Json VectorJson(const platform::Vector3& v) {
+    return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
+}
 
 Json PointsJson(const std::optional<PointList>& points) {
     if (!points) return nullptr;
@@ -88,8 +90,9 @@ Json BoxesJson(const std::optional<BoxList>& boxes) {
     if (!boxes) return nullptr;
     Json out = Json::array();
     for (const auto& b : *boxes) {
-        out.push_back(Json::array({FloatJson(b.Center.x), FloatJson(b.Center.y), FloatJson(b.Center.z),
-                                   FloatJson(b.Extents.x), FloatJson(b.Extents.y), FloatJson(b.Extents.z)}));
+        out.push_back(
+            Json::array({FloatJson(b.Center.x), FloatJson(b.Center.y), FloatJson(b.Center.z),
+                         FloatJson(b.Extents.x), FloatJson(b.Extents.y), FloatJson(b.Extents.z)}));
     }
     return out;
 }
@@ -113,20 +116,24 @@ int Keygen(const std::string& privateOut, const std::string& publicOut) {
     }
 }
 
-int Pack(const std::string& source, const std::string& publicKeyFile, const std::string& destination,
-         int aesBits) {
-    if (aesBits != 128 && aesBits != 192 && aesBits != 256) return Fail("--aes takes 128, 192 or 256");
+int Pack(const std::string& source, const std::string& publicKeyFile,
+         const std::string& destination, int aesBits) {
+    if (aesBits != 128 && aesBits != 192 && aesBits != 256)
+        return Fail("--aes takes 128, 192 or 256");
     if (!platform::IsDirectory(source)) return Fail("no course folder " + source);
     const auto publicKey = ReadText(publicKeyFile);
     if (!publicKey) return Fail("cannot read the public key " + publicKeyFile);
     try {
-        const platform::SecretBytes key(platform::RandomBytes(static_cast<std::size_t>(aesBits / 8)));
+        const platform::SecretBytes key(
+            platform::RandomBytes(static_cast<std::size_t>(aesBits / 8)));
         const platform::SecretBytes iv(platform::RandomBytes(16));
-        const std::string wrappedKey = platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey));
-        const std::string wrappedIV = platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey));
+        const std::string wrappedKey =
+            platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey));
+        const std::string wrappedIV =
+            platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey));
         const bool split = platform::IsDirectory(platform::JoinPath(source, "front"));
-        std::vector<std::string> folders = split ? std::vector<std::string>{"front", "back"}
-                                                 : std::vector<std::string>{""};
+        std::vector<std::string> folders =
+            split ? std::vector<std::string>{"front", "back"} : std::vector<std::string>{""};
         std::size_t packed = 0;
         for (const std::string& sub : folders) {
             const fs::path from = sub.empty() ? fs::path(source) : fs::path(source) / sub;
@@ -138,7 +145,8 @@ int Pack(const std::string& source, const std::string& publicKeyFile, const std:
                 if (ext != ".shp" && ext != ".dbf") continue;
                 platform::FileRead read = platform::ReadWholeFile((from / name).string());
                 if (!read.Data) return Fail(read.Error);
-                const platform::Bytes cipher = platform::AesCbcEncrypt(*read.Data, key.Get(), iv.Get());
+                const platform::Bytes cipher =
+                    platform::AesCbcEncrypt(*read.Data, key.Get(), iv.Get());
                 if (!WriteFile(to / name, std::string(cipher.begin(), cipher.end()))) {
                     return Fail("cannot write " + (to / name).string());
                 }
@@ -146,7 +154,8 @@ int Pack(const std::string& source, const std::string& publicKeyFile, const std:
             }
         }
         fs::create_directories(destination);
-        const fs::path elevation = fs::path(source) / std::string(CourseShapeName::ElevationFileName);
+        const fs::path elevation =
+            fs::path(source) / std::string(CourseShapeName::ElevationFileName);
         if (fs::exists(elevation)) {
             fs::copy_file(elevation, fs::path(destination) / elevation.filename(),
                           fs::copy_options::overwrite_existing);
@@ -159,7 +168,8 @@ int Pack(const std::string& source, const std::string& publicKeyFile, const std:
     }
 }
 
-bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV, std::string& error) {
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
+                     std::string& error) {
     if (file.empty()) return true;
     const auto text = ReadText(file);
     if (!text) {
@@ -185,10 +195,10 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
 
 // The distance labels after the host path: a viewer without a renderer loads the course with
 // the given preferences and builds the hole.
-std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key, const std::string& iv,
-                               std::string& error) {
-    const auto prefs =
-        HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key, iv, error);
+std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
+                               const std::string& iv, std::string& error) {
+    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
+                                             key, iv, error);
     if (!prefs) return std::nullopt;
     HostPath host(options.PrivateKeyXml, 1280, 720);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
@@ -206,9 +216,11 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     const platform::SceneObject* target = loader->_targetDistanceLabel.Get();
     const auto* targetText = target ? target->GetComponent<platform::UiText>() : nullptr;
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
-                {"greenFrontHidden", loader->GreenFrontLabel() != nullptr && !loader->GreenFrontLabel()->Shown()},
+                {"greenFrontHidden",
+                 loader->GreenFrontLabel() != nullptr && !loader->GreenFrontLabel()->Shown()},
                 {"greenBack", text(loader->GreenBackLabel())},
-                {"target", targetText && !targetText->Text.empty() ? Json(targetText->Text) : Json(nullptr)},
+                {"target",
+                 targetText && !targetText->Text.empty() ? Json(targetText->Text) : Json(nullptr)},
                 {"bunkers", std::move(bunkers)},
                 {"greenFrontPoint", point(loader->GreenFrontLabel())},
                 {"greenBackPoint", point(loader->GreenBackLabel())},
@@ -231,14 +243,16 @@ int Inspect(const InspectOptions& options) {
     engine.LoadEntryScene(0);
     CourseShapeDataLoader* loader = CourseShapeDataLoader::Instance();
     loader->PrivateKey = platform::SecretString(options.PrivateKeyXml);
-    const auto course = loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV, options.Elevation);
+    const auto course =
+        loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV, options.Elevation);
 
     Json out = Json::object();
     out["loaded"] = course != nullptr;
     if (course) {
         out["basePoint"] = PointJson(course->BasePoint);
         out["minHeightValue"] = course->MinHeightValue;
-        out["heightPointCount"] = course->HeightPoints ? Json(course->HeightPoints->size()) : Json(nullptr);
+        out["heightPointCount"] =
+            course->HeightPoints ? Json(course->HeightPoints->size()) : Json(nullptr);
         if (options.Heights) {
             Json heights = Json::array();
             if (course->HeightPoints) {
@@ -277,21 +291,23 @@ int Inspect(const InspectOptions& options) {
         Json holes = Json::object();
         for (const auto& [n, hole] : course->HoleItems) {
             const ShapeFile& h = *hole.HoleShape;
-            holes[std::to_string(n)] = Json{
-                {"holeShapeBounds", Json::array({h.XMin, h.YMin, h.XMax, h.YMax})},
-                {"perimeter", CountOrNull(hole.PerimeterShapeRecords)},
-                {"fairway", CountOrNull(hole.FairwayShapeRecords)},
-                {"green", CountOrNull(hole.GreenShapeRecords)},
-                {"bunker", CountOrNull(hole.BunkerShapeRecords)},
-                {"teebox", CountOrNull(hole.TeeboxShapeRecords)},
-                {"greencenter", CountOrNull(hole.GreenCenterShapeRecords)},
-                {"3dtreepoint", CountOrNull(hole.TreePointShapeRecords)},
-                {"heightPoints", hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)}};
+            holes[std::to_string(n)] =
+                Json{{"holeShapeBounds", Json::array({h.XMin, h.YMin, h.XMax, h.YMax})},
+                     {"perimeter", CountOrNull(hole.PerimeterShapeRecords)},
+                     {"fairway", CountOrNull(hole.FairwayShapeRecords)},
+                     {"green", CountOrNull(hole.GreenShapeRecords)},
+                     {"bunker", CountOrNull(hole.BunkerShapeRecords)},
+                     {"teebox", CountOrNull(hole.TeeboxShapeRecords)},
+                     {"greencenter", CountOrNull(hole.GreenCenterShapeRecords)},
+                     {"3dtreepoint", CountOrNull(hole.TreePointShapeRecords)},
+                     {"heightPoints",
+                      hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)}};
         }
         out["holes"] = std::move(holes);
         if (options.Hole != 0) {
             const auto scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
-            const auto it = scene ? scene->HoleItems.find(options.Hole) : decltype(scene->HoleItems)::iterator{};
+            const auto it = scene ? scene->HoleItems.find(options.Hole)
+                                  : decltype(scene->HoleItems)::iterator{};
             if (!scene || it == scene->HoleItems.end()) {
                 return Fail("the course has no hole " + std::to_string(options.Hole));
             }
@@ -327,7 +343,8 @@ int Inspect(const InspectOptions& options) {
         std::cout << "course " << options.Course << ": " << course->HoleItems.size() << " holes\n";
         for (const auto& [name, layer] : out["layers"].items()) {
             std::cout << "  " << name << ": "
-                      << (layer.is_null() ? std::string("none") : layer["recordCount"].dump() + " records")
+                      << (layer.is_null() ? std::string("none")
+                                          : layer["recordCount"].dump() + " records")
                       << '\n';
         }
         if (out.contains("labels")) std::cout << "  labels: " << out["labels"].dump() << '\n';

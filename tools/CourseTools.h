@@ -12,20 +12,21 @@ struct InspectOptions {
     bool Records = false;
     bool Heights = false;
     bool Json = false;
-    int Hole = 0;         // with --hole: the analysed hole in the output
-    std::string SvgFile;  // with --svg: a picture of that hole from above
-    bool Labels = false;  // with --labels: the hole's distance labels after the host path
+    int Hole = 0;                 // with --hole: the analysed hole in the output
+    std::string SvgFile;          // with --svg: a picture of that hole from above
+    bool Labels = false;          // with --labels: the hole's distance labels after the host path
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
 };
 
 // Each returns the process exit status and writes one clear line to stderr on failure.
 int Keygen(const std::string& privateOut, const std::string& publicOut);
-int Pack(const std::string& source, const std::string& publicKeyFile, const std::string& destination,
-         int aesBits);
+int Pack(const std::string& source, const std::string& publicKeyFile,
+         const std::string& destination, int aesBits);
 int Inspect(const InspectOptions& options);
 
 // The wrapped key and IV of a `pack` answer; true with both empty when no file is named.
-bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV, std::string& error);
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
+                     std::string& error);
 
 struct RenderOptions {
     std::string Course;
@@ -36,10 +37,37 @@ struct RenderOptions {
     int Width = 1280;
     int Height = 720;
     std::string Out;
+    bool AllHoles = false;  // Out is a folder: hole-NN.png for every hole and overview.png
 };
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes
 // the main camera's view as PNG.
 int Render(const RenderOptions& options);
+
+struct FlyoverOptions {
+    RenderOptions View;  // Out: FILE.mp4 or a folder of numbered PNGs
+    int Fps = 30;
+    int MaxSeconds = 120;
+};
+
+// Renders the fly-over of one hole headless, frame by frame, and encodes it to H.264 MP4 with
+// the ffmpeg program (without it: numbered PNGs next to the file asked for).
+int Flyover(const FlyoverOptions& options);
+
+struct ViewOptions {
+    std::string Course;  // empty: the menu
+    std::string DataPath = "demo-out/courses";
+    std::string AssetsPath;  // empty: DataPath (or the course's parent folder)
+    std::string PrivateKeyXml;
+    std::string Location = "host";
+    std::string ScriptFile;  // scripted controls, then quit
+    int Width = 1280;
+    int Height = 720;
+    bool Headless = false;
+};
+
+// The standalone viewer in a desktop window: the menu of demo courses, the course viewer, the
+// test harness over the host-facing entry object and the Delaunay preview.
+int View(const ViewOptions& options);
 
 }  // namespace golfview::tools

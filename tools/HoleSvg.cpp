@@ -30,7 +30,8 @@ public:
     float X(const Vector3& p) const { return (p.x - _minX) * _scale; }
     float Y(const Vector3& p) const { return (_maxZ - p.z) * _scale; }
 
-    void Records(const OptionalRecords& records, const char* fill, const char* stroke, float opacity = 1.0f) {
+    void Records(const OptionalRecords& records, const char* fill, const char* stroke,
+                 float opacity = 1.0f) {
         if (!records) return;
         for (const auto& record : *records) {
             for (const auto& part : record->Parts) {
@@ -40,28 +41,35 @@ public:
                     d += fmt::format("{}{:.1f},{:.1f} ", d.empty() ? "M" : "L", X(g), Y(g));
                 }
                 if (d.empty()) continue;
-                _body << fmt::format(R"(<path d="{}Z" fill="{}" fill-opacity="{}" stroke="{}" stroke-width="1"/>)",
-                                     d, fill, opacity, stroke)
-                      << '\n';
+                _body
+                    << fmt::format(
+                           R"(<path d="{}Z" fill="{}" fill-opacity="{}" stroke="{}" stroke-width="1"/>)",
+                           d, fill, opacity, stroke)
+                    << '\n';
             }
         }
     }
     void Line(const std::optional<PointList>& points, const char* stroke) {
         if (!points || points->empty()) return;
         std::string d;
-        for (const auto& p : *points) d += fmt::format("{}{:.1f},{:.1f} ", d.empty() ? "M" : "L", X(p), Y(p));
-        _body << fmt::format(R"(<path d="{}" fill="none" stroke="{}" stroke-width="2"/>)", d, stroke) << '\n';
+        for (const auto& p : *points)
+            d += fmt::format("{}{:.1f},{:.1f} ", d.empty() ? "M" : "L", X(p), Y(p));
+        _body << fmt::format(R"(<path d="{}" fill="none" stroke="{}" stroke-width="2"/>)", d,
+                             stroke)
+              << '\n';
     }
     void Dot(const Vector3& p, float r, const char* fill, const std::string& title = {}) {
-        _body << fmt::format(R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}" fill="{}" stroke="black" stroke-width="0.5">)",
-                             X(p), Y(p), r, fill);
+        _body << fmt::format(
+            R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}" fill="{}" stroke="black" stroke-width="0.5">)",
+            X(p), Y(p), r, fill);
         if (!title.empty()) _body << "<title>" << title << "</title>";
         _body << "</circle>\n";
     }
     std::string Finish() const {
-        return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{:.0f}" height="{:.0f}">)"
-                           "\n<rect width=\"100%\" height=\"100%\" fill=\"#7a9a5a\"/>\n{}</svg>\n",
-                           _width, _height, _body.str());
+        return fmt::format(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="{:.0f}" height="{:.0f}">)"
+            "\n<rect width=\"100%\" height=\"100%\" fill=\"#7a9a5a\"/>\n{}</svg>\n",
+            _width, _height, _body.str());
     }
 
 private:
@@ -72,7 +80,8 @@ private:
 
 }  // namespace
 
-std::string HoleSvg(const CourseShapeInfo& course, const HoleShapeInfo& shapes, const HoleSceneInfo& scene) {
+std::string HoleSvg(const CourseShapeInfo& course, const HoleShapeInfo& shapes,
+                    const HoleSceneInfo& scene) {
     Canvas canvas(*shapes.HoleShape, course.BasePoint);
     canvas.Records(shapes.PerimeterShapeRecords, "#8fb36a", "#5a7a3a");
     canvas.Records(course.SandShapeRecords, "#e0d29a", "#b0a060");
@@ -86,7 +95,8 @@ std::string HoleSvg(const CourseShapeInfo& course, const HoleShapeInfo& shapes, 
         for (const auto& record : *course.PathShapeRecords) {
             for (const auto& part : record->Parts) {
                 PointList line;
-                for (const auto& q : part.Points) line.push_back(ProjectionHelper::GroundPosition(q, course.BasePoint));
+                for (const auto& q : part.Points)
+                    line.push_back(ProjectionHelper::GroundPosition(q, course.BasePoint));
                 canvas.Line(line, "#a08060");
             }
         }
@@ -97,17 +107,19 @@ std::string HoleSvg(const CourseShapeInfo& course, const HoleShapeInfo& shapes, 
     canvas.Line(scene.FairwayPathPoints, "#ffffff");
     canvas.Dot(scene.TeeCenterPoint, 5.0f, "#ffffff", "tee centre");
     for (const auto& g : scene.GreenCenterPoints) canvas.Dot(g, 5.0f, "#ff2020", "green centre");
-    if (!scene.GreenCenterPoints.empty() && shapes.GreenShapeRecords && !shapes.GreenShapeRecords->empty()) {
+    if (!scene.GreenCenterPoints.empty() && shapes.GreenShapeRecords &&
+        !shapes.GreenShapeRecords->empty()) {
         const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
-            scene.GreenCenterPoints.front(), shapes.GreenShapeRecords->front().get(), scene.TeeCenterPoint,
-            course.BasePoint);
+            scene.GreenCenterPoints.front(), shapes.GreenShapeRecords->front().get(),
+            scene.TeeCenterPoint, course.BasePoint);
         if (front && back) {
             canvas.Dot(*front, 4.0f, "#ffff00", "green front");
             canvas.Dot(*back, 4.0f, "#ff8000", "green back");
         }
     }
     if (scene.BunkerFrontPoints) {
-        for (const auto& p : *scene.BunkerFrontPoints) canvas.Dot(p, 3.0f, "#ff00ff", "bunker front");
+        for (const auto& p : *scene.BunkerFrontPoints)
+            canvas.Dot(p, 3.0f, "#ff00ff", "bunker front");
     }
     return canvas.Finish();
 }

@@ -17,8 +17,10 @@ HostPath::HostPath(const std::string& privateKeyXml, int width, int height) {
     _log = std::make_unique<platform::LogCapture>(_viewer->GetEngine().GetLog());
 }
 
-std::optional<std::string> HostPath::Preferences(const std::string& course, int hole, const std::string& extraJson,
-                                                 const std::string& encryptedKey, const std::string& encryptedIV,
+std::optional<std::string> HostPath::Preferences(const std::string& course, int hole,
+                                                 const std::string& extraJson,
+                                                 const std::string& encryptedKey,
+                                                 const std::string& encryptedIV,
                                                  std::string& error) {
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     if (!extraJson.empty()) {
@@ -53,8 +55,19 @@ bool HostPath::LoadHole(const std::string& preferencesJson, int maxFrames, std::
     return _loaded;
 }
 
-void HostPath::Frames(int n) {
-    for (int i = 0; i < n; ++i) _viewer->Tick(1.0 / 60.0);
+bool HostPath::ShowHole(const std::string& preferencesJson, int maxFrames, std::string& error) {
+    _loaded = false;
+    _viewer->Controller().ShowHole(preferencesJson);
+    for (int frame = 0; frame < maxFrames && !_loaded; ++frame) _viewer->Tick(1.0 / 60.0);
+    if (!_loaded) {
+        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" +
+                (_log->Lines().empty() ? std::string() : ": " + _log->Lines().back());
+    }
+    return _loaded;
+}
+
+void HostPath::Frames(int n, double seconds) {
+    for (int i = 0; i < n; ++i) _viewer->Tick(seconds);
 }
 
 void HostPath::CallStatic(std::string_view, std::string_view method, std::span<const double>) {

@@ -19,18 +19,23 @@ public:
     // The load preferences: `extraJson` (a JSON object, may be empty) with the course folder,
     // the hole and the wrapped key and IV set. Empty with the reason in `error` when the extra
     // text is not a JSON object.
-    static std::optional<std::string> Preferences(const std::string& course, int hole, const std::string& extraJson,
-                                                  const std::string& encryptedKey, const std::string& encryptedIV,
+    static std::optional<std::string> Preferences(const std::string& course, int hole,
+                                                  const std::string& extraJson,
+                                                  const std::string& encryptedKey,
+                                                  const std::string& encryptedIV,
                                                   std::string& error);
 
     // Sends the load and runs up to `maxFrames` frames for the hole; false with the last log line
     // in `error` when it did not load.
     bool LoadHole(const std::string& preferencesJson, int maxFrames, std::string& error);
-    void Frames(int n);
+    // Sends a hole change (the preferences with another hole) and runs frames until it has loaded.
+    bool ShowHole(const std::string& preferencesJson, int maxFrames, std::string& error);
+    void Frames(int n, double seconds = 1.0 / 60.0);
 
     Viewer& GetViewer() { return *_viewer; }
 
-    void CallStatic(std::string_view className, std::string_view method, std::span<const double> arguments) override;
+    void CallStatic(std::string_view className, std::string_view method,
+                    std::span<const double> arguments) override;
 
 private:
     bool _loaded = false;

@@ -1,17 +1,102 @@
 #include "CourseTools.h"
 #include "HostPath.h"
 
+#include "holeview/CourseTerrainLoader.h"
 #include "platform/GlRenderer.h"
+#include "scene/CourseSceneInfo.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 namespace golfview::tools {
 namespace {
 
+// Two seconds: the camera settles behind the rig (and the screen texts size themselves on their
+// first frame).
+constexpr int kSettleFrames = 120;
+
 int Fail(const std::string& message) {
     std::cerr << "golfview: " << message << '\n';
     return 1;
+}
+
+// The contact sheet: every picture shrunk by `shrink` (box filter), `columns` to a row, on a
+// dark ground with a small gap.
+std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<std::uint8_t>>& pictures,
+                                       int width, int height, int shrink, int columns,
+                                       int& sheetWidth, int& sheetHeight) {
+    constexpr int kGap = 6;
+    const int w = width / shrink;
+    const int h = height / shrink;
+    const int count = static_cast<int>(pictures.size());
+    const int rows = (count + columns - 1) / columns;
+    sheetWidth = columns * w + (columns + 1) * kGap;
+    sheetHeight = rows * h + (rows + 1) * kGap;
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight * 4);
+    for (std::size_t i = 0; i < sheet.size(); i += 4) {
+        sheet[i] = 24, sheet[i + 1] = 28, sheet[i + 2] = 32, sheet[i + 3] = 255;
+    }
+    for (int n = 0; n < count; ++n) {
+        const int x0 = kGap + (n % columns) * (w + kGap);
+        const int y0 = kGap + (n / columns) * (h + kGap);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                unsigned sum[4] = {0, 0, 0, 0};
+                for (int dy = 0; dy < shrink; ++dy) {
+                    const std::uint8_t* row =
+                        &pictures[n]
+                                 [(static_cast<std::size_t>(y * shrink + dy) * width + x * shrink) *
+                                  4];
+                    for (int dx = 0; dx < shrink * 4; ++dx) sum[dx % 4] += row[dx];
+                }
+                std::uint8_t* out =
+                    &sheet[(static_cast<std::size_t>(y0 + y) * sheetWidth + x0 + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    out[c] = static_cast<std::uint8_t>(sum[c] / (shrink * shrink));
+            }
+        }
+    }
+    return sheet;
+}
+
+int RenderAllHoles(const RenderOptions& options, const std::string& key, const std::string& iv,
+                   platform::GlRenderer& gl, HostPath& host) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.Out, ec);
+    if (!std::filesystem::is_directory(options.Out))
+        return Fail("cannot make the folder " + options.Out);
+    std::string error;
+    std::vector<std::vector<std::uint8_t>> pictures;
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr || !loader->CourseSceneData()) return Fail("the hole view is missing");
+    std::vector<int> holes;
+    for (const auto& [number, item] : loader->CourseSceneData()->HoleItems) holes.push_back(number);
+    int shown = options.Hole;
+    for (const int hole : holes) {
+        const auto prefs =
+            HostPath::Preferences(options.Course, hole, options.PreferencesJson, key, iv, error);
+        if (!prefs) return Fail(error);
+        if (hole != shown && !host.ShowHole(*prefs, 600, error))
+            return Fail(fmt::format("hole {}: {}", hole, error));
+        shown = hole;
+        host.Frames(kSettleFrames);
+        const std::string file =
+            (std::filesystem::path(options.Out) / fmt::format("hole-{:02}.png", hole)).string();
+        if (!gl.WritePng(file, error)) return Fail(error);
+        pictures.push_back(gl.ReadMainView());
+        std::cout << file << '\n';
+    }
+    int sheetWidth = 0, sheetHeight = 0;
+    const auto sheet =
+        ContactSheet(pictures, gl.Width(), gl.Height(), 4, 6, sheetWidth, sheetHeight);
+    const std::string overview = (std::filesystem::path(options.Out) / "overview.png").string();
+    if (!platform::GlRenderer::WritePng(overview, sheetWidth, sheetHeight, sheet, error))
+        return Fail(error);
+    std::cout << overview << '\n';
+    return 0;
 }
 
 }  // namespace
@@ -21,18 +106,23 @@ int Render(const RenderOptions& options) {
     std::string iv;
     std::string error;
     if (!ReadWrappedKeys(options.WrappedFile, key, iv, error)) return Fail(error);
-    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key, iv, error);
+    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
+                                             key, iv, error);
     if (!prefs) return Fail(error);
-    if (!std::filesystem::is_directory(options.Course)) return Fail(options.Course + " is not a course folder");
+    if (!std::filesystem::is_directory(options.Course))
+        return Fail(options.Course + " is not a course folder");
 
     auto gl = platform::GlRenderer::CreateHeadless(options.Width, options.Height, error);
     if (!gl) return Fail("no OpenGL ES: " + error);
     HostPath host(options.PrivateKeyXml, options.Width, options.Height);
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
+    if (options.AllHoles) {
+        if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
+        return RenderAllHoles(options, key, iv, *gl, host);
+    }
     if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
-    // Two frames: the screen texts size themselves on their first.
-    host.Frames(2);
+    host.Frames(kSettleFrames);
     if (!gl->WritePng(options.Out, error)) return Fail(error);
     return 0;
 }

@@ -39,18 +39,21 @@ int main(int argc, char** argv) {
 
     std::string scriptPath;
     std::string privateKeyPath;
-    CLI::App* hostScript =
-        app.add_subcommand("host-script", "Run a script of host messages and frames, printing "
-                                          "every host callback as it happens");
+    CLI::App* hostScript = app.add_subcommand("host-script",
+                                              "Run a script of host messages and frames, printing "
+                                              "every host callback as it happens");
     hostScript->add_option("FILE", scriptPath, "The script")->required();
     hostScript->add_option("--private-key", privateKeyPath, "The viewer's private key (XML)");
     std::string location = "host";
-    hostScript->add_option("--location", location, "Where fixes come from: host (gps lines), gpsd[:PORT] on this machine, or nmea:FILE");
+    hostScript->add_option(
+        "--location", location,
+        "Where fixes come from: host (gps lines), gpsd[:PORT] on this machine, or nmea:FILE");
 
     std::string privateOut;
     std::string publicOut;
     CLI::App* keygen = app.add_subcommand("keygen", "Make the viewer's RSA key pair");
-    keygen->add_option("--private-out", privateOut, "The private key, in XML key-value form")->required();
+    keygen->add_option("--private-out", privateOut, "The private key, in XML key-value form")
+        ->required();
     keygen->add_option("--public-out", publicOut, "The public key, as PEM")->required();
 
     std::string packSource;
@@ -61,18 +64,24 @@ int main(int argc, char** argv) {
     pack->add_option("SRC", packSource, "The plain course folder")->required();
     pack->add_option("--public-key", packPublicKey, "The viewer's public key (PEM)")->required();
     pack->add_option("--out", packOut, "The folder to write")->required();
-    pack->add_option("--aes", aesBits, "AES key size: 128, 192 or 256")->check(CLI::IsMember({128, 192, 256}));
+    pack->add_option("--aes", aesBits, "AES key size: 128, 192 or 256")
+        ->check(CLI::IsMember({128, 192, 256}));
 
     std::string courseOut;
     golfview::demo::CourseOptions courseOptions;
     std::string layout = "flat";
     CLI::App* makeCourse = app.add_subcommand("make-course", "Write a synthetic course");
     makeCourse->add_option("OUT", courseOut, "The folder to write")->required();
-    makeCourse->add_option("--holes", courseOptions.Holes, "Number of holes")->check(CLI::Range(1, 18));
-    makeCourse->add_option("--layout", layout, "flat or split")->check(CLI::IsMember({"flat", "split"}));
+    makeCourse->add_option("--holes", courseOptions.Holes, "Number of holes")
+        ->check(CLI::Range(1, 18));
+    makeCourse->add_option("--layout", layout, "flat or split")
+        ->check(CLI::IsMember({"flat", "split"}));
     makeCourse->add_option("--elevation-points", courseOptions.ElevationPoints, "Measured points")
         ->check(CLI::Range(0, 10'000'000));
     makeCourse->add_option("--seed", courseOptions.Seed, "Seed");
+    makeCourse->add_flag(
+        "--point-layer", courseOptions.PointLayer,
+        "Also write the elevation points as the PointZ layer Point, for golfview view");
 
     golfview::tools::InspectOptions inspectOptions;
     std::string inspectKey;
@@ -84,27 +93,90 @@ int main(int argc, char** argv) {
     inspect->add_flag("--records", inspectOptions.Records, "Print every record");
     inspect->add_flag("--heights", inspectOptions.Heights, "Print the elevation grid");
     inspect->add_flag("--json", inspectOptions.Json, "Print JSON");
-    inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")->check(CLI::Range(1, 18));
-    inspect->add_option("--svg", inspectOptions.SvgFile, "Draw the analysed hole into this SVG file")
+    inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")
+        ->check(CLI::Range(1, 18));
+    inspect
+        ->add_option("--svg", inspectOptions.SvgFile, "Draw the analysed hole into this SVG file")
         ->needs("--hole");
-    inspect->add_flag("--labels", inspectOptions.Labels, "Build the hole as a host would and print its labels")
+    inspect
+        ->add_flag("--labels", inspectOptions.Labels,
+                   "Build the hole as a host would and print its labels")
         ->needs("--hole");
-    inspect->add_option("--prefs", inspectOptions.PreferencesJson, "More preferences for --labels, as a JSON object")
+    inspect
+        ->add_option("--prefs", inspectOptions.PreferencesJson,
+                     "More preferences for --labels, as a JSON object")
         ->needs("--labels");
 
     golfview::tools::RenderOptions renderOptions;
     std::string renderKey;
-    CLI::App* render = app.add_subcommand("render", "Load a course as a host would and save a hole's view as PNG");
+    CLI::App* render =
+        app.add_subcommand("render", "Load a course as a host would and save a hole's view as PNG");
     render->add_option("COURSE", renderOptions.Course, "The course folder")->required();
     render->add_option("--hole", renderOptions.Hole, "The hole to show")->check(CLI::Range(1, 18));
-    render->add_option("--prefs", renderOptions.PreferencesJson, "More preferences, as a JSON object");
+    render->add_option("--prefs", renderOptions.PreferencesJson,
+                       "More preferences, as a JSON object");
     render->add_option("--width", renderOptions.Width, "Image width")->check(CLI::Range(16, 8192));
-    render->add_option("--height", renderOptions.Height, "Image height")->check(CLI::Range(16, 8192));
+    render->add_option("--height", renderOptions.Height, "Image height")
+        ->check(CLI::Range(16, 8192));
     render->add_option("--private-key", renderKey, "The viewer's private key (XML)");
     render->add_option("--wrapped", renderOptions.WrappedFile, "The JSON that pack printed");
-    render->add_option("--out", renderOptions.Out, "The PNG to write")->required();
+    render->add_option("--out", renderOptions.Out, "The PNG to write (a folder with --all-holes)")
+        ->required();
+    render->add_flag(
+        "--all-holes", renderOptions.AllHoles,
+        "Write hole-NN.png for every hole and overview.png, a contact sheet of them all");
+
+    golfview::tools::FlyoverOptions flyOptions;
+    std::string flyKey;
+    CLI::App* flyover = app.add_subcommand(
+        "flyover", "Render a hole's fly-over headless to an MP4 (or PNG frames)");
+    flyover->add_option("COURSE", flyOptions.View.Course, "The course folder")->required();
+    flyover->add_option("--hole", flyOptions.View.Hole, "The hole to fly")
+        ->check(CLI::Range(1, 18));
+    flyover->add_option("--prefs", flyOptions.View.PreferencesJson,
+                        "More preferences, as a JSON object");
+    flyover->add_option("--width", flyOptions.View.Width, "Frame width")
+        ->check(CLI::Range(16, 4096));
+    flyover->add_option("--height", flyOptions.View.Height, "Frame height")
+        ->check(CLI::Range(16, 4096));
+    flyover->add_option("--fps", flyOptions.Fps, "Frames per second")->check(CLI::Range(1, 120));
+    flyover->add_option("--private-key", flyKey, "The viewer's private key (XML)");
+    flyover->add_option("--wrapped", flyOptions.View.WrappedFile, "The JSON that pack printed");
+    flyover->add_option("--out", flyOptions.View.Out, "FILE.mp4, or a folder for numbered PNGs")
+        ->required();
+
+    golfview::tools::ViewOptions viewOptions;
+    std::string viewKey;
+    CLI::App* view = app.add_subcommand(
+        "view", "Open the standalone viewer in a window (the menu without a course)");
+    view->add_option("COURSE", viewOptions.Course,
+                     "A course folder of plain shapefiles to view at once");
+    view->add_option("--data", viewOptions.DataPath, "The folder of the menu's demo courses");
+    view->add_option("--assets", viewOptions.AssetsPath,
+                     "The folder of the harness's courses (default: --data)");
+    view->add_option("--private-key", viewKey,
+                     "The viewer's private key (XML), for encrypted courses in the harness");
+    view->add_option("--location", viewOptions.Location,
+                     "Where fixes come from: host, gpsd[:PORT] or nmea:FILE");
+    view->add_option("--width", viewOptions.Width, "Window width")->check(CLI::Range(64, 8192));
+    view->add_option("--height", viewOptions.Height, "Window height")->check(CLI::Range(64, 8192));
+    view->add_option("--script", viewOptions.ScriptFile,
+                     "Run scripted controls (frames N, wait-built, click NAME, screenshot FILE, "
+                     "quit), then exit");
+    view->add_flag("--headless", viewOptions.Headless, "Render off screen (with --script)");
 
     CLI11_PARSE(app, argc, argv);
+
+    if (view->parsed()) {
+        std::string error;
+        auto key = ReadPrivateKey(viewKey, error);
+        if (!key) {
+            std::cerr << "golfview: " << error << '\n';
+            return 1;
+        }
+        viewOptions.PrivateKeyXml = std::move(*key);
+        return golfview::tools::View(viewOptions);
+    }
 
     if (keygen->parsed()) return golfview::tools::Keygen(privateOut, publicOut);
     if (pack->parsed()) return golfview::tools::Pack(packSource, packPublicKey, packOut, aesBits);
@@ -129,6 +201,16 @@ int main(int argc, char** argv) {
         return golfview::tools::Inspect(inspectOptions);
     }
 
+    if (flyover->parsed()) {
+        std::string error;
+        auto key = ReadPrivateKey(flyKey, error);
+        if (!key) {
+            std::cerr << "golfview: " << error << '\n';
+            return 1;
+        }
+        flyOptions.View.PrivateKeyXml = std::move(*key);
+        return golfview::tools::Flyover(flyOptions);
+    }
     if (render->parsed()) {
         std::string error;
         auto key = ReadPrivateKey(renderKey, error);

@@ -1,6 +1,7 @@
 #include "demo/CourseGenerator.h"
 
 #include "coursedata/CourseShapeInfo.h"
+#include "coursedata/ElevationGrid.h"
 #include "demo/ShapefileWriter.h"
 
 #include <fmt/format.h>
@@ -46,7 +47,8 @@ struct Metres {
 
 class Frame {
 public:
-    Frame(double lon, double lat) : _lon(lon), _lat(lat), _cos(std::cos(lat * std::numbers::pi / 180.0)) {}
+    Frame(double lon, double lat)
+        : _lon(lon), _lat(lat), _cos(std::cos(lat * std::numbers::pi / 180.0)) {}
     ShapePoint ToDegrees(Metres m, double z = 0.0) const {
         return {_lon + m.x / (kMetresPerDegree * _cos), _lat + m.y / kMetresPerDegree, z};
     }
@@ -55,7 +57,8 @@ private:
     double _lon, _lat, _cos;
 };
 
-std::vector<Metres> Ellipse(Metres c, double rx, double ry, int vertices, double wobble, Random& random) {
+std::vector<Metres> Ellipse(Metres c, double rx, double ry, int vertices, double wobble,
+                            Random& random) {
     std::vector<Metres> ring;
     // Clockwise seen from above, as ESRI outer rings are.
     for (int i = 0; i < vertices; ++i) {
@@ -137,7 +140,8 @@ public:
     }
     void Write(const std::string& folder) const {
         for (const auto& [name, entry] : _layers) {
-            WriteShapefile((std::filesystem::path(folder) / name).string(), entry.first, entry.second);
+            WriteShapefile((std::filesystem::path(folder) / name).string(), entry.first,
+                           entry.second);
         }
     }
 
@@ -175,16 +179,21 @@ void AddHole(Layers& layers, const Hole& hole, int tableNumber, Random& random) 
             // The bridge: a quad along the centre line over the pond.
             const Metres a = hole.At(0.47);
             const Metres b = hole.At(0.61);
-            layers.Polygon("bridge", {{a.x - 1.5, a.y}, {b.x - 1.5, b.y}, {b.x + 1.5, b.y}, {a.x + 1.5, a.y}}, n);
+            layers.Polygon("bridge",
+                           {{a.x - 1.5, a.y}, {b.x - 1.5, b.y}, {b.x + 1.5, b.y}, {a.x + 1.5, a.y}},
+                           n);
         } else {
             layers.Polygon("fairway", Band(hole, 0.25, 0.88, half, 24), n);
         }
         const double side = hole.number % 2 == 0 ? 1.0 : -1.0;
         const Metres fb = hole.At(0.62);
-        layers.Polygon("bunker", Ellipse({fb.x + side * (half + 8.0), fb.y}, 7.0, 4.5, 16, 0.15, random), n);
+        layers.Polygon("bunker",
+                       Ellipse({fb.x + side * (half + 8.0), fb.y}, 7.0, 4.5, 16, 0.15, random), n);
         if (hole.length > 380.0) {
             const Metres fb2 = hole.At(0.4);
-            layers.Polygon("bunker", Ellipse({fb2.x - side * (half + 6.0), fb2.y}, 6.0, 4.0, 16, 0.15, random), n);
+            layers.Polygon(
+                "bunker", Ellipse({fb2.x - side * (half + 6.0), fb2.y}, 6.0, 4.0, 16, 0.15, random),
+                n);
         }
     }
 
@@ -198,7 +207,9 @@ void AddHole(Layers& layers, const Hole& hole, int tableNumber, Random& random) 
     }
     const Metres front = hole.At(0.94);
     layers.Polygon("bunker", Ellipse({front.x - 16.0, front.y}, 5.0, 4.0, 16, 0.15, random), n);
-    layers.Polygon("bunker", Ellipse({front.x + 17.0, front.y + hole.direction * 4.0}, 5.5, 3.5, 16, 0.15, random), n);
+    layers.Polygon(
+        "bunker",
+        Ellipse({front.x + 17.0, front.y + hole.direction * 4.0}, 5.5, 3.5, 16, 0.15, random), n);
 
     // A cart path beside the corridor, and trees along both sides of it.
     std::vector<Metres> path;
@@ -210,8 +221,9 @@ void AddHole(Layers& layers, const Hole& hole, int tableNumber, Random& random) 
     for (double t = 0.05; t < 0.95; t += 25.0 / hole.length) {
         const Metres p = hole.At(t);
         for (double side : {-1.0, 1.0}) {
-            layers.Point("3dtreepoint", {p.x + side * random.Uniform(36.0, 44.0), p.y + random.Uniform(-5, 5)},
-                         n, ShapeType::PointZ);
+            layers.Point("3dtreepoint",
+                         {p.x + side * random.Uniform(36.0, 44.0), p.y + random.Uniform(-5, 5)}, n,
+                         ShapeType::PointZ);
         }
     }
     if (hole.number % 5 == 3) {
@@ -221,15 +233,19 @@ void AddHole(Layers& layers, const Hole& hole, int tableNumber, Random& random) 
 }
 
 double Ground(double x, double y) {
-    return 40.0 + 6.0 * std::sin(x / 140.0) + 4.0 * std::cos(y / 95.0) + 2.0 * std::sin((x + y) / 60.0);
+    return 40.0 + 6.0 * std::sin(x / 140.0) + 4.0 * std::cos(y / 95.0) +
+           2.0 * std::sin((x + y) / 60.0);
 }
 
 }  // namespace
 
 void WriteCourse(const std::string& folder, const CourseOptions& options) {
-    if (options.Holes < 1 || options.Holes > 18) throw std::invalid_argument("a course has 1 to 18 holes");
-    if (options.Split && options.Holes != 18) throw std::invalid_argument("a split course has 18 holes");
-    if (options.ElevationPoints < 0) throw std::invalid_argument("a negative number of elevation points");
+    if (options.Holes < 1 || options.Holes > 18)
+        throw std::invalid_argument("a course has 1 to 18 holes");
+    if (options.Split && options.Holes != 18)
+        throw std::invalid_argument("a split course has 18 holes");
+    if (options.ElevationPoints < 0)
+        throw std::invalid_argument("a negative number of elevation points");
     Random random(options.Seed);
     const Frame frame(options.Longitude, options.Latitude);
 
@@ -250,7 +266,8 @@ void WriteCourse(const std::string& folder, const CourseOptions& options) {
         for (const auto& [sub, first] : {std::pair{"front", 0}, std::pair{"back", 9}}) {
             Layers layers(frame);
             for (int k = first; k < first + 9; ++k) {
-                AddHole(layers, holes[static_cast<std::size_t>(k)], holes[static_cast<std::size_t>(k)].number - first, random);
+                AddHole(layers, holes[static_cast<std::size_t>(k)],
+                        holes[static_cast<std::size_t>(k)].number - first, random);
             }
             const std::string target = (std::filesystem::path(folder) / sub).string();
             std::filesystem::create_directories(target);
@@ -264,7 +281,8 @@ void WriteCourse(const std::string& folder, const CourseOptions& options) {
 
     const double width = 2.0 * kMargin + 60.0 + (options.Holes - 1) * kCorridorSpacing + 60.0;
     const double height = 2.0 * kMargin + kCorridorTop;
-    std::ofstream json(std::filesystem::path(folder) / std::string(CourseShapeName::ElevationFileName));
+    std::ofstream json(std::filesystem::path(folder) /
+                       std::string(CourseShapeName::ElevationFileName));
     json << "{\"type\": \"MultiPoint\", \"coordinates\": [";
     for (int i = 0; i < options.ElevationPoints; ++i) {
         const Metres m{random.Uniform(-20.0, width + 20.0), random.Uniform(-20.0, height + 20.0)};
@@ -273,6 +291,28 @@ void WriteCourse(const std::string& folder, const CourseOptions& options) {
     }
     json << "]}\n";
     if (!json) throw std::runtime_error("cannot write the elevation file in " + folder);
+    if (options.PointLayer) {
+        // A surveyed grid, as the viewer's height map reads one: a node every grid step of
+        // latitude and longitude over the course, each with its hole's corridor.
+        std::vector<ShapeToWrite> points;
+        const double cosLat = std::cos(options.Latitude * std::numbers::pi / 180.0);
+        const double stepX = Elevation::GridStep * kMetresPerDegree * cosLat;
+        const double stepY = Elevation::GridStep * kMetresPerDegree;
+        for (double y = 0.0; y <= height; y += stepY) {
+            for (double x = 0.0; x <= width; x += stepX) {
+                ShapeToWrite shape;
+                shape.Type = ShapeType::PointZ;
+                shape.Points.push_back(frame.ToDegrees({x, y}, Ground(x, y)));
+                for (const Hole& hole : holes) {
+                    if (std::abs(x - hole.cx) <= kCorridorSpacing / 2.0)
+                        shape.HoleNumber = hole.number;
+                }
+                points.push_back(std::move(shape));
+            }
+        }
+        WriteShapefile((std::filesystem::path(folder) / "Point").string(), ShapeType::PointZ,
+                       points);
+    }
 }
 
 }  // namespace golfview::demo

@@ -10,6 +10,9 @@ struct CourseOptions {
     bool Split = false;  // front and back nines in folders of their own
     int ElevationPoints = 2000;
     std::uint64_t Seed = 1;
+    // Also the elevation points as a PointZ layer "Point", each with the hole whose corridor it
+    // lies in (0 outside every corridor), as the standalone course viewer reads them.
+    bool PointLayer = false;
     // South-west corner of the course, in degrees.
     double Longitude = 8.50;
     double Latitude = 47.30;

@@ -95,6 +95,22 @@ std::string LabelsLine() {
 
 }  // namespace
 
+bool MakeLocationSource(const std::string& spec, platform::Engine& engine,
+                        std::function<void(const std::string&)> log,
+                        std::unique_ptr<platform::LocationService>& source) {
+    source.reset();
+    if (spec.rfind("nmea:", 0) == 0) {
+        source = std::make_unique<platform::NmeaReplay>(
+            spec.substr(5), [&engine] { return engine.Time(); }, std::move(log));
+    } else if (const auto port = platform::GpsdLocation::PortOf(spec)) {
+        source = std::make_unique<platform::GpsdLocation>("127.0.0.1", *port, std::move(log));
+    } else if (spec != "host") {
+        return false;
+    }
+    if (source) engine.SetLocation(source.get());
+    return true;
+}
+
 int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
     Output output{&out};
@@ -138,15 +154,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
 
     std::unique_ptr<platform::LocationService> source;
     auto logLine = [&out](const std::string& line) { out << "log: " << line << '\n'; };
-    if (options.Location.rfind("nmea:", 0) == 0) {
-        platform::Engine& engine = ViewerOf(raw)->GetEngine();
-        source = std::make_unique<platform::NmeaReplay>(
-            options.Location.substr(5), [&engine] { return engine.Time(); }, logLine);
-        engine.SetLocation(source.get());
-    } else if (const auto port = platform::GpsdLocation::PortOf(options.Location)) {
-        source = std::make_unique<platform::GpsdLocation>("127.0.0.1", *port, logLine);
-        ViewerOf(raw)->GetEngine().SetLocation(source.get());
-    } else if (options.Location != "host") {
+    if (!MakeLocationSource(options.Location, ViewerOf(raw)->GetEngine(), logLine, source)) {
         err << "unknown location source '" << options.Location << "'\n";
         return 1;
     }

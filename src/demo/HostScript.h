@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/Engine.h"
+#include "platform/Location.h"
+
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace golfview::demo {
@@ -8,8 +13,8 @@ namespace golfview::demo {
 struct HostScriptOptions {
     // The viewer's private key text; empty when none was given.
     std::string PrivateKeyXml;
-    // Where fixes come from: "host" (the script's gps lines) or "nmea:FILE" (a log replayed at
-    // its recorded pace).
+    // Where fixes come from: "host" (the script's gps lines), "gpsd[:PORT]" (a daemon on this
+    // machine) or "nmea:FILE" (a log replayed at its recorded pace).
     std::string Location = "host";
 };
 
@@ -19,6 +24,12 @@ struct HostScriptOptions {
 // status: 0 when the script ran to its end, 2 for a malformed line, 1 when no viewer could be
 // made. "snapshot FILE" lines make every frame draw on a headless renderer and save the main
 // view as PNG; "wait-hole" runs frames until the next hole has loaded.
+// The fix source a --location text names, on the engine's clock, logging through `log`; none for
+// "host" (the engine keeps its pushed fixes). False for a text that names no source.
+bool MakeLocationSource(const std::string& spec, platform::Engine& engine,
+                        std::function<void(const std::string&)> log,
+                        std::unique_ptr<platform::LocationService>& source);
+
 int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options);
 

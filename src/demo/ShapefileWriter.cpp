@@ -46,8 +46,8 @@ bool HasZ(ShapeType type) {
 }
 
 bool IsPoly(ShapeType type) {
-    return type == ShapeType::Polygon || type == ShapeType::PolyLine || type == ShapeType::PolygonZ ||
-           type == ShapeType::PolyLineZ;
+    return type == ShapeType::Polygon || type == ShapeType::PolyLine ||
+           type == ShapeType::PolygonZ || type == ShapeType::PolyLineZ;
 }
 
 bool IsPolygon(ShapeType type) { return type == ShapeType::Polygon || type == ShapeType::PolygonZ; }
@@ -155,7 +155,8 @@ std::string Table(const std::vector<ShapeToWrite>& shapes) {
 
 }  // namespace
 
-void WriteShapefile(const std::string& base, ShapeType fileType, const std::vector<ShapeToWrite>& shapes) {
+void WriteShapefile(const std::string& base, ShapeType fileType,
+                    const std::vector<ShapeToWrite>& shapes) {
     Box box;
     std::string records;
     std::string index;
@@ -163,8 +164,10 @@ void WriteShapefile(const std::string& base, ShapeType fileType, const std::vect
     std::int32_t number = 1;
     Buffer indexEntries;
     for (const auto& shape : shapes) {
-        if (shape.Type != fileType) throw std::invalid_argument("a shape of another type than its file");
-        if (!IsPoly(shape.Type) && shape.Points.empty()) throw std::invalid_argument("a point shape without a point");
+        if (shape.Type != fileType)
+            throw std::invalid_argument("a shape of another type than its file");
+        if (!IsPoly(shape.Type) && shape.Points.empty())
+            throw std::invalid_argument("a point shape without a point");
         const std::string content = Content(shape, box);
         const auto words = static_cast<std::int32_t>(content.size() / 2);
         Buffer head;

@@ -17,6 +17,7 @@ struct ShapeToWrite {
 
 // Writes `base`.shp, .shx and .dbf (one numeric HOLENO column) as the ESRI format describes;
 // polygon rings are written closed. Throws std::runtime_error when a file cannot be written.
-void WriteShapefile(const std::string& base, ShapeType fileType, const std::vector<ShapeToWrite>& shapes);
+void WriteShapefile(const std::string& base, ShapeType fileType,
+                    const std::vector<ShapeToWrite>& shapes);
 
 }  // namespace golfview::demo

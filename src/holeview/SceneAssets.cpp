@@ -3,8 +3,21 @@
 #include "platform/MeshShapes.h"
 
 #include <array>
+#include <cstdio>
 
 namespace golfview::assets {
+
+std::shared_ptr<const platform::SdfFont> LabelFont() {
+    static const std::shared_ptr<const platform::SdfFont> font = [] {
+        std::string error;
+        auto loaded = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
+        if (!loaded)
+            std::fprintf(stderr, "golfview: distance labels without text: %s\n", error.c_str());
+        return loaded;
+    }();
+    return font;
+}
+
 namespace {
 
 using platform::Material;
@@ -12,7 +25,8 @@ using platform::Mesh;
 using platform::Renderer;
 using platform::SceneObject;
 
-std::shared_ptr<const Material> Colour(const char* name, float r, float g, float b, bool unlit = false) {
+std::shared_ptr<const Material> Colour(const char* name, float r, float g, float b,
+                                       bool unlit = false) {
     auto material = std::make_shared<Material>();
     material->Name = name;
     material->Color = {r, g, b};
@@ -43,7 +57,8 @@ const TreeModel& Model(int variant) {
         platform::Append(cones, platform::Frustum(1.7f, 0.0f, 4.0f, 10, 7.6f));
         return std::array<TreeModel, kTreeVariants>{
             TreeModel{std::make_shared<Mesh>(platform::Frustum(0.35f, 0.2f, 3.0f, 8)),
-                      std::make_shared<Mesh>(std::move(cones)), bark, Colour("conifer", 0.12f, 0.30f, 0.14f)},
+                      std::make_shared<Mesh>(std::move(cones)), bark,
+                      Colour("conifer", 0.12f, 0.30f, 0.14f)},
             TreeModel{std::make_shared<Mesh>(platform::Frustum(0.45f, 0.3f, 4.0f, 8)),
                       std::make_shared<Mesh>(platform::Blob(4.0f, 0.85f, 0.12f, 3, 7.0f)), bark,
                       Colour("broadleaf", 0.22f, 0.42f, 0.16f)},
@@ -51,16 +66,19 @@ const TreeModel& Model(int variant) {
                       std::make_shared<Mesh>(platform::Blob(1.8f, 3.2f, 0.08f, 7, 8.5f)), bark,
                       Colour("poplar", 0.30f, 0.45f, 0.18f)}};
     }();
-    return built[static_cast<std::size_t>(((variant % kTreeVariants) + kTreeVariants) % kTreeVariants)];
+    return built[static_cast<std::size_t>(((variant % kTreeVariants) + kTreeVariants) %
+                                          kTreeVariants)];
 }
 
 }  // namespace
 
 const LayerMaterials& LayerCodeMaterials() {
     static const LayerMaterials materials{
-        Colour("fairway", 1, 0, 0, true), Colour("green", 0, 1, 0, true), Colour("bunker", 0, 0, 1, true),
-        Colour("teebox", 0, 1, 1, true),  Colour("water", 1, 0, 1, true), Colour("sand", 1, 1, 1, true),
-        Colour("rough", 0, 0, 0, true),   Colour("path", 0, 0, 0, true),  Colour("bridge", 0, 0, 0, true)};
+        Colour("fairway", 1, 0, 0, true), Colour("green", 0, 1, 0, true),
+        Colour("bunker", 0, 0, 1, true),  Colour("teebox", 0, 1, 1, true),
+        Colour("water", 1, 0, 1, true),   Colour("sand", 1, 1, 1, true),
+        Colour("rough", 0, 0, 0, true),   Colour("path", 0, 0, 0, true),
+        Colour("bridge", 0, 0, 0, true)};
     return materials;
 }
 
@@ -78,26 +96,28 @@ void ConfigureSceneLoader(CourseSceneDataLoader& loader) {
     loader.chunkTemplate = ChunkTemplate();
 }
 
-TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize) {
-    SceneObject& cameraObject = scene.CreateRoot("LayerCamera");
+TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize,
+                                    const std::string& setName, int renderLayer) {
+    SceneObject& cameraObject =
+        scene.CreateRoot(setName == "TerrainLayerSet1" ? "LayerCamera" : setName + "Camera");
     auto& camera = cameraObject.AddComponent<platform::Camera>();
     camera.Orthographic = true;
-    camera.CullingMask = 1u << CourseSceneDataLoader::kLayerIndex;
+    camera.CullingMask = 1u << renderLayer;
     camera.ClearColor = {0.0f, 0.0f, 0.0f};
     camera.ClearToSky = false;
-    camera.TargetTexture =
-        std::make_shared<platform::RenderTexture>(platform::RenderTexture{textureSize, textureSize, {}});
+    camera.TargetTexture = std::make_shared<platform::RenderTexture>(
+        platform::RenderTexture{textureSize, textureSize, {}});
     camera.SetEnabled(false);
     cameraObject.GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // straight down, north up
-    auto& info = scene.CreateRoot("TerrainLayerSet1").AddComponent<TerrainLayerInfo>();
-    info.RenderLayerIndex = CourseSceneDataLoader::kLayerIndex;
+    auto& info = scene.CreateRoot(setName).AddComponent<TerrainLayerInfo>();
+    info.RenderLayerIndex = renderLayer;
     info.RenderCamera = &cameraObject;
     info.RenderTexture = camera.TargetTexture;
     return info;
 }
 
-platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer, int heightmapResolution,
-                                 int splatResolution) {
+platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer,
+                                 int heightmapResolution, int splatResolution) {
     SceneObject& object = scene.CreateRoot(name);
     object.SetLayer(layer);
     auto& terrain = object.AddComponent<platform::Terrain>();

@@ -3,15 +3,21 @@
 #include "platform/Mesh.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/SdfFont.h"
 #include "platform/Terrain.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "scene/CourseSceneInfo.h"
 
 namespace golfview::assets {
 
+// The label font, baked once per process and shared by every scene (none, said once on stderr,
+// when the font cannot be read).
+std::shared_ptr<const platform::SdfFont> LabelFont();
+
 // The layer materials: unlit, in the colour code the layer camera's decoder reads.
 struct LayerMaterials {
-    std::shared_ptr<const platform::Material> Fairway, Green, Bunker, Teebox, Water, Sand, Rough, Path, Bridge;
+    std::shared_ptr<const platform::Material> Fairway, Green, Bunker, Teebox, Water, Sand, Rough,
+        Path, Bridge;
 };
 const LayerMaterials& LayerCodeMaterials();
 
@@ -21,11 +27,13 @@ void ConfigureSceneLoader(CourseSceneDataLoader& loader);
 // The layer camera set-up: an orthographic camera looking straight down with north up, drawing
 // only the layer meshes' render layer into a square render texture cleared to black, disabled
 // until a paint; and the TerrainLayerInfo that pairs them.
-TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize);
+TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize,
+                                    const std::string& setName = "TerrainLayerSet1",
+                                    int renderLayer = CourseSceneDataLoader::kLayerIndex);
 
 // A height-map terrain object on the given render layer.
-platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer, int heightmapResolution,
-                                 int splatResolution);
+platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer,
+                                 int heightmapResolution, int splatResolution);
 
 // Three tree models (0: conifer, 1: broadleaf, 2: tall poplar), about 9 to 16 m high, their
 // base at the object's origin. Every tree of a model shares its meshes and materials, so they

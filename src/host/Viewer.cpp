@@ -1,9 +1,11 @@
 #include "host/Viewer.h"
 
-#include "coursedata/CourseShapeDataLoader.h"
 #include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
+#include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "holeview/SceneAssets.h"
+#include "host/Hole3DViewController.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
 #include "platform/Mesh.h"
@@ -13,9 +15,7 @@
 #include "position/PlayerPositionController.h"
 #include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
-#include "holeview/SceneAssets.h"
 #include "scene/CourseSceneDataLoader.h"
-#include "host/Hole3DViewController.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,16 +24,7 @@
 namespace golfview {
 namespace {
 
-// The label font, baked once per process: every hole-view scene shares it.
-std::shared_ptr<const platform::SdfFont> LabelFont() {
-    static const std::shared_ptr<const platform::SdfFont> font = [] {
-        std::string error;
-        auto loaded = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-        if (!loaded) std::fprintf(stderr, "golfview: distance labels without text: %s\n", error.c_str());
-        return loaded;
-    }();
-    return font;
-}
+using assets::LabelFont;
 
 void BuildEntryScene(platform::Scene& scene) {
     scene.CreateRoot("Hole3DViewController").AddComponent<Hole3DViewController>();
@@ -44,9 +35,11 @@ constexpr int kHoleTerrainLayer = 11;
 constexpr int kCourseTerrainLayer = 12;
 
 void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
-    auto& shapeLoader = scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
+    auto& shapeLoader =
+        scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
-    assets::ConfigureSceneLoader(scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
+    assets::ConfigureSceneLoader(
+        scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
     assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024);
     assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
     assets::CreateLayerCamera(scene, 1024);
@@ -71,8 +64,9 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
-    scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>().MarkerTemplate =
-        assets::MarkerTemplate(LabelFont());
+    scene.CreateRoot("PositionMarkerController")
+        .AddComponent<PositionMarkerController>()
+        .MarkerTemplate = assets::MarkerTemplate(LabelFont());
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
@@ -99,7 +93,8 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     auto& outerRenderer = outer.AddComponent<platform::Renderer>();
     auto outerMesh = std::make_shared<platform::Mesh>();
     constexpr float kHalf = 20000.0f;
-    outerMesh->Positions = {{-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
+    outerMesh->Positions = {
+        {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
     outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     outerMesh->Triangles = {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3};  // both faces
     outerRenderer.SharedMesh = outerMesh;
@@ -112,8 +107,8 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
 
     platform::SceneObject& walls = root.CreateChild("SideColliders");
     loader.SideCollidersParent = &walls;
-    platform::ObjectRef* wallRefs[] = {&loader.SideCollider1, &loader.SideCollider2, &loader.SideCollider3,
-                                       &loader.SideCollider4};
+    platform::ObjectRef* wallRefs[] = {&loader.SideCollider1, &loader.SideCollider2,
+                                       &loader.SideCollider3, &loader.SideCollider4};
     for (int i = 0; i < 4; ++i) {
         platform::SceneObject& wall = walls.CreateChild("SideCollider" + std::to_string(i + 1));
         wall.AddComponent<platform::BoxCollider>();
@@ -144,9 +139,13 @@ Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::m
     _engine.SetLayerName(kHoleTerrainLayer, "HoleTerrain");
     _engine.SetLayerName(kCourseTerrainLayer, "CourseTerrain");
     _engine.RegisterScene(0, "Entry", BuildEntryScene);
-    _engine.RegisterScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView",
-                          [this](platform::Scene& scene) { BuildHoleViewScene(scene, _config); });
+    RegisterHoleViewScene(Hole3DViewController::kHoleViewSceneIndex, "HoleView");
     _engine.LoadEntryScene(0);
+}
+
+void Viewer::RegisterHoleViewScene(int buildIndex, std::string name) {
+    _engine.RegisterScene(buildIndex, std::move(name),
+                          [this](platform::Scene& scene) { BuildHoleViewScene(scene, _config); });
 }
 
 Viewer::~Viewer() = default;

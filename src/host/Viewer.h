@@ -38,6 +38,8 @@ public:
     MessageResult SendMessage(std::string_view objectName, std::string_view method,
                               std::string_view text);
     void Tick(double deltaSeconds) { _engine.Tick(deltaSeconds); }
+    // Another build index that loads the hole view (the demo harness's course scenes).
+    void RegisterHoleViewScene(int buildIndex, std::string name);
 
 private:
     ViewerConfig _config;

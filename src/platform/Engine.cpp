@@ -119,6 +119,21 @@ void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builde
     _registry[buildIndex] = SceneEntry{std::move(name), std::move(builder)};
 }
 
+std::optional<int> Engine::SceneIndexOf(std::string_view name) const {
+    for (const auto& [index, entry] : _registry) {
+        if (entry.name == name) return index;
+    }
+    return std::nullopt;
+}
+
+bool Engine::LoadSceneSingle(std::string_view name) {
+    const auto index = SceneIndexOf(name);
+    if (!index) return false;
+    for (Scene* scene : LoadedScenes()) UnloadSceneAsync(scene->BuildIndex());
+    LoadSceneAsync(*index);
+    return true;
+}
+
 void Engine::LoadEntryScene(int buildIndex) {
     Scope scope(*this);
     if (!_registry.contains(buildIndex)) {
@@ -140,8 +155,9 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
 
 std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(int buildIndex) {
     // Count the copies that will be loaded once the operations already asked for have run.
-    long copies = std::count_if(_scenes.begin(), _scenes.end(),
-                                [buildIndex](const auto& s) { return s->BuildIndex() == buildIndex; });
+    long copies = std::count_if(_scenes.begin(), _scenes.end(), [buildIndex](const auto& s) {
+        return s->BuildIndex() == buildIndex;
+    });
     for (const auto& pending : _pending) {
         if (pending.buildIndex == buildIndex) copies += pending.load ? 1 : -1;
     }
@@ -292,10 +308,9 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
 }
 
 std::size_t Engine::RoutineCount() const {
-    return std::count_if(_routines.begin(), _routines.end(),
-                         [](const auto& entry) {
-                             return !entry.second.cancelled && !entry.second.finished;
-                         });
+    return std::count_if(_routines.begin(), _routines.end(), [](const auto& entry) {
+        return !entry.second.cancelled && !entry.second.finished;
+    });
 }
 
 Engine::RoutineRecord* Engine::FindRoutine(std::uint64_t id) {

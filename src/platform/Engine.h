@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,7 +42,16 @@ using SceneBuilder = std::function<void(Scene& scene)>;
 // that Instance(), AppLog() and the routine awaitables find it.
 class Engine {
 public:
-    enum class Phase { Idle, SceneOperations, Update, Routines, LateUpdate, Render, EndOfFrame, Destroy };
+    enum class Phase {
+        Idle,
+        SceneOperations,
+        Update,
+        Routines,
+        LateUpdate,
+        Render,
+        EndOfFrame,
+        Destroy
+    };
 
     Engine();
     ~Engine();
@@ -95,6 +105,11 @@ public:
     // Throws std::invalid_argument when the scene is neither loaded nor about to be.
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(int buildIndex);
     bool IsSceneLoaded(int buildIndex) const;
+    // The build index of a registered scene, by its exact name.
+    std::optional<int> SceneIndexOf(std::string_view name) const;
+    // Replaces every loaded scene by the named one: unloads of all of them, then its load, queued
+    // like the additive operations. False for a name that is not registered.
+    bool LoadSceneSingle(std::string_view name);
     Scene* GetScene(int buildIndex) const;
     std::vector<Scene*> LoadedScenes() const;
     // The first active object of that name in any loaded scene, in load order.

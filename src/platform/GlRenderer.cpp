@@ -2,13 +2,13 @@
 
 #include "platform/Light.h"
 #include "platform/Mesh.h"
-#include "platform/SdfFont.h"
 #include "platform/SceneObject.h"
+#include "platform/SdfFont.h"
 #include "platform/Terrain.h"
 #include "platform/Ui.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -238,10 +238,13 @@ std::vector<std::uint8_t> LayerPixels() {
         for (int y = 0; y < kLayerTextureSize; ++y) {
             for (int x = 0; x < kLayerTextureSize; ++x) {
                 const float stripe = look.stripes * (x < kLayerTextureSize / 2 ? 1.0f : -1.0f);
-                const float ripple = look.colour.b > 0.5f ? 0.03f * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f) : 0.0f;
+                const float ripple = look.colour.b > 0.5f
+                                         ? 0.03f * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f)
+                                         : 0.0f;
                 const float f = 1.0f + look.grain * noise(random) + stripe + ripple;
                 for (float c : {look.colour.r, look.colour.g, look.colour.b}) {
-                    pixels.push_back(static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
+                    pixels.push_back(
+                        static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
                 }
                 pixels.push_back(255);
             }
@@ -323,7 +326,8 @@ struct GlRenderer::State {
     EGLContext context = EGL_NO_CONTEXT;
     GLFWwindow* window = nullptr;
     Target main;
-    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, depthProgram = 0, skyVao = 0, layers = 0;
+    GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, depthProgram = 0,
+           skyVao = 0, layers = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
     static constexpr int kShadowSize = 2048;
     std::map<const SdfFont*, std::pair<std::weak_ptr<const SdfFont>, GLuint>> atlases;
@@ -337,8 +341,8 @@ struct GlRenderer::State {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         const auto pixels = MeshTexturePixels(name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMeshTextureSize, kMeshTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMeshTextureSize, kMeshTextureSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -350,6 +354,10 @@ struct GlRenderer::State {
     ImGuiContext* ui = nullptr;
     Vector2 pointer{-1.0f};
     bool pointerDown = false;
+    bool scriptedPointer = false;
+    bool captureWindow = false;
+    std::vector<std::uint8_t> windowPixels;
+    int windowWidth = 0, windowHeight = 0;
     bool drewMain = false;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<const TerrainData*, GpuTerrain> terrains;
@@ -434,12 +442,13 @@ struct GlRenderer::State {
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                     interleaved.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
         // One model matrix per instance, in four attribute columns.
         glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
         for (GLuint column = 0; column < 4; ++column) {
@@ -453,13 +462,15 @@ struct GlRenderer::State {
         indices.reserve(mesh->Triangles.size());
         for (std::size_t t = 0; t + 2 < mesh->Triangles.size(); t += 3) {
             const auto n = mesh->Positions.size();
-            if (mesh->Triangles[t] < n && mesh->Triangles[t + 1] < n && mesh->Triangles[t + 2] < n) {
+            if (mesh->Triangles[t] < n && mesh->Triangles[t + 1] < n &&
+                mesh->Triangles[t + 2] < n) {
                 indices.insert(indices.end(), mesh->Triangles.begin() + static_cast<long>(t),
                                mesh->Triangles.begin() + static_cast<long>(t) + 3);
             }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
         gpu.count = static_cast<GLsizei>(indices.size());
         glBindVertexArray(0);
@@ -487,8 +498,8 @@ struct GlRenderer::State {
                 const float fx = col / last;
                 const float fy = row / last;
                 const Vector3 n = data->GetInterpolatedNormal(fx, fy);
-                vertices.insert(vertices.end(), {fx * data->Size.x, data->GetHeight(col, row), fy * data->Size.z, n.x, n.y,
-                                                 n.z, fx, fy});
+                vertices.insert(vertices.end(), {fx * data->Size.x, data->GetHeight(col, row),
+                                                 fy * data->Size.z, n.x, n.y, n.z, fx, fy});
             }
         }
         std::vector<std::uint32_t> indices;
@@ -504,14 +515,17 @@ struct GlRenderer::State {
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                     vertices.data(), GL_STATIC_DRAW);
         for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                              reinterpret_cast<void*>(6 * sizeof(float)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
         gpu.count = static_cast<GLsizei>(indices.size());
         glBindVertexArray(0);
@@ -527,14 +541,18 @@ struct GlRenderer::State {
             for (int col = 0; col < a; ++col) {
                 for (int l = 0; l < std::min(layers, 8); ++l) {
                     auto& target = l < 4 ? first : second;
-                    target[(static_cast<std::size_t>(row) * a + col) * 4 + static_cast<std::size_t>(l % 4)] =
-                        static_cast<std::uint8_t>(std::clamp(data->Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
+                    target[(static_cast<std::size_t>(row) * a + col) * 4 +
+                           static_cast<std::size_t>(l % 4)] =
+                        static_cast<std::uint8_t>(
+                            std::clamp(data->Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
                 }
             }
         }
-        for (auto [texture, pixels] : {std::pair{gpu.splat0, &first}, std::pair{gpu.splat1, &second}}) {
+        for (auto [texture, pixels] :
+             {std::pair{gpu.splat0, &first}, std::pair{gpu.splat1, &second}}) {
             glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels->data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -572,8 +590,10 @@ struct GlRenderer::State {
 };
 
 bool GlRenderer::State::Setup(int width, int height, std::string& error) {
-    const std::string meshFragment = std::string(kMeshFragmentHead) + kShadowGlsl + kMeshFragmentBody;
-    const std::string terrainFragment = std::string(kTerrainFragmentHead) + kShadowGlsl + kTerrainFragmentBody;
+    const std::string meshFragment =
+        std::string(kMeshFragmentHead) + kShadowGlsl + kMeshFragmentBody;
+    const std::string terrainFragment =
+        std::string(kTerrainFragmentHead) + kShadowGlsl + kTerrainFragmentBody;
     meshProgram = Link(kMeshVertex, meshFragment.c_str(), error);
     terrainProgram = Link(kTerrainVertex, terrainFragment.c_str(), error);
     skyProgram = Link(kSkyVertex, kSkyFragment, error);
@@ -581,8 +601,8 @@ bool GlRenderer::State::Setup(int width, int height, std::string& error) {
     depthProgram = Link(kMeshVertex, kDepthFragment, error);
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -600,8 +620,8 @@ bool GlRenderer::State::Setup(int width, int height, std::string& error) {
     glGenTextures(1, &layers);
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
     const auto pixels = LayerPixels();
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerTextureSize, kLayerTextureSize, 7, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerTextureSize, kLayerTextureSize, 7, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -633,13 +653,14 @@ GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, std::string& error) {
     auto state = std::make_unique<State>();
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
         error = "EGL has no eglGetPlatformDisplayEXT: no headless OpenGL ES";
         return nullptr;
     }
-    state->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    state->display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (state->display == EGL_NO_DISPLAY || !eglInitialize(state->display, &major, &minor)) {
         error = "EGL's surfaceless platform is not available (is Mesa installed?)";
@@ -652,8 +673,8 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
     eglChooseConfig(state->display, configAttributes, &config, 1, &count);
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-    state->context = eglCreateContext(state->display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                      contextAttributes);
+    state->context = eglCreateContext(state->display, count > 0 ? config : EGL_NO_CONFIG_KHR,
+                                      EGL_NO_CONTEXT, contextAttributes);
     if (state->context == EGL_NO_CONTEXT ||
         !eglMakeCurrent(state->display, EGL_NO_SURFACE, EGL_NO_SURFACE, state->context)) {
         error = "no OpenGL ES 3 context could be made";
@@ -663,8 +684,9 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::CreateWindowed(int width, int height, const std::string& title,
-                                                        std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::CreateWindowed(int width, int height,
+                                                       const std::string& title,
+                                                       std::string& error) {
     if (!glfwInit()) {
         error = "no display for a window (is DISPLAY set?)";
         return nullptr;
@@ -695,17 +717,39 @@ bool GlRenderer::Present() {
     glfwGetFramebufferSize(s.window, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.main.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, s.main.width, s.main.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, s.main.width, s.main.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (s.captureWindow && w > 0 && h > 0) {
+        // What the window shows, read from its own surface before the swap.
+        s.captureWindow = false;
+        std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        s.windowPixels.resize(bottomUp.size());
+        const std::size_t stride = static_cast<std::size_t>(w) * 4;
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(&s.windowPixels[static_cast<std::size_t>(y) * stride],
+                        &bottomUp[static_cast<std::size_t>(h - 1 - y) * stride], stride);
+        }
+        s.windowWidth = w;
+        s.windowHeight = h;
+    }
     glfwSwapBuffers(s.window);
     glfwPollEvents();
-    double x = 0, y = 0;
-    glfwGetCursorPos(s.window, &x, &y);
     int ww = 1, wh = 1;
     glfwGetWindowSize(s.window, &ww, &wh);
-    // The pointer in main-view pixels, whatever the window's size.
-    s.pointer = {static_cast<float>(x) * s.main.width / std::max(ww, 1), static_cast<float>(y) * s.main.height / std::max(wh, 1)};
-    s.pointerDown = glfwGetMouseButton(s.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    if (!s.scriptedPointer) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(s.window, &x, &y);
+        // The pointer in main-view pixels, whatever the window's size.
+        s.pointer = {static_cast<float>(x) * s.main.width / std::max(ww, 1),
+                     static_cast<float>(y) * s.main.height / std::max(wh, 1)};
+        s.pointerDown = glfwGetMouseButton(s.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    }
+    // A resized window gets a main view of its new size from the next frame on.
+    glfwGetFramebufferSize(s.window, &w, &h);
+    if (w > 0 && h > 0 && (w != s.main.width || h != s.main.height)) Resize(w, h);
     return !glfwWindowShouldClose(s.window);
 }
 
@@ -726,6 +770,23 @@ int GlRenderer::DrawCalls() const { return _state->drawCalls; }
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
     _state->pointer = position;
     _state->pointerDown = down;
+    _state->scriptedPointer = true;
+}
+
+void GlRenderer::ReleasePointer() { _state->scriptedPointer = false; }
+
+void GlRenderer::Resize(int width, int height) {
+    State& s = *_state;
+    s.Current();
+    MakeTarget(s.main, std::max(1, width), std::max(1, height));
+}
+
+void GlRenderer::CaptureWindowOnPresent() { _state->captureWindow = true; }
+
+const std::vector<std::uint8_t>& GlRenderer::WindowPixels(int& width, int& height) const {
+    width = _state->windowWidth;
+    height = _state->windowHeight;
+    return _state->windowPixels;
 }
 
 void GlRenderer::DrawUi(Engine& engine) {
@@ -741,7 +802,9 @@ void GlRenderer::DrawUi(Engine& engine) {
             root->GetComponentsInChildren(panels);
         }
     }
-    auto shown = [](const Component& c) { return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy(); };
+    auto shown = [](const Component& c) {
+        return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy();
+    };
     ImGui::SetCurrentContext(s.ui);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(s.main.width), static_cast<float>(s.main.height));
@@ -750,13 +813,14 @@ void GlRenderer::DrawUi(Engine& engine) {
     io.MouseDown[0] = s.pointerDown;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    const ImGuiWindowFlags bare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                  ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+    const ImGuiWindowFlags bare =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
     int index = 0;
     auto place = [&](const Vector2& anchor) {
-        ImGui::SetNextWindowPos(ImVec2(anchor.x * io.DisplaySize.x, anchor.y * io.DisplaySize.y), ImGuiCond_Always,
-                                ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowPos(ImVec2(anchor.x * io.DisplaySize.x, anchor.y * io.DisplaySize.y),
+                                ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     };
     std::vector<std::function<void()>> clicked;
     for (UiPanel* panel : panels) {
@@ -764,9 +828,11 @@ void GlRenderer::DrawUi(Engine& engine) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(io.DisplaySize);
         ImGui::SetNextWindowBgAlpha(0.55f);
-        ImGui::Begin(("##panel" + std::to_string(index++)).c_str(), nullptr, bare & ~ImGuiWindowFlags_AlwaysAutoResize);
+        ImGui::Begin(("##panel" + std::to_string(index++)).c_str(), nullptr,
+                     bare & ~ImGuiWindowFlags_AlwaysAutoResize);
         const ImVec2 size = ImGui::CalcTextSize(panel->Text.c_str());
-        ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f, (io.DisplaySize.y - size.y) * 0.5f));
+        ImGui::SetCursorPos(
+            ImVec2((io.DisplaySize.x - size.x) * 0.5f, (io.DisplaySize.y - size.y) * 0.5f));
         ImGui::TextUnformatted(panel->Text.c_str());
         ImGui::End();
     }
@@ -776,7 +842,8 @@ void GlRenderer::DrawUi(Engine& engine) {
         ImGui::SetNextWindowBgAlpha(text->Background ? 0.6f : 0.0f);
         ImGui::Begin(("##text" + std::to_string(index++)).c_str(), nullptr, bare);
         ImGui::SetWindowFontScale(text->Scale);
-        ImGui::TextColored(ImVec4(text->Color.r, text->Color.g, text->Color.b, 1.0f), "%s", text->Text.c_str());
+        ImGui::TextColored(ImVec4(text->Color.r, text->Color.g, text->Color.b, 1.0f), "%s",
+                           text->Text.c_str());
         ImGui::End();
     }
     for (UiButton* button : buttons) {
@@ -784,7 +851,8 @@ void GlRenderer::DrawUi(Engine& engine) {
         place(button->Anchor);
         ImGui::SetNextWindowBgAlpha(0.0f);
         ImGui::Begin(("##button" + std::to_string(index++)).c_str(), nullptr, bare);
-        if (ImGui::Button(button->Label.c_str(), ImVec2(0, 0)) && button->OnClick) clicked.push_back(button->OnClick);
+        if (ImGui::Button(button->Label.c_str(), ImVec2(0, 0)) && button->OnClick)
+            clicked.push_back(button->OnClick);
         ImGui::End();
     }
     ImGui::Render();
@@ -844,10 +912,11 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
                          glm::inverse(camera.Owner().GetTransform().LocalToWorld());
     const float aspect = static_cast<float>(target->width) / static_cast<float>(target->height);
     const Matrix4 projection =
-        camera.Orthographic
-            ? glm::ortho(-camera.OrthographicSize * aspect, camera.OrthographicSize * aspect, -camera.OrthographicSize,
-                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
-            : glm::perspective(glm::radians(camera.FieldOfView), aspect, camera.NearClip, camera.FarClip);
+        camera.Orthographic ? glm::ortho(-camera.OrthographicSize * aspect,
+                                         camera.OrthographicSize * aspect, -camera.OrthographicSize,
+                                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
+                            : glm::perspective(glm::radians(camera.FieldOfView), aspect,
+                                               camera.NearClip, camera.FarClip);
     const Matrix4 viewProjection = projection * view;
 
     std::vector<Terrain*> terrains;
@@ -871,7 +940,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
             break;
         }
     }
-    const Vector3 light = glm::normalize(sun ? sun->Owner().GetTransform().Forward() : LightDirection);
+    const Vector3 light =
+        glm::normalize(sun ? sun->Owner().GetTransform().Forward() : LightDirection);
 
     // Shadows for views into the main picture: the depth of the casters seen from the sun over
     // a square around the point the camera looks at.
@@ -895,12 +965,16 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         glUseProgram(s.depthProgram);
-        glUniformMatrix4fv(glGetUniformLocation(s.depthProgram, "uViewProj"), 1, GL_FALSE, &lightViewProjection[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(s.depthProgram, "uViewProj"), 1, GL_FALSE,
+                           &lightViewProjection[0][0]);
         std::map<const Mesh*, std::vector<Matrix4>> casters;
         for (Renderer* renderer : renderers) {
             if (!visible(*renderer) || !renderer->SharedMesh || !renderer->CastShadows) continue;
-            if (renderer->SharedMaterial && (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit)) continue;
-            casters[renderer->SharedMesh.get()].push_back(renderer->Owner().GetTransform().LocalToWorld());
+            if (renderer->SharedMaterial &&
+                (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
+                continue;
+            casters[renderer->SharedMesh.get()].push_back(
+                renderer->Owner().GetTransform().LocalToWorld());
         }
         for (Renderer* renderer : renderers) {
             auto it = casters.find(renderer->SharedMesh.get());
@@ -908,7 +982,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
             GpuMesh& gpu = s.Upload(renderer->SharedMesh);
             glBindVertexArray(gpu.vao);
             glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(it->second.size() * sizeof(Matrix4)),
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(it->second.size() * sizeof(Matrix4)),
                          it->second.data(), GL_STREAM_DRAW);
             glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(it->second.size()));
@@ -925,11 +1000,13 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
-        glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE, &lightViewProjection[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
+                           &lightViewProjection[0][0]);
     }
 
     glUseProgram(s.terrainProgram);
-    glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uViewProj"), 1, GL_FALSE,
+                       &viewProjection[0][0]);
     glUniform3fv(glGetUniformLocation(s.terrainProgram, "uLight"), 1, &light[0]);
     float tiles[7];
     for (int i = 0; i < 7; ++i) tiles[i] = kLooks[i].tile;
@@ -940,8 +1017,10 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     for (Terrain* terrain : terrains) {
         if (!visible(*terrain) || !terrain->Data) continue;
         GpuTerrain& gpu = s.Upload(terrain->Data);
-        const Matrix4 model = glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position());
-        glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uModel"), 1, GL_FALSE, &model[0][0]);
+        const Matrix4 model =
+            glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position());
+        glUniformMatrix4fv(glGetUniformLocation(s.terrainProgram, "uModel"), 1, GL_FALSE,
+                           &model[0][0]);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu.splat0);
         glActiveTexture(GL_TEXTURE1);
@@ -959,7 +1038,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     glActiveTexture(GL_TEXTURE0);
 
     glUseProgram(s.meshProgram);
-    glUniformMatrix4fv(glGetUniformLocation(s.meshProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(glGetUniformLocation(s.meshProgram, "uViewProj"), 1, GL_FALSE,
+                       &viewProjection[0][0]);
     glUniform3fv(glGetUniformLocation(s.meshProgram, "uLight"), 1, &light[0]);
     const GLint colorLocation = glGetUniformLocation(s.meshProgram, "uColor");
     const GLint unlitLocation = glGetUniformLocation(s.meshProgram, "uUnlit");
@@ -984,12 +1064,15 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         GpuMesh& gpu = s.Upload(batch.front()->SharedMesh);
         if (gpu.count == 0) continue;
         models.clear();
-        for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+        for (Renderer* renderer : batch)
+            models.push_back(renderer->Owner().GetTransform().LocalToWorld());
         const Material fallback;
         const Material& material = key.second ? *key.second : fallback;
-        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
+        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b,
+                    material.Alpha);
         glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
-        glUniform1i(glGetUniformLocation(s.meshProgram, "uReceive"), batch.front()->ReceiveShadows ? 1 : 0);
+        glUniform1i(glGetUniformLocation(s.meshProgram, "uReceive"),
+                    batch.front()->ReceiveShadows ? 1 : 0);
         const bool textured = !material.Texture.empty();
         glUniform1i(glGetUniformLocation(s.meshProgram, "uTextured"), textured ? 1 : 0);
         if (textured) {
@@ -997,14 +1080,16 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
             glActiveTexture(GL_TEXTURE4);
             glBindTexture(GL_TEXTURE_2D, texture);
             glUniform1i(glGetUniformLocation(s.meshProgram, "uTexture"), 4);
-            glUniform2f(glGetUniformLocation(s.meshProgram, "uTiling"), material.Tiling.x, material.Tiling.y);
+            glUniform2f(glGetUniformLocation(s.meshProgram, "uTiling"), material.Tiling.x,
+                        material.Tiling.y);
             glActiveTexture(GL_TEXTURE0);
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
-                     GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)),
+                     models.data(), GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(models.size()));
         ++s.drawCalls;
     }
     // Text last, blended over what is drawn, without writing depth.
@@ -1013,7 +1098,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glUseProgram(s.textProgram);
-        glUniformMatrix4fv(glGetUniformLocation(s.textProgram, "uViewProj"), 1, GL_FALSE, &viewProjection[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(s.textProgram, "uViewProj"), 1, GL_FALSE,
+                           &viewProjection[0][0]);
         glUniform1i(glGetUniformLocation(s.textProgram, "uAtlas"), 0);
         for (const auto& key : texts) {
             const auto& batch = batches[key];
@@ -1027,25 +1113,29 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
                 atlas.first = material.Font;
                 glBindTexture(GL_TEXTURE_2D, atlas.second);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, material.Font->AtlasWidth(), material.Font->AtlasHeight(), 0, GL_RED,
-                             GL_UNSIGNED_BYTE, material.Font->Atlas().data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, material.Font->AtlasWidth(),
+                             material.Font->AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                             material.Font->Atlas().data());
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             }
             models.clear();
-            for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+            for (Renderer* renderer : batch)
+                models.push_back(renderer->Owner().GetTransform().LocalToWorld());
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, atlas.second);
-            glUniform4f(glGetUniformLocation(s.textProgram, "uColor"), material.Color.r, material.Color.g, material.Color.b,
-                        material.Alpha);
-            glUniform3fv(glGetUniformLocation(s.textProgram, "uOutline"), 1, &material.OutlineColor[0]);
+            glUniform4f(glGetUniformLocation(s.textProgram, "uColor"), material.Color.r,
+                        material.Color.g, material.Color.b, material.Alpha);
+            glUniform3fv(glGetUniformLocation(s.textProgram, "uOutline"), 1,
+                         &material.OutlineColor[0]);
             glBindVertexArray(gpu.vao);
             glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
-                         GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)),
+                         models.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(models.size()));
             ++s.drawCalls;
         }
         glDepthMask(GL_TRUE);
@@ -1059,7 +1149,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         texture.Height = target->height;
         texture.Pixels.resize(static_cast<std::size_t>(target->width) * target->height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels.data());
+        glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture.Pixels.data());
     }
 }
 
@@ -1075,8 +1166,8 @@ std::vector<std::uint8_t> GlRenderer::ReadMainView() const {
     std::vector<std::uint8_t> topDown(bottomUp.size());
     const std::size_t stride = static_cast<std::size_t>(w) * 4;
     for (int y = 0; y < h; ++y) {
-        std::memcpy(&topDown[static_cast<std::size_t>(y) * stride], &bottomUp[static_cast<std::size_t>(h - 1 - y) * stride],
-                    stride);
+        std::memcpy(&topDown[static_cast<std::size_t>(y) * stride],
+                    &bottomUp[static_cast<std::size_t>(h - 1 - y) * stride], stride);
     }
     return topDown;
 }
@@ -1090,18 +1181,35 @@ bool GlRenderer::WritePng(const std::string& path, std::string& error) const {
     return true;
 }
 
-bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path, std::string& error) {
+bool GlRenderer::WritePng(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba, std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path,
+                          std::string& error) {
     const std::size_t stride = static_cast<std::size_t>(texture.Width) * 4;
-    if (texture.Width <= 0 || texture.Height <= 0 || texture.Pixels.size() < stride * texture.Height) {
+    if (texture.Width <= 0 || texture.Height <= 0 ||
+        texture.Pixels.size() < stride * texture.Height) {
         error = "the render texture holds no picture";
         return false;
     }
     std::vector<std::uint8_t> topDown(stride * texture.Height);
     for (int y = 0; y < texture.Height; ++y) {
         std::memcpy(&topDown[static_cast<std::size_t>(y) * stride],
-                    &texture.Pixels[static_cast<std::size_t>(texture.Height - 1 - y) * stride], stride);
+                    &texture.Pixels[static_cast<std::size_t>(texture.Height - 1 - y) * stride],
+                    stride);
     }
-    if (!stbi_write_png(path.c_str(), texture.Width, texture.Height, 4, topDown.data(), static_cast<int>(stride))) {
+    if (!stbi_write_png(path.c_str(), texture.Width, texture.Height, 4, topDown.data(),
+                        static_cast<int>(stride))) {
         error = "cannot write " + path;
         return false;
     }

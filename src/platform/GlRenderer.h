@@ -20,8 +20,8 @@ public:
     static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
     // In a desktop window (GLFW, OpenGL ES 3 through EGL). Null, with the reason, without a
     // display or a context.
-    static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height, const std::string& title,
-                                                      std::string& error);
+    static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height,
+                                                      const std::string& title, std::string& error);
 
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
@@ -44,9 +44,19 @@ public:
     bool WritePng(const std::string& path, std::string& error) const;
     // A camera's render texture as PNG (its rows are stored from the bottom up).
     static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
+    // Any RGBA8 picture, rows from the top.
+    static bool WritePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba, std::string& error);
 
-    // The pointer, in main-view pixels from the top left, for the on-screen buttons.
+    // The pointer, in main-view pixels from the top left, for the on-screen buttons. In a window
+    // it stays where it is put (a scripted pointer) until released back to the window's mouse.
     void SetPointer(const Vector2& position, bool down);
+    void ReleasePointer();
+    // A main view of a new size (a window does this itself when it is resized).
+    void Resize(int width, int height);
+    // The next Present keeps a copy of what the window then shows (RGBA8, rows from the top).
+    void CaptureWindowOnPresent();
+    const std::vector<std::uint8_t>& WindowPixels(int& width, int& height) const;
     // Draws the engine's screen-space elements over the main view and runs the clicked buttons'
     // actions; RenderCameras does this after the cameras.
     void DrawUi(Engine& engine);

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "coursedata/ShapeFile.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "platform/SingleInstance.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace golfview {
+
+// The standalone course viewer: reads every plain shapefile of one course folder, builds one
+// hole at a time with the course around it, and offers buttons for the hole, the elevation grid
+// step, the height source and elevation on or off.
+class CourseTerrainLoader1 : public platform::Component,
+                             public platform::SingleInstance<CourseTerrainLoader1> {
+public:
+    // Scene set-up.
+    std::shared_ptr<const platform::Material> BorderMat;
+    std::vector<platform::ObjectTemplate> TreeTemplates;
+    platform::ObjectTemplate FlagTemplate;
+    platform::ObjectTemplate DistanceTemplate;
+    platform::ObjectTemplate PathTemplate;
+    std::string FolderName;
+    // The app's persistent-data folder (courses to view) and packaged assets folder (elevation
+    // files for the hole-only height source).
+    std::string PersistentDataPath;
+    std::string AssetsPath;
+    platform::ObjectRef HoleTerrain, CourseTerrain, OuterPlane;
+    platform::ObjectRef TerrainLayerSet1, TerrainLayerSet2;
+    platform::ObjectRef HoleNoLabel, ElevationIntervalLabel, MessageLabel, SourceToggleText,
+        ElevationToggleText;
+    platform::ObjectRef HoleSelectionUI, LoadingView;
+    bool RenderAllHoles = false;
+    bool HeightFromShape = true;
+    bool UseElevation = true;
+    // Called when the scene's close button asks for the menu.
+    std::function<void()> MenuRequested;
+    // Called after each hole is built, with its number.
+    std::function<void(int)> HoleBuilt;
+
+    int SmoothingStepFactor = 1;
+    std::vector<int> SmoothingStepValues{1, 2};
+    static constexpr float EarthsRadius = 6378137.0f;
+    static constexpr float DegreeToRadians = 0.017453292519943f;
+
+    void NextHoleButtonClick();
+    void PrevHoleButtonClick();
+    void ElevationPlusButtonClick();
+    void ElevationMinusButtonClick();
+    void HeightSourceToggleClick();
+    void HandleElevationToggleClick();
+    void CloseButtonClick();
+    void FlyButtonClick();
+
+    int HoleNumber() const { return _holeNumber; }
+    bool CourseTerrainCreated() const { return _courseTerrainCreated; }
+    int SmoothingValIndex() const { return _smoothingValIndex; }
+    const std::vector<std::shared_ptr<ShapeFile>>& ShapeFiles() const { return _shapeFiles; }
+    const std::vector<platform::ObjectRef>& HoleItems() const { return _holeItems; }
+    // The fly-over path handed to the camera rig for the hole built last.
+    const std::vector<platform::Vector3>& FlyPath() const { return _flyPath; }
+    // The distance labels of the hole built last: green front, green back, then the bunkers.
+    std::vector<std::string> LabelTexts() const;
+
+    // The course's base reference point: the smallest x, y and z over every point.
+    static ShapePoint BaseReference(const std::vector<std::shared_ptr<ShapeFile>>& files);
+    // The ring of a border: each point moved `width` to the left of the way from the point before.
+    static std::vector<platform::Vector2> BorderRing(const std::vector<platform::Vector2>& points,
+                                                     float width);
+    // Green front and back points on the green's outline (see the viewer's own rule).
+    static std::pair<platform::Vector3, platform::Vector3> GreenFrontBack(
+        const std::vector<platform::Vector3>& outline, const platform::Vector3& lastPathPoint,
+        const platform::Vector3& greenCenter);
+
+protected:
+    void Start() override;
+
+private:
+    void LoadCourse();
+    void Rebuild(bool withCourseTerrain);
+    platform::Routine BuildHole(bool withCourseTerrain);
+    const ShapeFile* File(std::string_view name) const;
+    RecordList HoleRecords(std::string_view name) const;
+    RecordList AllRecords(std::string_view name) const;
+    float TerrainHeight(const platform::Vector3& worldPos) const;
+    void SetText(const platform::ObjectRef& label, const std::string& text) const;
+    void MakeBorders(const RecordList& records, const std::string& layer, const ShapePoint& base,
+                     platform::SceneObject& parent);
+    platform::SceneObject* MakeLabel(const platform::Vector3& at, float distance);
+    void ShowIntervalLabel();
+
+    int _holeNumber = 1;
+    int _smoothingValIndex = 0;
+    std::vector<platform::ObjectRef> _holeItems;
+    std::vector<platform::ObjectRef> _labels;
+    float _camPathDistanceStep = 20.0f;
+    float _scaleFactor = 1.0f;
+    bool _courseTerrainCreated = false;
+    std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;
+    std::vector<platform::Vector3> _flyPath;
+    platform::Vector3 _teeCenter{0.0f};
+};
+
+}  // namespace golfview

@@ -1,0 +1,327 @@
+#include "demo/DemoApp.h"
+
+#include "camera/FollowTarget.h"
+#include "camera/MovementController.h"
+#include "demo/CourseTerrainLoader1.h"
+#include "demo/DemoControllers.h"
+#include "holeview/SceneAssets.h"
+#include "host/Hole3DViewController.h"
+#include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/Physics.h"
+#include "platform/Terrain.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
+#include "scene/CourseSceneDataLoader.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace golfview::demo {
+namespace {
+
+constexpr int kHoleTerrainLayer = 11;
+constexpr int kCourseTerrainLayer = 12;
+
+std::shared_ptr<const platform::Material> Lit(const char* name, float r, float g, float b) {
+    auto material = std::make_shared<platform::Material>();
+    material->Name = name;
+    material->Color = {r, g, b};
+    return material;
+}
+
+platform::UiButton& Button(platform::SceneObject& parent, const std::string& name,
+                           const std::string& label, platform::Vector2 anchor,
+                           std::function<void()> onClick) {
+    platform::SceneObject& object = parent.CreateChild(name);
+    auto& button = object.AddComponent<platform::UiButton>();
+    button.Label = label;
+    button.Anchor = anchor;
+    button.OnClick = std::move(onClick);
+    return button;
+}
+
+platform::UiText& Text(platform::SceneObject& parent, const std::string& name,
+                       platform::Vector2 anchor, float scale = 1.0f) {
+    platform::SceneObject& object = parent.CreateChild(name);
+    auto& text = object.AddComponent<platform::UiText>();
+    text.Anchor = anchor;
+    text.Scale = scale;
+    return text;
+}
+
+// The camera the scene's views are seen through, trailing a rig as in the hole view.
+platform::SceneObject& CameraRig(platform::Scene& scene) {
+    platform::SceneObject& rig = scene.CreateRoot("MovementRig");
+    rig.AddComponent<platform::CharacterController>().Radius = 1.0f;
+    rig.AddComponent<MovementController>();
+    platform::SceneObject& sun = scene.CreateRoot("Sun");
+    sun.AddComponent<platform::DirectionalLight>();
+    sun.GetTransform().SetEulerAngles({36.0f, 330.0f, 0.0f});
+    platform::SceneObject& cameraObject = scene.CreateRoot("MainCamera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.IsMain = true;
+    camera.FarClip = 3000.0f;
+    camera.CullingMask = ~((1u << CourseSceneDataLoader::kLayerIndex) | (1u << 10));
+    auto& follow = cameraObject.AddComponent<FollowTarget>();
+    follow.Target = &rig;
+    follow.LightSource = &sun;
+    follow.LookDownAngle = 14.0f;
+    follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
+    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
+    rig.GetComponent<MovementController>()->CameraObject = &cameraObject;
+    return cameraObject;
+}
+
+void BuildMenu(platform::Scene& scene, const DemoAppConfig& config, platform::Engine& engine) {
+    platform::SceneObject& cameraObject = scene.CreateRoot("MenuCamera");
+    cameraObject.AddComponent<platform::Camera>().IsMain = true;
+    platform::SceneObject& root = scene.CreateRoot("MenuSceneController");
+    auto& menu = root.AddComponent<MenuSceneController>();
+    platform::Engine* e = &engine;
+    menu.LoadScene = [e](const std::string& name) { e->LoadSceneSingle(name); };
+    Text(root, "Title", {0.5f, 0.12f}, 2.0f).Text = "golfview";
+    Text(root, "Folder", {0.5f, 0.2f}).Text = "Courses in " + config.DataPath;
+    for (std::size_t i = 0; i < kDemoCourseNames.size(); ++i) {
+        const std::string name(kDemoCourseNames[i]);
+        const bool present =
+            std::filesystem::is_directory(std::filesystem::path(config.DataPath) / name);
+        MenuSceneController* controller = &menu;
+        Button(root, "Course" + SceneNameOf(name),
+               SceneNameOf(name) + (present ? "" : " (missing)"),
+               {0.5f, 0.3f + 0.075f * static_cast<float>(i)},
+               [controller, name] { controller->LoadCourseButtonClick(name); });
+    }
+    Button(root, "HarnessButton", "Test harness", {0.38f, 0.8f},
+           [e] { e->LoadSceneSingle("Harness"); });
+    Button(root, "DelaunayButton", "Delaunay preview", {0.62f, 0.8f},
+           [e] { e->LoadSceneSingle("Delaunay"); });
+}
+
+void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
+                       const std::string& dataPath, const std::string& folderName,
+                       platform::Engine& engine) {
+    auto& meshes = scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
+    assets::ConfigureSceneLoader(meshes);
+    // The viewer's own material rule: "sand" takes the rough material, other names the sand one.
+    std::swap(meshes.SandMat, meshes.RoughMat);
+    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 513, 1024);
+    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
+    assets::CreateLayerCamera(scene, 1024, "TerrainLayerSet1", CourseSceneDataLoader::kLayerIndex);
+    assets::CreateLayerCamera(scene, 1024, "TerrainLayerSet2", 10);
+    CameraRig(scene);
+
+    platform::SceneObject& plane = scene.CreateRoot("OuterPlane");
+    auto& planeRenderer = plane.AddComponent<platform::Renderer>();
+    auto planeMesh = std::make_shared<platform::Mesh>();
+    constexpr float kHalf = 20000.0f;
+    planeMesh->Positions = {{-kHalf, -0.5f, -kHalf},
+                            {kHalf, -0.5f, -kHalf},
+                            {kHalf, -0.5f, kHalf},
+                            {-kHalf, -0.5f, kHalf}};
+    planeMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    planeMesh->Triangles = {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3};
+    planeRenderer.SharedMesh = planeMesh;
+    planeRenderer.SharedMaterial = Lit("outer plane", 0.27f, 0.42f, 0.18f);
+    planeRenderer.CastShadows = false;
+    plane.SetActive(false);
+
+    platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader1");
+    auto& viewer = root.AddComponent<CourseTerrainLoader1>();
+    viewer.FolderName = folderName;
+    viewer.PersistentDataPath = dataPath;
+    viewer.AssetsPath = config.AssetsPath;
+    viewer.HoleTerrain = scene.Find("HoleTerrain");
+    viewer.CourseTerrain = scene.Find("CourseTerrain");
+    viewer.OuterPlane = &plane;
+    viewer.TerrainLayerSet1 = scene.Find("TerrainLayerSet1");
+    viewer.TerrainLayerSet2 = scene.Find("TerrainLayerSet2");
+    // Borders and cart paths paint as the light sand layer around the shapes.
+    viewer.BorderMat = assets::LayerCodeMaterials().Sand;
+    const auto pathCode = assets::LayerCodeMaterials().Sand;
+    viewer.PathTemplate = [pathCode](platform::SceneObject& parent) {
+        platform::SceneObject& o = parent.CreateChild("Path");
+        auto& r = o.AddComponent<platform::Renderer>();
+        r.SharedMaterial = pathCode;
+        r.CastShadows = false;
+        return &o;
+    };
+    for (int variant = 0; variant < assets::kTreeVariants; ++variant) {
+        viewer.TreeTemplates.push_back(assets::TreeTemplate(variant));
+    }
+    viewer.FlagTemplate = assets::FlagTemplate();
+    viewer.DistanceTemplate = assets::DistanceTemplate(assets::LabelFont());
+    platform::Engine* e = &engine;
+    viewer.MenuRequested = [e] { e->LoadSceneSingle("Menu"); };
+
+    viewer.HoleNoLabel = &Text(root, "HoleNoLabel", {0.06f, 0.06f}, 1.3f).Owner();
+    viewer.ElevationIntervalLabel = &Text(root, "ElevationIntervalLabel", {0.94f, 0.06f}).Owner();
+    viewer.MessageLabel = &Text(root, "MessageLabel", {0.5f, 0.12f}, 0.7f).Owner();
+    platform::SceneObject& controls = root.CreateChild("HoleSelectionUI");
+    viewer.HoleSelectionUI = &controls;
+    CourseTerrainLoader1* v = &viewer;
+    constexpr float y = 0.94f;
+    Button(controls, "PrevHole", "< Prev", {0.06f, y}, [v] { v->PrevHoleButtonClick(); });
+    Button(controls, "NextHole", "Next >", {0.16f, y}, [v] { v->NextHoleButtonClick(); });
+    Button(controls, "ElevationMinus", "Elev -", {0.27f, y},
+           [v] { v->ElevationMinusButtonClick(); });
+    Button(controls, "ElevationPlus", "Elev +", {0.36f, y}, [v] { v->ElevationPlusButtonClick(); });
+    viewer.SourceToggleText = &Button(controls, "SourceToggle", "COURSE", {0.49f, y}, [v] {
+                                   v->HeightSourceToggleClick();
+                               }).Owner();
+    viewer.ElevationToggleText =
+        &Button(controls, "ElevationToggle", "WITH ELEVATION", {0.65f, y}, [v] {
+             v->HandleElevationToggleClick();
+         }).Owner();
+    Button(controls, "Fly", "Fly", {0.8f, y}, [v] { v->FlyButtonClick(); });
+    Button(controls, "Close", "Menu", {0.92f, y}, [v] { v->CloseButtonClick(); });
+    platform::SceneObject& loading = root.CreateChild("LoadingView");
+    loading.AddComponent<platform::UiPanel>().Text = "Loading course...";
+    loading.SetActive(false);
+    viewer.LoadingView = &loading;
+}
+
+void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform::Engine& engine) {
+    platform::SceneObject& cameraObject = scene.CreateRoot("HarnessCamera");
+    cameraObject.AddComponent<platform::Camera>();
+    platform::SceneObject& entry = scene.CreateRoot("Hole3DViewController");
+    auto& controller = entry.AddComponent<Hole3DViewController>();
+    platform::SceneObject& root = scene.CreateRoot("Hole3DViewControllerTester");
+    auto& tester = root.AddComponent<Hole3DViewControllerTester>();
+    tester.AssetsPath = config.AssetsPath;
+    tester._folderName = std::string(kDemoCourseNames.front());
+    Hole3DViewControllerTester* t = &tester;
+    std::vector<platform::ObjectRef> testItems;
+    testItems.emplace_back(&Button(root, "Load", "Load", {0.5f, 0.3f}, [t] { t->Load(); }).Owner());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string name(kDemoCourseNames[i]);
+        testItems.emplace_back(&Button(root, "LoadCourse" + SceneNameOf(name),
+                                       "Load course: " + name,
+                                       {0.5f, 0.38f + 0.07f * static_cast<float>(i)},
+                                       [t, name] { t->LoadCourse(name); })
+                                    .Owner());
+    }
+    controller.SetTestUIItems(testItems);
+    platform::Engine* e = &engine;
+    constexpr float y = 0.94f;
+    Button(root, "NextHole", "Next hole", {0.06f, y}, [t] { t->ShowHole(); });
+    Button(root, "Unit", "Unit", {0.15f, y}, [t] {
+        t->_preferences.DistanceUnit = t->_preferences.DistanceUnit == DistanceUnitType::Meter
+                                           ? DistanceUnitType::Yard
+                                           : DistanceUnitType::Meter;
+        t->ChangeSettings();
+    });
+    Button(root, "Gps", "GPS", {0.22f, y}, [t] {
+        t->_preferences.GPSEnabled = !t->_preferences.GPSEnabled;
+        t->ChangeSettings();
+    });
+    Button(root, "AutoZoom", "Auto zoom", {0.3f, y}, [t] {
+        t->_preferences.AutoZoomEnabled = !t->_preferences.AutoZoomEnabled;
+        t->ChangeSettings();
+    });
+    Button(root, "Layup", "Layup", {0.39f, y}, [t] {
+        t->_preferences.LayupPlanningEnabled = !t->_preferences.LayupPlanningEnabled;
+        t->ChangeSettings();
+    });
+    Button(root, "ChangeSettings", "Settings", {0.47f, y}, [t] { t->ChangeSettings(); });
+    Button(root, "Fly", "Fly", {0.55f, y}, [] {
+        if (MovementController* rig = MovementController::Instance()) rig->Fly();
+    });
+    Button(root, "InputMode", "Move/Turn", {0.63f, y}, [] {
+        if (MovementController* rig = MovementController::Instance()) rig->HandleInputModeToggle();
+    });
+    Button(root, "Unload", "Unload", {0.73f, y}, [t] {
+        t->Unload(t->LoadedSceneIndex());
+        if (Hole3DViewController* c = Hole3DViewController::Instance()) c->ShowTestUI(true);
+    });
+    Button(root, "Menu", "Menu", {0.92f, y}, [e] { e->LoadSceneSingle("Menu"); });
+}
+
+void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
+                   const std::string& folderName, platform::Engine& engine) {
+    platform::SceneObject& cameraObject = scene.CreateRoot("DelaunayCamera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.IsMain = true;
+    camera.FarClip = 6000.0f;
+    platform::SceneObject& sun = scene.CreateRoot("Sun");
+    sun.AddComponent<platform::DirectionalLight>();
+    sun.GetTransform().SetEulerAngles({40.0f, 330.0f, 0.0f});
+    platform::Terrain& ground =
+        assets::CreateTerrain(scene, "GroundTerrain", kHoleTerrainLayer, 257, 256);
+    platform::SceneObject& root = scene.CreateRoot("DelaunayTerrain");
+    auto& preview = root.AddComponent<DelaunayTerrain>();
+    preview.FolderName = folderName;
+    preview.DataPath = config.AssetsPath;
+    preview.GroundTerrain = &ground.Owner();
+    preview.chunkTemplate = assets::ChunkTemplate();
+    preview.GreenMat = Lit("green", 0.35f, 0.75f, 0.3f);
+    preview.FairwayMat = Lit("fairway", 0.42f, 0.68f, 0.28f);
+    preview.BunkerMat = Lit("bunker", 0.9f, 0.84f, 0.62f);
+    preview.TeeBoxMat = Lit("teebox", 0.38f, 0.72f, 0.32f);
+    preview.WaterMat = Lit("water", 0.25f, 0.45f, 0.75f);
+    preview.RoughMat = Lit("rough", 0.3f, 0.5f, 0.22f);
+    for (int variant = 0; variant < assets::kTreeVariants; ++variant) {
+        preview.TreeTemplates.push_back(assets::TreeTemplate(variant));
+    }
+    preview.FlagTemplate = assets::FlagTemplate();
+    DelaunayTerrain* p = &preview;
+    platform::SceneObject* cam = &cameraObject;
+    Button(root, "Render", "Render", {0.5f, 0.94f}, [p, cam] {
+        p->HandleRenderButtonClick();
+        // Look at the preview from its south-west, above.
+        if (platform::SceneObject* g = p->GroundTerrain.Get()) {
+            const auto* t = g->GetComponent<platform::Terrain>();
+            const platform::Vector3 corner = g->GetTransform().Position();
+            const platform::Vector3 size = t && t->Data ? t->Data->Size : platform::Vector3(500.0f);
+            const platform::Vector3 centre =
+                corner + platform::Vector3(size.x * 0.5f, 0.0f, size.z * 0.5f);
+            const float reach = std::max(size.x, size.z);
+            cam->GetTransform().SetPosition(
+                centre + platform::Vector3(-0.35f * reach, 0.45f * reach, -0.35f * reach));
+            cam->GetTransform().SetRotation(
+                platform::LookRotation(centre - cam->GetTransform().Position()));
+        }
+    });
+    platform::Engine* e = &engine;
+    Button(root, "Menu", "Menu", {0.92f, 0.94f}, [e] { e->LoadSceneSingle("Menu"); });
+    Text(root, "Folder", {0.5f, 0.06f}).Text = config.AssetsPath + "/" + folderName;
+}
+
+}  // namespace
+
+void InstallDemoScenes(Viewer& viewer, const DemoAppConfig& config) {
+    platform::Engine& engine = viewer.GetEngine();
+    for (int index = 2; index <= 5; ++index)
+        viewer.RegisterHoleViewScene(index, "HoleView" + std::to_string(index));
+    engine.RegisterScene(kMenuScene, "Menu", [config, &engine](platform::Scene& scene) {
+        BuildMenu(scene, config, engine);
+    });
+    for (std::size_t i = 0; i < kDemoCourseNames.size(); ++i) {
+        const std::string name(kDemoCourseNames[i]);
+        engine.RegisterScene(kFirstCourseScene + static_cast<int>(i), SceneNameOf(name),
+                             [config, name, &engine](platform::Scene& scene) {
+                                 BuildCourseViewer(scene, config, config.DataPath, name, engine);
+                             });
+    }
+    const std::filesystem::path course(config.Course);
+    const std::string parent =
+        course.has_parent_path() ? course.parent_path().string() : std::string(".");
+    const std::string folder = course.filename().string();
+    engine.RegisterScene(kCourseFolderScene, "Course",
+                         [config, parent, folder, &engine](platform::Scene& scene) {
+                             BuildCourseViewer(scene, config, parent, folder, engine);
+                         });
+    engine.RegisterScene(kHarnessScene, "Harness", [config, &engine](platform::Scene& scene) {
+        BuildHarness(scene, config, engine);
+    });
+    const std::string delaunayFolder =
+        config.Course.empty() ? std::string(kDemoCourseNames.front()) : folder;
+    engine.RegisterScene(kDelaunayScene, "Delaunay",
+                         [config, delaunayFolder, &engine](platform::Scene& scene) {
+                             BuildDelaunay(scene, config, delaunayFolder, engine);
+                         });
+    platform::Engine::Scope scope(engine);
+    engine.LoadSceneSingle(config.Course.empty() ? "Menu" : "Course");
+}
+
+}  // namespace golfview::demo

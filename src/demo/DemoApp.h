@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/Viewer.h"
+
+#include <string>
+
+namespace golfview::demo {
+
+struct DemoAppConfig {
+    // The persistent-data folder: the course viewer's courses, one folder per demo course name.
+    std::string DataPath;
+    // The packaged assets folder: the harness's courses and the Delaunay preview's folders.
+    std::string AssetsPath;
+    // A course folder to open in the course viewer at once instead of the menu.
+    std::string Course;
+};
+
+// Build indices of the demo scenes; 1 to 5 load the hole view.
+inline constexpr int kMenuScene = 20;
+inline constexpr int kFirstCourseScene = 21;   // one per demo course name, in order
+inline constexpr int kCourseFolderScene = 27;  // the course given on the command line
+inline constexpr int kHarnessScene = 28;
+inline constexpr int kDelaunayScene = 29;
+
+// Registers the standalone viewer's scenes in a viewer's engine (the menu, a course viewer per
+// demo course, the test harness and the Delaunay preview) and opens the menu, or the course
+// viewer on `Course`.
+void InstallDemoScenes(Viewer& viewer, const DemoAppConfig& config);
+
+}  // namespace golfview::demo

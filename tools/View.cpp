@@ -1,0 +1,188 @@
+#include "CourseTools.h"
+
+#include "demo/CourseTerrainLoader1.h"
+#include "demo/DemoApp.h"
+#include "demo/HostScript.h"
+#include "host/Viewer.h"
+#include "platform/GlRenderer.h"
+#include "platform/Ui.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace golfview::tools {
+namespace {
+
+int Fail(const std::string& message) {
+    std::cerr << "golfview: " << message << '\n';
+    return 1;
+}
+
+// The host side of the viewer program: callbacks are printed.
+class PrintingHost : public platform::HostBridge {
+public:
+    explicit PrintingHost(const long long* frame) : _frame(frame) {}
+    void CallStatic(std::string_view, std::string_view method,
+                    std::span<const double> arguments) override {
+        std::cout << "frame " << *_frame << ": " << method;
+        for (double a : arguments) std::cout << ' ' << fmt::format("{}", a);
+        std::cout << '\n' << std::flush;
+    }
+
+private:
+    const long long* _frame;
+};
+
+platform::UiButton* FindButton(platform::Engine& engine, std::string_view name) {
+    for (platform::Scene* scene : engine.LoadedScenes()) {
+        platform::SceneObject* object = scene->Find(name);
+        if (object != nullptr && object->ActiveInHierarchy()) {
+            if (auto* button = object->GetComponent<platform::UiButton>()) return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int View(const ViewOptions& options) {
+    demo::DemoAppConfig config;
+    config.Course = options.Course;
+    config.DataPath = options.DataPath;
+    config.AssetsPath = options.AssetsPath.empty() ? options.DataPath : options.AssetsPath;
+    if (!config.Course.empty()) {
+        if (!std::filesystem::is_directory(config.Course))
+            return Fail(config.Course + " is not a course folder");
+        if (options.AssetsPath.empty()) {
+            const std::filesystem::path parent = std::filesystem::path(config.Course).parent_path();
+            config.AssetsPath = parent.empty() ? std::string(".") : parent.string();
+        }
+    }
+
+    std::string error;
+    std::unique_ptr<platform::GlRenderer> gl =
+        options.Headless
+            ? platform::GlRenderer::CreateHeadless(options.Width, options.Height, error)
+            : platform::GlRenderer::CreateWindowed(options.Width, options.Height, "golfview",
+                                                   error);
+    if (!gl) return Fail("cannot open the viewer: " + error);
+
+    long long frame = 0;
+    PrintingHost host(&frame);
+    ViewerConfig viewerConfig;
+    viewerConfig.PrivateKeyXml = platform::SecretString(options.PrivateKeyXml);
+    viewerConfig.Width = options.Width;
+    viewerConfig.Height = options.Height;
+    Viewer viewer(std::move(viewerConfig), &host);
+    platform::Engine& engine = viewer.GetEngine();
+    platform::Engine::Scope scope(engine);
+    std::unique_ptr<platform::LocationService> location;
+    auto log = [](const std::string& line) { std::cout << "log: " << line << '\n' << std::flush; };
+    if (!demo::MakeLocationSource(options.Location, engine, log, location)) {
+        return Fail("unknown location source '" + options.Location + "'");
+    }
+    struct LocationReset {
+        platform::Engine& engine;
+        ~LocationReset() { engine.SetLocation(nullptr); }
+    } locationReset{engine};
+    platform::LogCapture capture(engine.GetLog());
+    std::size_t logged = 0;
+    engine.SetRenderHook([&] { gl->RenderCameras(engine); });
+    demo::InstallDemoScenes(viewer, config);
+
+    int holesBuilt = 0;
+    bool open = true;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    auto runFrame = [&] {
+        gl->FeedInput(engine.GetInput());
+        // Scripted runs step a fixed sixtieth; a person at the window gets the real time.
+        const Clock::time_point now = Clock::now();
+        const double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        viewer.Tick(options.ScriptFile.empty() ? std::min(real, 0.1) : 1.0 / 60.0);
+        ++frame;
+        if (CourseTerrainLoader1* course = CourseTerrainLoader1::Instance()) {
+            if (!course->HoleBuilt) {
+                course->HoleBuilt = [&](int hole) {
+                    ++holesBuilt;
+                    std::cout << "frame " << frame << ": hole " << hole << " built\n" << std::flush;
+                };
+            }
+        }
+        for (; logged < capture.Lines().size(); ++logged) log(capture.Lines()[logged]);
+        if (!options.Headless) open = gl->Present() && open;
+    };
+
+    if (options.ScriptFile.empty()) {
+        while (open) runFrame();
+        return 0;
+    }
+    std::ifstream script(options.ScriptFile);
+    if (!script) return Fail("cannot read " + options.ScriptFile);
+    int lineNumber = 0;
+    for (std::string line; std::getline(script, line) && open;) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command) || command.front() == '#') continue;
+        auto bad = [&](const std::string& reason) {
+            std::cerr << "line " << lineNumber << ": " << reason << '\n';
+            return 2;
+        };
+        if (command == "frames") {
+            int n = 0;
+            if (!(words >> n) || n < 0) return bad("frames needs a count");
+            for (int i = 0; i < n && open; ++i) runFrame();
+        } else if (command == "wait-built") {
+            // Frames until the course viewer has built one more hole (at most a minute of frames).
+            const int before = holesBuilt;
+            for (int i = 0; i < 3600 && holesBuilt == before && open; ++i) runFrame();
+            if (holesBuilt == before)
+                return Fail(fmt::format("line {}: no hole was built", lineNumber));
+        } else if (command == "click") {
+            std::string name;
+            if (!(words >> name)) return bad("click needs a control's name");
+            platform::UiButton* button = FindButton(engine, name);
+            if (button == nullptr)
+                return Fail(fmt::format("line {}: no control named {}", lineNumber, name));
+            const platform::Vector2 at{button->Anchor.x * static_cast<float>(gl->Width()),
+                                       button->Anchor.y * static_cast<float>(gl->Height())};
+            // Over it, pressed, released: the press lands as a click on the control.
+            gl->SetPointer(at, false);
+            runFrame();
+            gl->SetPointer(at, true);
+            runFrame();
+            gl->SetPointer(at, false);
+            runFrame();
+            gl->ReleasePointer();
+            std::cout << "frame " << frame << ": click " << name << '\n' << std::flush;
+        } else if (command == "screenshot") {
+            std::string file;
+            if (!(words >> file)) return bad("screenshot needs a file name");
+            if (options.Headless) {
+                runFrame();
+                if (!gl->WritePng(file, error)) return Fail(error);
+            } else {
+                gl->CaptureWindowOnPresent();
+                runFrame();
+                int w = 0, h = 0;
+                const auto& pixels = gl->WindowPixels(w, h);
+                if (!platform::GlRenderer::WritePng(file, w, h, pixels, error)) return Fail(error);
+            }
+            std::cout << "frame " << frame << ": screenshot " << file << '\n' << std::flush;
+        } else if (command == "quit") {
+            break;
+        } else {
+            return bad("unknown command '" + command + "'");
+        }
+    }
+    return 0;
+}
+
+}  // namespace golfview::tools
