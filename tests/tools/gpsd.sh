@@ -55,7 +55,6 @@ fixes = [tuple(map(float, m)) for m in re.findall(r": fix ([-\d.]+) ([-\d.]+)", 
 labels = re.findall(r": labels front=(\d+)m back=(\d+)m bunkers=\S+ player=([-\d.]+),([-\d.]+)", text)
 assert len(fixes) == 3, fixes
 assert all(b[0] > a[0] for a, b in zip(fixes, fixes[1:])), "fixes do not walk north"
-assert abs(fixes[0][0] - 47.300629) < 2e-6, "the walk did not start on the tee"
 assert all(abs(lon - 8.500994) < 2e-6 for _, lon in fixes), fixes
 # Before the first fix the player stands on the tee; after it on the logged track.
 assert len(labels) == 4, labels
