@@ -61,14 +61,14 @@ float BorderWidth(std::string_view layer) {
 // ---- Controls -------------------------------------------------------------------------------
 
 void CourseTerrainLoader1::NextHoleButtonClick() {
-    if (_holeNumber >= 18 || !_courseTerrainCreated) return;
+    if (_holeNumber >= 18 || !(_courseTerrainCreated || _holeUnbuildable)) return;
     ++_holeNumber;
     SetText(HoleNoLabel, std::to_string(_holeNumber));
     Rebuild(false);
 }
 
 void CourseTerrainLoader1::PrevHoleButtonClick() {
-    if (_holeNumber <= 1 || !_courseTerrainCreated) return;
+    if (_holeNumber <= 1 || !(_courseTerrainCreated || _holeUnbuildable)) return;
     --_holeNumber;
     SetText(HoleNoLabel, std::to_string(_holeNumber));
     Rebuild(false);
@@ -131,6 +131,7 @@ void CourseTerrainLoader1::SetText(const platform::ObjectRef& label,
 void CourseTerrainLoader1::Rebuild(bool withCourseTerrain) {
     // Every control is ignored until this build is done.
     _courseTerrainCreated = false;
+    _holeUnbuildable = false;
     StartRoutine(BuildHole(withCourseTerrain));
 }
 
@@ -378,9 +379,20 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     const RecordList greenCenters = HoleRecords("greencenter");
     if (meshes == nullptr || hole == nullptr || fairway.empty() || green.empty() ||
         greenCenters.empty()) {
-        // A hole without its fairway, green or pin cannot be built; the controls stay off.
-        platform::AppLog().Write(
-            fmt::format("Hole {} has no fairway, green or green centre", _holeNumber));
+        // A hole without its fairway, green or pin cannot be built and its controls stay off,
+        // but the hole buttons still lead away from it: par 3s often have no fairway.
+        const char* missing = fairway.empty() ? "fairway"
+                              : green.empty() ? "green"
+                                              : "green centre";
+        const std::string message =
+            fmt::format("Hole {} cannot be built: it has no {}", _holeNumber, missing);
+        if (meshes == nullptr || hole == nullptr) {
+            platform::AppLog().Write("The course viewer scene has no mesh builder or hole terrain");
+        } else {
+            platform::AppLog().Write(message);
+            SetText(MessageLabel, message);
+        }
+        _holeUnbuildable = true;
         if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
         co_return;
     }

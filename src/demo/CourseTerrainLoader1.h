@@ -104,6 +104,7 @@ private:
     float _camPathDistanceStep = 20.0f;
     float _scaleFactor = 1.0f;
     bool _courseTerrainCreated = false;
+    bool _holeUnbuildable = false;
     std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;
     std::vector<platform::Vector3> _flyPath;
     platform::Vector3 _teeCenter{0.0f};
