@@ -154,7 +154,7 @@ int Flyover(const FlyoverOptions& options) {
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
     // Let the start glide settle before taking off.
-    host.Frames(90);
+    host.Settle(90, [&] { gl->RenderCameras(engine); });
     MovementController* rig = MovementController::Instance();
     if (rig == nullptr) return Fail("the hole view has no camera rig");
 

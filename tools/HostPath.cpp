@@ -1,5 +1,7 @@
 #include "HostPath.h"
 
+#include <algorithm>
+
 #include "host/Hole3DViewController.h"
 #include "platform/Json.h"
 
@@ -64,6 +66,14 @@ bool HostPath::ShowHole(const std::string& preferencesJson, int maxFrames, std::
                 (_log->Lines().empty() ? std::string() : ": " + _log->Lines().back());
     }
     return _loaded;
+}
+
+void HostPath::Settle(int n, std::function<void()> render) {
+    platform::Engine& engine = _viewer->GetEngine();
+    engine.SetRenderHook(nullptr);
+    Frames(std::max(0, n - 2));
+    engine.SetRenderHook(std::move(render));
+    Frames(std::min(n, 2));
 }
 
 void HostPath::Frames(int n, double seconds) {

@@ -4,6 +4,7 @@
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // Sends a hole change (the preferences with another hole) and runs frames until it has loaded.
     bool ShowHole(const std::string& preferencesJson, int maxFrames, std::string& error);
     void Frames(int n, double seconds = 1.0 / 60.0);
+    // Runs `n` frames with `render` (the engine's render hook) kept for the last two only: the
+    // camera settles without the cost of drawing what nobody sees.
+    void Settle(int n, std::function<void()> render);
 
     Viewer& GetViewer() { return *_viewer; }
 

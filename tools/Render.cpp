@@ -82,7 +82,8 @@ int RenderAllHoles(const RenderOptions& options, const std::string& key, const s
         if (hole != shown && !host.ShowHole(*prefs, 600, error))
             return Fail(fmt::format("hole {}: {}", hole, error));
         shown = hole;
-        host.Frames(kSettleFrames);
+        host.Settle(kSettleFrames,
+                    [&gl, &host] { gl.RenderCameras(host.GetViewer().GetEngine()); });
         const std::string file =
             (std::filesystem::path(options.Out) / fmt::format("hole-{:02}.png", hole)).string();
         if (!gl.WritePng(file, error)) return Fail(error);
@@ -122,7 +123,7 @@ int Render(const RenderOptions& options) {
         return RenderAllHoles(options, key, iv, *gl, host);
     }
     if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
-    host.Frames(kSettleFrames);
+    host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
     if (!gl->WritePng(options.Out, error)) return Fail(error);
     return 0;
 }

@@ -25,7 +25,8 @@ typedef enum gv_status {
     GV_ERROR_INVALID_JSON = 2,     /* the preferences text could not be read; it is logged */
     GV_ERROR_NO_SUCH_OBJECT = 3,   /* no active scene object has that name */
     GV_ERROR_NO_SUCH_METHOD = 4,   /* the object does not take that message */
-    GV_ERROR_INTERNAL = 5          /* anything else; the error is logged */
+    GV_ERROR_INTERNAL = 5,         /* anything else; the error is logged */
+    GV_ERROR_NO_RENDERER = 6       /* the window cannot be drawn into; the reason is logged */
 } gv_status;
 
 /* Host callbacks. Any may be null. They are called on the thread that is inside gv_tick or a
@@ -92,6 +93,15 @@ GV_API gv_status gv_toggle_input_mode(gv_viewer* viewer);
  * location for the app, and each new fix in degrees. The view polls them once a frame. */
 GV_API gv_status gv_set_location_permission(gv_viewer* viewer, int granted);
 GV_API gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude);
+
+/* Drawing into a window the host made. On Linux `native_window` is an X11 Window id cast to a
+ * pointer, on the display that DISPLAY names. From then on every gv_tick draws the view into it
+ * and shows it. Attaching again replaces the previous window. */
+GV_API gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int width, int height);
+/* The window's new size in pixels: the view is drawn at that size from the next frame. */
+GV_API gv_status gv_resize(gv_viewer* viewer, int width, int height);
+/* Stops drawing into the window and frees what the drawing used; the view carries on. */
+GV_API gv_status gv_detach_native_window(gv_viewer* viewer);
 
 /* The number of frames run so far. */
 GV_API long long gv_frame_count(const gv_viewer* viewer);

@@ -66,8 +66,8 @@ platform::SceneObject& CameraRig(platform::Scene& scene) {
     auto& follow = cameraObject.AddComponent<FollowTarget>();
     follow.Target = &rig;
     follow.LightSource = &sun;
-    follow.LookDownAngle = 14.0f;
-    follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
+    follow.LookDownAngle = 24.0f;
+    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     rig.GetComponent<MovementController>()->CameraObject = &cameraObject;
     return cameraObject;

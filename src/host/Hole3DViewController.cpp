@@ -61,7 +61,8 @@ void Hole3DViewController::ShowHole(std::string_view prefDataJson) {
     if (!parsed) return;
     if (!_preferences) _preferences = std::make_shared<ViewPreferences>();
     CopySettings(*parsed, *_preferences, true);
-    if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance()) loader->ShowHole(_preferences);
+    if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance())
+        loader->ShowHole(_preferences);
 }
 
 void Hole3DViewController::UpdateSettings(std::string_view prefDataJson) {

@@ -68,7 +68,9 @@ void ReadDouble(const Json& object, std::string_view key, double& out) {
     out = value->get<double>();
 }
 
-Json TextValue(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json TextValue(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
 
 }  // namespace
 

@@ -59,9 +59,9 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     auto& follow = cameraObject.AddComponent<FollowTarget>();
     follow.Target = &rig;
     follow.LightSource = &sun;
-    // From behind and above the tee, the green and the horizon in view.
-    follow.LookDownAngle = 14.0f;
-    follow.OffsetFromTarget = {0.0f, 12.0f, -30.0f};
+    // High behind the start of the hole: the whole hole to the green, and the horizon, in view.
+    follow.LookDownAngle = 24.0f;
+    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
     follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
     scene.CreateRoot("PositionMarkerController")

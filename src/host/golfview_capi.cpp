@@ -1,4 +1,5 @@
 #include "golfview/golfview.h"
+#include "platform/GlRenderer.h"
 
 #include "camera/MovementController.h"
 #include "host/CApiInternal.h"
@@ -33,7 +34,8 @@ public:
         } else if (method == "orbelSettingsChanged") {
             if (_callbacks.settings_changed) _callbacks.settings_changed(user);
         } else if (method == "orbelLayupPlanned" && arguments.size() == 2) {
-            if (_callbacks.layup_planned) _callbacks.layup_planned(user, arguments[0], arguments[1]);
+            if (_callbacks.layup_planned)
+                _callbacks.layup_planned(user, arguments[0], arguments[1]);
         } else {
             throw std::runtime_error("The host has no method " + std::string(method));
         }
@@ -71,6 +73,8 @@ struct gv_viewer {
 
     CallbackBridge bridge;
     Viewer viewer;
+    // Declared last: the drawing goes before the viewer it draws.
+    std::unique_ptr<golfview::platform::GlRenderer> renderer;
 };
 
 namespace {
@@ -139,6 +143,8 @@ const char* gv_status_text(gv_status status) {
             return "no such method";
         case GV_ERROR_INTERNAL:
             return "internal error";
+        case GV_ERROR_NO_RENDERER:
+            return "cannot draw into the window";
     }
     return "unknown status";
 }
@@ -188,12 +194,55 @@ gv_status gv_unload_3d_view(gv_viewer* viewer) {
 gv_status gv_tick(gv_viewer* viewer, double delta_seconds) {
     return Guarded(viewer, [&] {
         viewer->viewer.Tick(delta_seconds);
+        if (viewer->renderer) viewer->renderer->Present();
+        return GV_OK;
+    });
+}
+
+gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int width, int height) {
+    if (viewer == nullptr || native_window == nullptr || width <= 0 || height <= 0)
+        return GV_ERROR_INVALID_ARGUMENT;
+    return Guarded(viewer, [&] {
+        auto& engine = viewer->viewer.GetEngine();
+        engine.SetRenderHook(nullptr);
+        viewer->renderer.reset();
+        std::string error;
+        auto renderer = golfview::platform::GlRenderer::CreateForNativeWindow(native_window, width,
+                                                                              height, error);
+        if (!renderer) {
+            engine.GetLog().Write("Cannot draw into the window: " + error);
+            return GV_ERROR_NO_RENDERER;
+        }
+        viewer->renderer = std::move(renderer);
+        engine.GetInput().SetScreenSize(width, height);
+        golfview::platform::GlRenderer* gl = viewer->renderer.get();
+        engine.SetRenderHook([gl, &engine] { gl->RenderCameras(engine); });
+        return GV_OK;
+    });
+}
+
+gv_status gv_resize(gv_viewer* viewer, int width, int height) {
+    if (viewer == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return GV_ERROR_INVALID_ARGUMENT;
+    }
+    return Guarded(viewer, [&] {
+        viewer->viewer.GetEngine().GetInput().SetScreenSize(width, height);
+        if (viewer->renderer) viewer->renderer->Resize(width, height);
+        return GV_OK;
+    });
+}
+
+gv_status gv_detach_native_window(gv_viewer* viewer) {
+    return Guarded(viewer, [&] {
+        viewer->viewer.GetEngine().SetRenderHook(nullptr);
+        viewer->renderer.reset();
         return GV_OK;
     });
 }
 
 gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y) {
-    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y)) return GV_ERROR_INVALID_ARGUMENT;
+    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y))
+        return GV_ERROR_INVALID_ARGUMENT;
     golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
     const golfview::platform::Vector2 position(static_cast<float>(x), static_cast<float>(y));
     switch (phase) {
@@ -214,10 +263,12 @@ gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x
 }
 
 gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons) {
-    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y)) return GV_ERROR_INVALID_ARGUMENT;
+    if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y))
+        return GV_ERROR_INVALID_ARGUMENT;
     golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
     input.MouseMove({static_cast<float>(x), static_cast<float>(y)});
-    for (int button = 0; button < 3; ++button) input.MouseButton(button, (buttons & (1 << button)) != 0);
+    for (int button = 0; button < 3; ++button)
+        input.MouseButton(button, (buttons & (1 << button)) != 0);
     return GV_OK;
 }
 
@@ -252,11 +303,12 @@ gv_status gv_set_location_permission(gv_viewer* viewer, int granted) {
 }
 
 gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude) {
-    if (viewer == nullptr || !std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
-        std::fabs(longitude) > 180.0) {
+    if (viewer == nullptr || !std::isfinite(latitude) || !std::isfinite(longitude) ||
+        std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0) {
         return GV_ERROR_INVALID_ARGUMENT;
     }
-    viewer->viewer.GetEngine().GetPushedLocation().Push(static_cast<float>(latitude), static_cast<float>(longitude));
+    viewer->viewer.GetEngine().GetPushedLocation().Push(static_cast<float>(latitude),
+                                                        static_cast<float>(longitude));
     return GV_OK;
 }
 

@@ -30,6 +30,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
+
+// Last: Xlib's macros (None, Bool, Status) must not meet the headers above.
+#include <X11/Xlib.h>
+
+#include <cstdint>
 #pragma GCC diagnostic pop
 
 namespace golfview::platform {
@@ -324,6 +329,9 @@ void MakeTarget(Target& t, int width, int height) {
 struct GlRenderer::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    // A window the host made: its EGL surface, and on X11 our own connection to its display.
+    EGLSurface surface = EGL_NO_SURFACE;
+    Display* x11 = nullptr;
     GLFWwindow* window = nullptr;
     Target main;
     GLuint meshProgram = 0, terrainProgram = 0, skyProgram = 0, textProgram = 0, depthProgram = 0,
@@ -372,14 +380,17 @@ struct GlRenderer::State {
             glfwTerminate();
             return;
         }
-        if (display == EGL_NO_DISPLAY) return;
-        if (context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
-            FreeGl();
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
+        if (display != EGL_NO_DISPLAY) {
+            if (context != EGL_NO_CONTEXT) {
+                eglMakeCurrent(display, surface, surface, context);
+                FreeGl();
+                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                eglDestroyContext(display, context);
+            }
+            if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+            eglTerminate(display);
         }
-        eglTerminate(display);
+        if (x11 != nullptr) XCloseDisplay(x11);
     }
 
     void FreeGl() {
@@ -415,7 +426,7 @@ struct GlRenderer::State {
         if (window != nullptr) {
             glfwMakeContextCurrent(window);
         } else {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+            eglMakeCurrent(display, surface, surface, context);
         }
     }
 
@@ -709,8 +720,86 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateWindowed(int width, int height,
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
 }
 
+std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow, int width,
+                                                              int height, std::string& error) {
+    if (nativeWindow == nullptr) {
+        error = "no window to draw into";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    state->x11 = XOpenDisplay(nullptr);
+    if (state->x11 == nullptr || getPlatformDisplay == nullptr) {
+        error = "no X display for the host's window (is DISPLAY set?)";
+        return nullptr;
+    }
+    state->display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, state->x11, nullptr);
+    EGLint major = 0, minor = 0;
+    if (state->display == EGL_NO_DISPLAY || !eglInitialize(state->display, &major, &minor)) {
+        state->display = EGL_NO_DISPLAY;
+        error = "EGL cannot use the X display";
+        return nullptr;
+    }
+    // The window must exist on that display; EGL would otherwise fail in the X server's hands.
+    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeWindow));
+    XWindowAttributes attributes{};
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Status found = XGetWindowAttributes(state->x11, window, &attributes);
+    XSync(state->x11, False);
+    XSetErrorHandler(previous);
+    if (found == 0) {
+        error = "the handle is not a window on this display";
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_WINDOW_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES3_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(state->display, configAttributes, &config, 1, &count) || count < 1) {
+        error = "no OpenGL ES 3 configuration for a window";
+        return nullptr;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    state->surface = eglCreateWindowSurface(state->display, config, window, nullptr);
+    if (state->surface == EGL_NO_SURFACE) {
+        error = "no drawing surface for the host's window";
+        return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    state->context = eglCreateContext(state->display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (state->context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(state->display, state->surface, state->surface, state->context)) {
+        error = "no OpenGL ES 3 context could be made";
+        return nullptr;
+    }
+    if (!state->Setup(width, height, error)) return nullptr;
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
 bool GlRenderer::Present() {
     State& s = *_state;
+    if (s.surface != EGL_NO_SURFACE) {
+        s.Current();
+        EGLint w = 0, h = 0;
+        eglQuerySurface(s.display, s.surface, EGL_WIDTH, &w);
+        eglQuerySurface(s.display, s.surface, EGL_HEIGHT, &h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.main.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.main.width, s.main.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return eglSwapBuffers(s.display, s.surface) == EGL_TRUE;
+    }
     if (s.window == nullptr) return false;
     s.Current();
     int w = 0, h = 0;

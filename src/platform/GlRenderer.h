@@ -23,6 +23,11 @@ public:
     static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height,
                                                       const std::string& title, std::string& error);
 
+    // In a window the host made: an X11 Window id (cast to a pointer) on this machine's display.
+    // Null, with the reason, when it cannot be drawn into.
+    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width,
+                                                             int height, std::string& error);
+
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
     bool Present();
