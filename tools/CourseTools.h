@@ -59,6 +59,7 @@ struct ViewOptions {
     std::string DataPath = "demo-out/courses";
     std::string AssetsPath;  // empty: DataPath (or the course's parent folder)
     std::string PrivateKeyXml;
+    std::string WrappedFile;  // the course is encrypted: opened through the harness
     std::string Location = "host";
     std::string ScriptFile;  // scripted controls, then quit
     int Width = 1280;

@@ -65,6 +65,10 @@ int View(const ViewOptions& options) {
     }
 
     std::string error;
+    if (!options.WrappedFile.empty()) {
+        if (config.Course.empty()) return Fail("--wrapped needs the course it unlocks");
+        if (!ReadWrappedKeys(options.WrappedFile, config.EncryptedKey, config.EncryptedIV, error)) return Fail(error);
+    }
     std::unique_ptr<platform::GlRenderer> gl =
         options.Headless
             ? platform::GlRenderer::CreateHeadless(options.Width, options.Height, error)

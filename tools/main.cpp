@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
     view->add_option("--data", viewOptions.DataPath, "The folder of the menu's demo courses");
     view->add_option("--assets", viewOptions.AssetsPath,
                      "The folder of the harness's courses (default: --data)");
-    view->add_option("--private-key", viewKey,
-                     "The viewer's private key (XML), for encrypted courses in the harness");
+    view->add_option("--private-key", viewKey, "The viewer's private key (XML), for encrypted courses");
+    view->add_option("--wrapped", viewOptions.WrappedFile,
+                     "The JSON that pack printed: COURSE is encrypted and opens in the harness");
     view->add_option("--location", viewOptions.Location,
                      "Where fixes come from: host, gpsd[:PORT] or nmea:FILE");
     view->add_option("--width", viewOptions.Width, "Window width")->check(CLI::Range(64, 8192));

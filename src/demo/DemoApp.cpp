@@ -190,6 +190,15 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     auto& tester = root.AddComponent<Hole3DViewControllerTester>();
     tester.AssetsPath = config.AssetsPath;
     tester._folderName = std::string(kDemoCourseNames.front());
+    if (!config.EncryptedKey.empty() || !config.EncryptedIV.empty()) {
+        // An encrypted course given on the command line: load it as a host would, at once.
+        const std::filesystem::path course(config.Course);
+        tester.AssetsPath = course.has_parent_path() ? course.parent_path().string() : std::string(".");
+        tester._folderName = course.filename().string();
+        tester._preferences.EncryptedKey = config.EncryptedKey;
+        tester._preferences.EncryptedIV = config.EncryptedIV;
+        tester.LoadOnStart = true;
+    }
     Hole3DViewControllerTester* t = &tester;
     std::vector<platform::ObjectRef> testItems;
     testItems.emplace_back(&Button(root, "Load", "Load", {0.5f, 0.3f}, [t] { t->Load(); }).Owner());
@@ -321,7 +330,8 @@ void InstallDemoScenes(Viewer& viewer, const DemoAppConfig& config) {
                              BuildDelaunay(scene, config, delaunayFolder, engine);
                          });
     platform::Engine::Scope scope(engine);
-    engine.LoadSceneSingle(config.Course.empty() ? "Menu" : "Course");
+    const bool encrypted = !config.EncryptedKey.empty() || !config.EncryptedIV.empty();
+    engine.LoadSceneSingle(config.Course.empty() ? "Menu" : encrypted ? "Harness" : "Course");
 }
 
 }  // namespace golfview::demo

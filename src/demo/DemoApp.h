@@ -13,6 +13,10 @@ struct DemoAppConfig {
     std::string AssetsPath;
     // A course folder to open in the course viewer at once instead of the menu.
     std::string Course;
+    // With the host's wrapped key and IV, the course is opened in the harness instead, through
+    // the host-facing entry object, so an encrypted course can be viewed.
+    std::string EncryptedKey;
+    std::string EncryptedIV;
 };
 
 // Build indices of the demo scenes; 1 to 5 load the hole view.

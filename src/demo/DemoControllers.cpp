@@ -53,6 +53,13 @@ int Hole3DViewControllerTester::SceneIndexFor(std::string_view courseFolder) {
     return 1;
 }
 
+void Hole3DViewControllerTester::Start() {
+    if (!LoadOnStart) return;
+    Load();
+    // The course is the program's: the harness's load buttons have nothing left to offer.
+    if (Hole3DViewController* entry = Hole3DViewController::Instance()) entry->ShowTestUI(false);
+}
+
 void Hole3DViewControllerTester::Load() {
     _preferences.FilesPath = AssetsPath + "/" + _folderName;
     _preferences.DistanceUnit = DistanceUnitType::Yard;

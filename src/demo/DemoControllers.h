@@ -39,6 +39,8 @@ public:
     // The app's packaged read-only assets folder.
     std::string AssetsPath;
     ViewPreferences _preferences;
+    // Calls Load when the scene starts (a course given to the program).
+    bool LoadOnStart = false;
 
     void Load();
     void LoadCourse(std::string_view courseFolder);
@@ -48,6 +50,9 @@ public:
     // The harness's table of demo course folders and their hole-view scenes (others: 1).
     static int SceneIndexFor(std::string_view courseFolder);
     int LoadedSceneIndex() const { return _sceneIndex; }
+
+protected:
+    void Start() override;
 
 private:
     int _sceneIndex = 1;
