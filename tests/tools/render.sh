@@ -70,4 +70,33 @@ printf 'Load3DView {"FilesPath": "%s", "HoleNumber": 1, "GPSEnabled": true}\nwai
 grep -q "orbelHoleLoaded" "$work/gps.out" || fail "the hole did not load without a fix source"
 if "$golfview" host-script "$work/gps.hostscript" --location carrier-pigeon 2> "$work/err"; then fail "unknown source accepted"; fi
 grep -q "unknown location source" "$work/err" || fail "no reason for an unknown source"
+# Every hole and the contact sheet of them all.
+"$golfview" render "$work/plain" --all-holes --width 320 --height 180 --out "$work/all" > "$work/all.out"
+[ "$(wc -l < "$work/all.out")" = 3 ] || fail "render --all-holes did not list three pictures: $(cat "$work/all.out")"
+"$python" - "$work/all" <<'PY' || fail "the contact sheet is wrong"
+import struct, sys, zlib
+def size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", head[16:24])
+folder = sys.argv[1]
+assert size(f"{folder}/hole-01.png") == (320, 180)
+assert size(f"{folder}/hole-02.png") == (320, 180)
+# Six to a row, each shrunk to a quarter, 6 px apart.
+assert size(f"{folder}/overview.png") == (6 * 80 + 7 * 6, 45 + 2 * 6), size(f"{folder}/overview.png")
+PY
+if cmp -s "$work/all/hole-01.png" "$work/all/hole-02.png"; then fail "two holes, one picture"; fi
+
+# The fly-over: numbered frames into a folder, and an H.264 MP4 when ffmpeg is there.
+"$golfview" flyover "$work/plain" --hole 1 --width 160 --height 90 --fps 2 --out "$work/fly" > "$work/fly.out"
+frames=$(ls "$work/fly" | grep -c '^frame-[0-9]*\.png$')
+[ "$frames" -gt 20 ] || fail "only $frames fly-over frames"
+grep -q "$work/fly: $frames frames at 2 fps" "$work/fly.out" || fail "fly-over report: $(cat "$work/fly.out")"
+if cmp -s "$work/fly/frame-00001.png" "$work/fly/frame-00015.png"; then fail "the fly-over did not move"; fi
+if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
+  "$golfview" flyover "$work/plain" --hole 1 --width 160 --height 90 --fps 2 --out "$work/fly.mp4" > /dev/null
+  probe=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,nb_frames -of csv=p=0 "$work/fly.mp4")
+  [ "$probe" = "h264,160,90,$frames" ] || fail "the video is not what was drawn: $probe (frames: $frames)"
+fi
 echo "render: ok"
