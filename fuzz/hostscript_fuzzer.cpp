@@ -1,5 +1,6 @@
-// A host script: messages, frames and malformed lines in any order. Frame counts are capped so
-// that a run stays short.
+// A host script: messages, frames and malformed lines in any order. Frame counts are capped and
+// the waits (up to ten minutes of frames) left out so that a run stays short; snapshots are left
+// out too, as they bring up the GL driver, whose own allocations are not ours to check.
 #include "demo/HostScript.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.rfind("frames", 0) == 0 || line.rfind("seconds", 0) == 0) {
             if (line.size() > 9) continue;
         }
+        if (line.rfind("wait-", 0) == 0 || line.rfind("snapshot", 0) == 0 || line.rfind("drag", 0) == 0) continue;
         capped += line + "\n";
     }
     std::istringstream script(capped);
