@@ -46,38 +46,49 @@ void CourseTerrainLoader::SetHoleNumber(int holeNumber) {
     _holeNumber = holeNumber;
     _holeNoLabelText = std::to_string(holeNumber);
     if (platform::SceneObject* label = HoleNoLabel.Get()) {
-        if (auto* text = label->GetComponent<platform::UiText>()) text->Text = "Hole " + _holeNoLabelText;
+        if (auto* text = label->GetComponent<platform::UiText>())
+            text->Text = "Hole " + _holeNoLabelText;
     }
 }
 
 void CourseTerrainLoader::LoadCourseDetails(std::shared_ptr<ViewPreferences> prefs) {
     Preferences = std::move(prefs);
     if (!Preferences) return;
-    SetHoleNumber(Preferences->HoleNumber);
-    StartRoutine(LoadCourseDetailsInternal(Preferences->FilesPath, Preferences->EncryptedKey, Preferences->EncryptedIV));
+    StartRoutine(LoadCourseDetailsInternal(Preferences->FilesPath, Preferences->EncryptedKey,
+                                           Preferences->EncryptedIV, Preferences->HoleNumber));
 }
 
 Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string> filePath,
                                                        std::optional<std::string> encryptedKey,
-                                                       std::optional<std::string> encryptedIV) {
+                                                       std::optional<std::string> encryptedIV,
+                                                       int holeNumber) {
+    // A load that arrives while another load or a hole build runs waits its turn: two builds
+    // at once would paint one hole terrain from two courses.
+    if (_loadingCourse || _building)
+        co_await platform::WaitUntil{[this] { return !_loadingCourse && !_building; }};
+    // A hole change that arrives while this load runs waits for it.
+    _loadingCourse = true;
+    SetHoleNumber(holeNumber);
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(true);
     // Two frames end, so the loading view is on screen before the long synchronous load.
     co_await WaitForEndOfFrame{};
     co_await WaitForEndOfFrame{};
     CourseShapeDataLoader* shapeLoader = CourseShapeDataLoader::Instance();
     CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
-    if (shapeLoader == nullptr || sceneLoader == nullptr) co_return;
-    // A hole change that arrives while this load runs waits for it.
-    _loadingCourse = true;
+    if (shapeLoader == nullptr || sceneLoader == nullptr) {
+        _loadingCourse = false;
+        co_return;
+    }
     // Layer meshes of an earlier course must not show in this course's paint.
     if (_courseSceneData) {
-        if (platform::SceneObject* parent = _courseSceneData->ShapesParent.Get()) parent->SetActive(false);
+        if (platform::SceneObject* parent = _courseSceneData->ShapesParent.Get())
+            parent->SetActive(false);
         for (auto& [n, hole] : _courseSceneData->HoleItems) {
             if (platform::SceneObject* parent = hole.ShapesParent.Get()) parent->SetActive(false);
         }
     }
-    _courseShapeData = shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
-                                                        encryptedIV.value_or(""), UseElevation);
+    _courseShapeData = shapeLoader->LoadCourseShapeData(
+        filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
     _courseSceneData = sceneLoader->LoadCourseSceneData(_courseShapeData);
     if (!_courseSceneData || _courseSceneData->HoleItems.empty()) {
         _loadingCourse = false;
@@ -94,10 +105,11 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     terrain::SmoothingStepFactor = SmoothingStepFactor;
     if (course != nullptr) {
         if (shapes->HeightPoints && !shapes->HeightPoints->empty()) {
-            terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(), *course->Data, -1.05f);
+            terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(),
+                                   *course->Data, -1.05f);
         } else {
-            terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}), shapes->BasePoint,
-                                      course->Owner(), *course->Data, -0.5f);
+            terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}),
+                                      shapes->BasePoint, course->Owner(), *course->Data, -0.5f);
         }
     }
     if (platform::SceneObject* ground = OuterGround.Get()) {
@@ -110,7 +122,8 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
         platform::SceneObject* layerSet = TerrainLayerSet1.Get();
         TerrainLayerInfo* info = layerSet ? layerSet->GetComponent<TerrainLayerInfo>() : nullptr;
         if (info != nullptr) {
-            platform::RoutineHandle paint = StartRoutine(terrain::ApplyTextureForLayer(*course, *info, 0, false));
+            platform::RoutineHandle paint =
+                StartRoutine(terrain::ApplyTextureForLayer(*course, *info, 0, false));
             co_await paint;
         }
     }
@@ -122,17 +135,20 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
         if (platform::SceneObject* object = item.Get()) GetEngine().Destroy(*object);
     }
     _courseItems.clear();
-    const terrain::TerrainRef courseGround{course ? course->Data.get() : nullptr,
-                                           course ? course->Owner().GetTransform().Position() : Vector3(0.0f)};
+    const terrain::TerrainRef courseGround{
+        course ? course->Data.get() : nullptr,
+        course ? course->Owner().GetTransform().Position() : Vector3(0.0f)};
     if (shapes->PathShapeRecords) {
-        for (platform::SceneObject* o : terrain::CreateLineShape(*shapes->PathShapeRecords, shapes->BasePoint, 0.6f,
-                                                                 PathTemplate, false, 0.2f, courseGround, Owner())) {
+        for (platform::SceneObject* o :
+             terrain::CreateLineShape(*shapes->PathShapeRecords, shapes->BasePoint, 0.6f,
+                                      PathTemplate, false, 0.2f, courseGround, Owner())) {
             _courseItems.emplace_back(o);
         }
     }
     if (shapes->BridgeShapeRecords) {
         for (platform::SceneObject* o :
-             terrain::DrawBridges(*shapes->BridgeShapeRecords, shapes->BasePoint, BridgeTemplate, courseGround, Owner())) {
+             terrain::DrawBridges(*shapes->BridgeShapeRecords, shapes->BasePoint, BridgeTemplate,
+                                  courseGround, Owner())) {
             _courseItems.emplace_back(o);
         }
     }
@@ -168,7 +184,8 @@ void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {
 
 void CourseTerrainLoader::NextHoleButtonClick() {
     if (_loadingCourse) {
-        _pendingHole = (_pendingHole.value_or(_holeNumber) < 18) ? _pendingHole.value_or(_holeNumber) + 1 : 1;
+        _pendingHole =
+            (_pendingHole.value_or(_holeNumber) < 18) ? _pendingHole.value_or(_holeNumber) + 1 : 1;
         return;
     }
     if (!_courseTerrainCreated) return;
@@ -177,7 +194,8 @@ void CourseTerrainLoader::NextHoleButtonClick() {
 
 void CourseTerrainLoader::PrevHoleButtonClick() {
     if (_loadingCourse) {
-        _pendingHole = (_pendingHole.value_or(_holeNumber) < 2) ? 18 : _pendingHole.value_or(_holeNumber) - 1;
+        _pendingHole =
+            (_pendingHole.value_or(_holeNumber) < 2) ? 18 : _pendingHole.value_or(_holeNumber) - 1;
         return;
     }
     if (!_courseTerrainCreated) return;
@@ -209,7 +227,8 @@ void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs)
         start.y = GetTerrainHeight(scene->TeeCenterPoint, HoleTerrain);
         const Vector3 green = GetActiveGreenCenter(*scene, base);
         const ShapeFileRecord* record = GetActiveGreenRecord(*shapes);
-        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
+        const auto [front, back] =
+            CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
         if (front && back) UpdateGreenLabelsPosition(green, *front, *back);
         UpdateSceneLabelDistance(start, base);
     }
@@ -224,6 +243,13 @@ void CourseTerrainLoader::StartHoleBuild(int holeNumber) {
 // ---- The hole build ---------------------------------------------------------------------------
 
 Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
+    // Counted process-wide, so a build cancelled with its loader still counts itself out.
+    struct Running {
+        Running() { ++s_holeBuildsRunning, ++s_holeBuildsStarted; }
+        ~Running() { --s_holeBuildsRunning; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running;
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
     if (PositionMarkerController* layup = PositionMarkerController::Instance()) layup->Hide();
     _lastPlayerPos.reset();
@@ -246,15 +272,16 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         if (hs->HeightPoints && !hs->HeightPoints->empty()) {
             terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f);
         } else {
-            terrain::UpdateTerrainNoH(hs->HoleShape ? hs->HoleShape->Records : RecordList{}, base, hole->Owner(),
-                                      *hole->Data, 0.0f);
+            terrain::UpdateTerrainNoH(hs->HoleShape ? hs->HoleShape->Records : RecordList{}, base,
+                                      hole->Owner(), *hole->Data, 0.0f);
         }
         terrain::ApplyTerrainBaseTexture(*hole->Data, false);
         Vector3 start = hsc->TeeCenterPoint;
         start.y = GetTerrainHeight(hsc->TeeCenterPoint, HoleTerrain);
         const Vector3 green = GetActiveGreenCenter(*hsc, base);
         const ShapeFileRecord* record = GetActiveGreenRecord(*hs);
-        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
+        const auto [front, back] =
+            CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
         PlacePlayerPositionMarker(start);
         PlaceHoleProps(*hsc, base);
         PlaceSceneDistanceLabels(*hsc, front, back, base);
@@ -263,16 +290,18 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(true);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(true);
         platform::SceneObject* layerSet = TerrainLayerSet1.Get();
-        if (TerrainLayerInfo* info = layerSet ? layerSet->GetComponent<TerrainLayerInfo>() : nullptr) {
-            platform::RoutineHandle paint = StartRoutine(terrain::ApplyTextureForLayer(*hole, *info, 0, false));
+        if (TerrainLayerInfo* info =
+                layerSet ? layerSet->GetComponent<TerrainLayerInfo>() : nullptr) {
+            platform::RoutineHandle paint =
+                StartRoutine(terrain::ApplyTextureForLayer(*hole, *info, 0, false));
             co_await paint;
         }
         terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
         const terrain::TerrainRef ground{hole->Data.get(), hole->Owner().GetTransform().Position()};
         auto outline = [&](const OptionalRecords& records, float width, float offset) {
             if (!records) return;
-            for (platform::SceneObject* o :
-                 terrain::CreateLineShape(*records, base, width, BorderTemplate, true, offset, ground, Owner())) {
+            for (platform::SceneObject* o : terrain::CreateLineShape(
+                     *records, base, width, BorderTemplate, true, offset, ground, Owner())) {
                 _holeItems.emplace_back(o);
             }
         };
@@ -286,15 +315,16 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             for (const auto& bunker : *shapes->BunkerShapeRecords) {
                 for (const ShapePart& part : bunker->Parts) {
                     if (part.Points.empty()) continue;
-                    const platform::Vector2 en = ProjectionHelper::ConvertTo(part.Points.front().x - base.x,
-                                                                             part.Points.front().y - base.y);
-                    if (corner.x <= en.x && en.x <= corner.x + size.x && corner.z <= en.y && en.y <= corner.z + size.z) {
+                    const platform::Vector2 en = ProjectionHelper::ConvertTo(
+                        part.Points.front().x - base.x, part.Points.front().y - base.y);
+                    if (corner.x <= en.x && en.x <= corner.x + size.x && corner.z <= en.y &&
+                        en.y <= corner.z + size.z) {
                         parts.push_back(part);
                     }
                 }
             }
-            for (platform::SceneObject* o :
-                 terrain::CreateLineShape(parts, base, 0.5f, BorderTemplate, true, 0.15f, ground, Owner())) {
+            for (platform::SceneObject* o : terrain::CreateLineShape(
+                     parts, base, 0.5f, BorderTemplate, true, 0.15f, ground, Owner())) {
                 _holeItems.emplace_back(o);
             }
         }
@@ -323,13 +353,15 @@ platform::Terrain* CourseTerrainLoader::TerrainOf(const platform::ObjectRef& obj
     return o ? o->GetComponent<platform::Terrain>() : nullptr;
 }
 
-float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos, const platform::ObjectRef& terrainObject) const {
+float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos,
+                                            const platform::ObjectRef& terrainObject) const {
     platform::Terrain* t = TerrainOf(terrainObject);
     if (t == nullptr || !t->Data) return 0.0f;
     return terrain::GetTerrainHeight(worldPos, t->Owner().GetTransform().Position(), *t->Data);
 }
 
-bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shapePoints, const ShapePoint& p) {
+bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shapePoints,
+                                             const ShapePoint& p) {
     return golfview::IsPointInsideShape(shapePoints, p);
 }
 
@@ -385,7 +417,8 @@ void CourseTerrainLoader::ClearHoleItems() {
     _greenFrontLabel = _greenBackLabel = _greenCenterLabel = _flag = platform::ObjectRef{};
 }
 
-void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) {
+void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
+                                         const ShapePoint& referencePoint) {
     ClearHoleItems();
 
     Vector3 green = GetActiveGreenCenter(holeSceneData, referencePoint);
@@ -396,14 +429,15 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
     float step = sceneLoader ? sceneLoader->CamPathDistanceStep : 1.0f;
     if (!(step > 0.0f)) {
         if (!_stepLogged) {
-            platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
+            platform::AppLog().Write(
+                fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
             _stepLogged = true;
         }
         step = 1.0f;
     }
     if (MovementController* rig = MovementController::Instance()) {
-        if (holeSceneData.FairWayBounds && !holeSceneData.FairWayBounds->empty() && holeSceneData.FairwayPathPoints &&
-            holeSceneData.FairwayPathPoints->size() > 1) {
+        if (holeSceneData.FairWayBounds && !holeSceneData.FairWayBounds->empty() &&
+            holeSceneData.FairwayPathPoints && holeSceneData.FairwayPathPoints->size() > 1) {
             std::vector<Vector3> path;
             for (Vector3 p : *holeSceneData.FairwayPathPoints) {
                 p.y = GetTerrainHeight(p, HoleTerrain);
@@ -436,7 +470,8 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
             platform::SceneObject* tree = GetTreeInstance();
             if (tree == nullptr) break;
             tree->SetActive(true);
-            tree->GetTransform().SetPosition({p.x, h - 0.5f * ProjectionHelper::UnitScaleFactor, p.z});
+            tree->GetTransform().SetPosition(
+                {p.x, h - 0.5f * ProjectionHelper::UnitScaleFactor, p.z});
             tree->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
         }
     }
@@ -454,7 +489,8 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData, con
         if (platform::SceneObject* parent = SideCollidersParent.Get()) {
             parent->GetTransform().SetPosition(hole->Owner().GetTransform().Position());
         }
-        const bool inactive = Preferences && Preferences->GPSEnabled && Preferences->AutoZoomEnabled;
+        const bool inactive =
+            Preferences && Preferences->GPSEnabled && Preferences->AutoZoomEnabled;
         for (const Wall& wall : walls) {
             if (platform::SceneObject* o = wall.ref->Get()) {
                 o->GetTransform().SetLocalPosition(wall.position);
@@ -476,55 +512,65 @@ void CourseTerrainLoader::Update() {
 
 void CourseTerrainLoader::HandlePlayerPositionChange() {
     const PlayerPositionController* player = PlayerPositionController::Instance();
-    if (player == nullptr || !player->Latitude() || !player->Longitude() || !_courseShapeData || !_courseSceneData) {
+    if (player == nullptr || !player->Latitude() || !player->Longitude() || !_courseShapeData ||
+        !_courseSceneData) {
         return;
     }
     const auto shapeIt = _courseShapeData->HoleItems.find(_holeNumber);
     const auto sceneIt = _courseSceneData->HoleItems.find(_holeNumber);
-    if (shapeIt == _courseShapeData->HoleItems.end() || sceneIt == _courseSceneData->HoleItems.end()) return;
+    if (shapeIt == _courseShapeData->HoleItems.end() ||
+        sceneIt == _courseSceneData->HoleItems.end())
+        return;
     const HoleShapeInfo& holeShapeData = shapeIt->second;
     const HoleSceneInfo& holeSceneData = sceneIt->second;
     const ShapePoint& base = _courseShapeData->BasePoint;
 
     const Vector3 greenCenter = GetActiveGreenCenter(holeSceneData, base);
     const ShapeFileRecord* greenRecord = GetActiveGreenRecord(holeShapeData);
-    const platform::Vector2 en = ProjectionHelper::ConvertTo(static_cast<double>(*player->Longitude()) - base.x,
-                                                             static_cast<double>(*player->Latitude()) - base.y);
+    const platform::Vector2 en =
+        ProjectionHelper::ConvertTo(static_cast<double>(*player->Longitude()) - base.x,
+                                    static_cast<double>(*player->Latitude()) - base.y);
     const Vector3 playerPos(en.x, 0.0f, en.y);
     // Measured in yards whatever unit the labels use.
-    if (ProjectionHelper::DistanceBetweenPoints(playerPos, greenCenter, base, DistanceUnitType::Yard) >
-        kMaxPlayerDistanceFromGreen) {
+    if (ProjectionHelper::DistanceBetweenPoints(
+            playerPos, greenCenter, base, DistanceUnitType::Yard) > kMaxPlayerDistanceFromGreen) {
         return;
     }
     if (!_lastPlayerPos || glm::distance(playerPos, *_lastPlayerPos) >= 0.01f) {
         _lastPlayerPos = playerPos;
-        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(greenCenter, greenRecord, playerPos, base);
+        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
+            greenCenter, greenRecord, playerPos, base);
         if (front && back) UpdateGreenLabelsPosition(greenCenter, *front, *back);
         UpdateSceneLabelDistance(playerPos, base);
         PlacePlayerPositionMarker(playerPos);
         if (Preferences && Preferences->AutoZoomEnabled && CheckInHoleArea(playerPos)) {
-            if (MovementController* rig = MovementController::Instance()) rig->UpdateToPlayerPosition(playerPos);
+            if (MovementController* rig = MovementController::Instance())
+                rig->UpdateToPlayerPosition(playerPos);
         }
     }
     if (PositionMarkerController* layup = PositionMarkerController::Instance()) {
-        layup->UpdateDistance(playerPos, base, Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard);
+        layup->UpdateDistance(playerPos, base,
+                              Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard);
     }
 }
 
 DistanceUnitType CourseTerrainLoader::DisplayUnit(const ViewPreferences* prefs) {
-    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter ? DistanceUnitType::Meter
-                                                                              : DistanceUnitType::Yard;
+    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter
+               ? DistanceUnitType::Meter
+               : DistanceUnitType::Yard;
 }
 
 std::optional<float> CourseTerrainLoader::DistanceToPosition(const Vector3& pos) const {
     if (!_courseSceneData || !_courseShapeData) return std::nullopt;
     const auto it = _courseSceneData->HoleItems.find(_holeNumber);
     if (it == _courseSceneData->HoleItems.end()) return std::nullopt;
-    return ProjectionHelper::DistanceBetweenPoints(pos, it->second.TeeCenterPoint, _courseShapeData->BasePoint,
+    return ProjectionHelper::DistanceBetweenPoints(pos, it->second.TeeCenterPoint,
+                                                   _courseShapeData->BasePoint,
                                                    DisplayUnit(Preferences.get()));
 }
 
-std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(const Vector3& pos) const {
+std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(
+    const Vector3& pos) const {
     if (!_courseShapeData) return std::nullopt;
     return ProjectionHelper::ConvertBack(pos, _courseShapeData->BasePoint);
 }
@@ -534,29 +580,35 @@ bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const {
     if (hole == nullptr) return false;
     const Vector3 corner = hole->Owner().GetTransform().Position();
     const Vector3 lo = corner - Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
-    const Vector3 hi = corner + hole->Data->Size + Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
+    const Vector3 hi =
+        corner + hole->Data->Size + Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
     return lo.x <= pos.x && pos.x <= hi.x && lo.z <= pos.z && pos.z <= hi.z;
 }
 
 // ---- Distance labels --------------------------------------------------------------------------
 
-Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) const {
+Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeSceneData,
+                                                  const ShapePoint& referencePoint) const {
     if (PinPresent(Preferences.get())) {
-        const platform::Vector2 en = ProjectionHelper::ConvertTo(Preferences->PinLongitude - referencePoint.x,
-                                                                 Preferences->PinLatitude - referencePoint.y);
+        const platform::Vector2 en =
+            ProjectionHelper::ConvertTo(Preferences->PinLongitude - referencePoint.x,
+                                        Preferences->PinLatitude - referencePoint.y);
         return {en.x, 0.0f, en.y};
     }
     if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
     return Vector3(0.0f);
 }
 
-const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const {
-    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty()) return nullptr;
+const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(
+    const HoleShapeInfo& holeShapeData) const {
+    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty())
+        return nullptr;
     const RecordList& greens = *holeShapeData.GreenShapeRecords;
     if (PinPresent(Preferences.get()) && greens.size() >= 2) {
         const ShapeFileRecord& second = *greens[1];
         if (!second.Parts.empty() && !second.Parts.front().Points.empty() &&
-            IsPointInsideShape(second.Parts.front().Points, {Preferences->PinLongitude, Preferences->PinLatitude, 0.0})) {
+            IsPointInsideShape(second.Parts.front().Points,
+                               {Preferences->PinLongitude, Preferences->PinLatitude, 0.0})) {
             return &second;
         }
     }
@@ -603,24 +655,29 @@ void CourseTerrainLoader::PlaceBunkerDistanceLabels(const CourseSceneInfo& cours
     for (const auto& [n, holeScene] : courseSceneData.HoleItems) {
         if (!holeScene.BunkerFrontPoints) continue;
         for (const Vector3& p : *holeScene.BunkerFrontPoints) {
-            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z && p.z <= corner.z + size.z) {
+            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z &&
+                p.z <= corner.z + size.z) {
                 if (SceneLabel* label = MakeLabel(p)) _bunkerLabels.emplace_back(&label->Owner());
             }
         }
     }
 }
 
-void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos, const Vector3& greenFrontPos,
+void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos,
+                                                    const Vector3& greenFrontPos,
                                                     const Vector3& greenBackPos) {
     const float h = GetTerrainHeight(greenCenterPos, HoleTerrain);
     for (const platform::ObjectRef* ref : {&_flag, &_greenCenterLabel}) {
-        if (platform::SceneObject* o = ref->Get()) o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
+        if (platform::SceneObject* o = ref->Get())
+            o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
     }
     if (platform::SceneObject* o = _greenFrontLabel.Get()) {
-        o->GetTransform().SetPosition({greenFrontPos.x, GetTerrainHeight(greenFrontPos, HoleTerrain), greenFrontPos.z});
+        o->GetTransform().SetPosition(
+            {greenFrontPos.x, GetTerrainHeight(greenFrontPos, HoleTerrain), greenFrontPos.z});
     }
     if (platform::SceneObject* o = _greenBackLabel.Get()) {
-        o->GetTransform().SetPosition({greenBackPos.x, GetTerrainHeight(greenBackPos, HoleTerrain), greenBackPos.z});
+        o->GetTransform().SetPosition(
+            {greenBackPos.x, GetTerrainHeight(greenBackPos, HoleTerrain), greenBackPos.z});
     }
 }
 
@@ -630,8 +687,9 @@ std::string CourseTerrainLoader::DistanceText(float distance, DistanceUnitType u
 }
 
 std::string CourseTerrainLoader::FeetText(float distance, DistanceUnitType unit) {
-    const float factor = unit == DistanceUnitType::Yard ? static_cast<float>(ProjectionHelper::YardToFeet)
-                                                        : static_cast<float>(ProjectionHelper::MeterToFeet);
+    const float factor = unit == DistanceUnitType::Yard
+                             ? static_cast<float>(ProjectionHelper::YardToFeet)
+                             : static_cast<float>(ProjectionHelper::MeterToFeet);
     return fmt::format("{0}ft", static_cast<long long>(std::nearbyint(distance * factor)));
 }
 
@@ -641,10 +699,12 @@ void CourseTerrainLoader::SetTargetText(const std::string& text) {
     }
 }
 
-void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
+void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos,
+                                                   const ShapePoint& basePoint) {
     const DistanceUnitType unit = DisplayUnit(Preferences.get());
     auto distance = [&](const SceneLabel& label) {
-        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint, unit);
+        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(),
+                                                       startPos, basePoint, unit);
     };
     SceneLabel* front = LabelOf(_greenFrontLabel);
     SceneLabel* back = LabelOf(_greenBackLabel);

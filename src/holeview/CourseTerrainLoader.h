@@ -21,7 +21,8 @@ class SceneLabel;
 
 // The hole-view controller: owns what is shown for a course and sequences its loading and the
 // building of holes. Lives in the hole-view scene.
-class CourseTerrainLoader : public platform::Component, public platform::SingleInstance<CourseTerrainLoader> {
+class CourseTerrainLoader : public platform::Component,
+                            public platform::SingleInstance<CourseTerrainLoader> {
 public:
     static constexpr float kHoleBoundaryOffset = 30.0f;
     static constexpr float kMaxPlayerDistanceFromGreen = 999.0f;
@@ -59,7 +60,8 @@ public:
     void CloseButtonClick(int sceneIndex);
 
     // Terrain reads.
-    float GetTerrainHeight(const platform::Vector3& worldPos, const platform::ObjectRef& terrain) const;
+    float GetTerrainHeight(const platform::Vector3& worldPos,
+                           const platform::ObjectRef& terrain) const;
     static bool IsPointInsideShape(const std::vector<ShapePoint>& shapePoints, const ShapePoint& p);
 
     // Props.
@@ -76,12 +78,16 @@ public:
     bool CheckInHoleArea(const platform::Vector3& pos) const;
 
     // Distance labels.
-    platform::Vector3 GetActiveGreenCenter(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint) const;
+    platform::Vector3 GetActiveGreenCenter(const HoleSceneInfo& holeSceneData,
+                                           const ShapePoint& referencePoint) const;
     const ShapeFileRecord* GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const;
-    void PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData, const std::optional<platform::Vector3>& greenFront,
-                                  const std::optional<platform::Vector3>& greenBack, const ShapePoint& referencePoint);
+    void PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData,
+                                  const std::optional<platform::Vector3>& greenFront,
+                                  const std::optional<platform::Vector3>& greenBack,
+                                  const ShapePoint& referencePoint);
     void PlaceBunkerDistanceLabels(const CourseSceneInfo& courseSceneData);
-    void UpdateGreenLabelsPosition(const platform::Vector3& greenCenterPos, const platform::Vector3& greenFrontPos,
+    void UpdateGreenLabelsPosition(const platform::Vector3& greenCenterPos,
+                                   const platform::Vector3& greenFrontPos,
                                    const platform::Vector3& greenBackPos);
     void UpdateSceneLabelDistance(const platform::Vector3& startPos, const ShapePoint& basePoint);
 
@@ -97,6 +103,9 @@ public:
     static std::string FeetText(float distance, DistanceUnitType unit);
 
     int HoleNumber() const { return _holeNumber; }
+    // Hole builds running now and started so far, in every loader of the process.
+    static int HoleBuildsRunning() { return s_holeBuildsRunning; }
+    static long long HoleBuildsStarted() { return s_holeBuildsStarted; }
     bool CourseTerrainCreated() const { return _courseTerrainCreated; }
     const std::string& HoleNoLabelText() const { return _holeNoLabelText; }
     const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return _courseShapeData; }
@@ -118,7 +127,8 @@ protected:
 private:
     platform::Routine LoadCourseDetailsInternal(std::optional<std::string> filePath,
                                                 std::optional<std::string> encryptedKey,
-                                                std::optional<std::string> encryptedIV);
+                                                std::optional<std::string> encryptedIV,
+                                                int holeNumber);
     platform::Routine CreateCourseTerrain();
     platform::Routine CreateHoleTerrain(int holeNumber);
     void StartHoleBuild(int holeNumber);
@@ -131,6 +141,8 @@ private:
     int _holeNumber = 1;
     bool _courseTerrainCreated = false;
     bool _loadingCourse = false;
+    inline static int s_holeBuildsRunning = 0;
+    inline static long long s_holeBuildsStarted = 0;
     bool _building = false;
     std::optional<int> _pendingHole;
     std::string _holeNoLabelText;
