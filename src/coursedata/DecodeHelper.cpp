@@ -22,13 +22,17 @@ SecretBytes DecodeHelper::RSADescryptBytes(const Bytes& datas, std::string_view 
 void DecodeHelper::DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
                                      const Bytes& key, const Bytes& IV) {
     try {
+        if (const auto reason = platform::NotAFileReason(inputFile)) {
+            throw std::runtime_error("Could not open file '" + inputFile + "': " + *reason);
+        }
         std::ifstream file(inputFile, std::ios::binary);
         if (!file) throw std::runtime_error(platform::OpenErrorMessage(inputFile));
         platform::AesCbcDecryptor decryptor(key, IV);
         file.seekg(0, std::ios::end);
         const auto length = static_cast<std::streamoff>(file.tellg());
         file.seekg(0, std::ios::beg);
-        if (length > 0) outStream.Data.reserve(outStream.Data.size() + static_cast<std::size_t>(length));
+        if (length > 0)
+            outStream.Data.reserve(outStream.Data.size() + static_cast<std::size_t>(length));
         std::array<std::uint8_t, kCopyBufferSize> buffer{};
         while (true) {
             file.read(reinterpret_cast<char*>(buffer.data()), buffer.size());

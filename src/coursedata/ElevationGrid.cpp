@@ -49,7 +49,8 @@ HeightInfo Elevation::ParseHeightInfo(const std::string& json) {
                                              simdjson::error_message(error)));
     }
     simdjson::dom::object object;
-    if (document.get(object)) throw ElevationFileError("The elevation file does not hold a JSON object");
+    if (document.get(object))
+        throw ElevationFileError("The elevation file does not hold a JSON object");
     simdjson::dom::element coordinates;
     bool found = false;
     for (auto field : object) {
@@ -87,8 +88,8 @@ HeightInfo Elevation::ParseHeightInfo(const std::string& json) {
             }
         }
         if (count < 3) {
-            throw ElevationFileError(fmt::format(
-                "Elevation point {} is not a list of at least three numbers", index));
+            throw ElevationFileError(
+                fmt::format("Elevation point {} is not a list of at least three numbers", index));
         }
         info.coordinates.push_back(numbers);
         ++index;
@@ -128,7 +129,7 @@ std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perim
                                                     const std::string& filePath) {
     std::vector<ShapePoint> result;
     if (!platform::IsRegularFile(filePath)) return result;
-    platform::FileRead read = platform::ReadWholeFile(filePath);
+    platform::FileRead read = platform::ReadWholeFile(filePath, kMaxElevationFileBytes);
     if (!read.Data) throw ElevationFileError(read.Error);
     const std::string text(read.Data->begin(), read.Data->end());
     HeightInfo info = ParseHeightInfo(text);
@@ -221,8 +222,8 @@ NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>&
         _columns = CellIndex(width / size, (1L << 14) - 1) + 1;
         _rows = CellIndex(height / size, (1L << 14) - 1) + 1;
         // Cells large enough that the grid covers every point, so none lies outside its cell.
-        _cellSize = std::max({size, width / static_cast<double>(_columns),
-                              height / static_cast<double>(_rows)});
+        _cellSize = std::max(
+            {size, width / static_cast<double>(_columns), height / static_cast<double>(_rows)});
     }
 
     auto cellOf = [&](const std::array<double, 3>& p) {
@@ -266,7 +267,8 @@ double NearestHeightIndex::FindNearestHeight(double x, double y) const {
         };
         auto visitColumn = [&](long cx) {
             if (cx < 0 || cx >= _columns) return;
-            for (long cy = std::max(0L, y0 + 1); cy <= std::min(_rows - 1, y1 - 1); ++cy) visit(cx, cy);
+            for (long cy = std::max(0L, y0 + 1); cy <= std::min(_rows - 1, y1 - 1); ++cy)
+                visit(cx, cy);
         };
         visitRow(y0);
         if (r > 0) {
@@ -280,13 +282,23 @@ double NearestHeightIndex::FindNearestHeight(double x, double y) const {
         // assignment).
         double edge = std::numeric_limits<double>::infinity();
         bool unvisited = false;
-        if (x0 > 0) edge = std::min(edge, x - (_originX + static_cast<double>(x0) * _cellSize)), unvisited = true;
-        if (x1 < _columns - 1) edge = std::min(edge, _originX + static_cast<double>(x1 + 1) * _cellSize - x), unvisited = true;
-        if (y0 > 0) edge = std::min(edge, y - (_originY + static_cast<double>(y0) * _cellSize)), unvisited = true;
-        if (y1 < _rows - 1) edge = std::min(edge, _originY + static_cast<double>(y1 + 1) * _cellSize - y), unvisited = true;
+        if (x0 > 0)
+            edge = std::min(edge, x - (_originX + static_cast<double>(x0) * _cellSize)),
+            unvisited = true;
+        if (x1 < _columns - 1)
+            edge = std::min(edge, _originX + static_cast<double>(x1 + 1) * _cellSize - x),
+            unvisited = true;
+        if (y0 > 0)
+            edge = std::min(edge, y - (_originY + static_cast<double>(y0) * _cellSize)),
+            unvisited = true;
+        if (y1 < _rows - 1)
+            edge = std::min(edge, _originY + static_cast<double>(y1 + 1) * _cellSize - y),
+            unvisited = true;
         if (!unvisited) break;
         edge -= 1e-9 * (1.0 + _cellSize);
-        if (bestIndex != std::numeric_limits<std::size_t>::max() && edge > 0.0 && best < edge * edge) break;
+        if (bestIndex != std::numeric_limits<std::size_t>::max() && edge > 0.0 &&
+            best < edge * edge)
+            break;
     }
     return bestIndex == std::numeric_limits<std::size_t>::max() ? 0.0 : _points[bestIndex][2];
 }

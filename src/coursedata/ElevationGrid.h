@@ -28,6 +28,8 @@ inline constexpr float ValidMinHeightValue = -100.0f;
 inline constexpr double GridStep = 0.00008983152841195367;
 // A perimeter box whose grid would hold more nodes than this fails the load.
 inline constexpr std::size_t kMaxGridNodes = 4'000'000;
+// A larger elevation file fails the load unread: a million points take some 40 MB.
+inline constexpr std::uintmax_t kMaxElevationFileBytes = 64u << 20;
 
 // Parses the elevation file's text; throws ElevationFileError.
 HeightInfo ParseHeightInfo(const std::string& json);
@@ -48,7 +50,8 @@ std::vector<ShapePoint> ResampleGrid(const RecordList& perimeterRecords,
                                      NearestSearch search = NearestSearch::Index);
 
 // The reference search: every point, in order; the first of equally near points wins.
-double FindNearestHeight(const std::vector<std::array<double, 3>>& heightValues, double x, double y);
+double FindNearestHeight(const std::vector<std::array<double, 3>>& heightValues, double x,
+                         double y);
 
 float MinHeightValue(const std::vector<ShapePoint>& heightPoints);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace golfview::platform {
@@ -14,15 +15,31 @@ namespace fs = std::filesystem;
 
 std::string OpenErrorMessage(const std::string& path) {
     const int error = errno;
-    return "Could not open file '" + path + "': " +
-           (error != 0 ? std::strerror(error) : "unknown error");
+    return "Could not open file '" + path +
+           "': " + (error != 0 ? std::strerror(error) : "unknown error");
 }
 
-FileRead ReadWholeFile(const std::string& path) {
-    FileRead result;
+std::optional<std::string> NotAFileReason(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        result.Error = "Could not open file '" + path + "': it is a folder";
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) return std::nullopt;  // opening it says why
+    if (fs::is_directory(status)) return "it is a folder";
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    return std::nullopt;
+}
+
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
+    FileRead result;
+    // A pipe or a device in a course folder would block the read or never end.
+    if (const auto reason = NotAFileReason(path)) {
+        result.Error = "Could not open file '" + path + "': " + *reason;
+        return result;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        result.Error = "Could not read file '" + path + "': it is larger than " +
+                       std::to_string(maxBytes >> 20) + " MiB";
         return result;
     }
     errno = 0;
@@ -35,6 +52,11 @@ FileRead ReadWholeFile(const std::string& path) {
     std::array<char, 65536> buffer{};
     while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
         data.insert(data.end(), buffer.data(), buffer.data() + in.gcount());
+        if (data.size() > maxBytes) {
+            result.Error = "Could not read file '" + path + "': it is larger than " +
+                           std::to_string(maxBytes >> 20) + " MiB";
+            return result;
+        }
     }
     if (in.bad()) {
         result.Error = "Could not read file '" + path + "'";

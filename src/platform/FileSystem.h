@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Bytes.h"
 
 #include <optional>
@@ -16,7 +18,11 @@ struct FileRead {
     std::optional<Bytes> Data;
     std::string Error;
 };
-FileRead ReadWholeFile(const std::string& path);
+// Folders, pipes and devices are refused unread, as is a file larger than `maxBytes`.
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes = UINTMAX_MAX);
+// Why a path cannot be read as a file ("it is a folder", "it is not a regular file"); none
+// for a regular file, or when the path does not exist (opening it then says why).
+std::optional<std::string> NotAFileReason(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
