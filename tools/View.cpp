@@ -67,7 +67,8 @@ int View(const ViewOptions& options) {
     std::string error;
     if (!options.WrappedFile.empty()) {
         if (config.Course.empty()) return Fail("--wrapped needs the course it unlocks");
-        if (!ReadWrappedKeys(options.WrappedFile, config.EncryptedKey, config.EncryptedIV, error)) return Fail(error);
+        if (!ReadWrappedKeys(options.WrappedFile, config.EncryptedKey, config.EncryptedIV, error))
+            return Fail(error);
     }
     std::unique_ptr<platform::GlRenderer> gl =
         options.Headless
@@ -180,6 +181,21 @@ int View(const ViewOptions& options) {
                 if (!platform::GlRenderer::WritePng(file, w, h, pixels, error)) return Fail(error);
             }
             std::cout << "frame " << frame << ": screenshot " << file << '\n' << std::flush;
+        } else if (command == "resize") {
+            int w = 0, h = 0;
+            if (!(words >> w >> h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return bad("resize needs WIDTH HEIGHT");
+            if (options.Headless) {
+                gl->Resize(w, h);
+            } else {
+                gl->ResizeWindow(w, h);
+            }
+            // The window manager takes a few frames to hand over the new size.
+            for (int i = 0; i < 30 && open && (gl->Width() != w || gl->Height() != h); ++i)
+                runFrame();
+            std::cout << "frame " << frame << ": size " << gl->Width() << "x" << gl->Height()
+                      << '\n'
+                      << std::flush;
         } else if (command == "quit") {
             break;
         } else {

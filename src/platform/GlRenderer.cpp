@@ -872,6 +872,11 @@ void GlRenderer::Resize(int width, int height) {
 
 void GlRenderer::CaptureWindowOnPresent() { _state->captureWindow = true; }
 
+void GlRenderer::ResizeWindow(int width, int height) {
+    if (_state->window != nullptr)
+        glfwSetWindowSize(_state->window, std::max(1, width), std::max(1, height));
+}
+
 const std::vector<std::uint8_t>& GlRenderer::WindowPixels(int& width, int& height) const {
     width = _state->windowWidth;
     height = _state->windowHeight;

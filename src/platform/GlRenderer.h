@@ -59,6 +59,8 @@ public:
     void ReleasePointer();
     // A main view of a new size (a window does this itself when it is resized).
     void Resize(int width, int height);
+    // Asks the window manager for a new window size (a desktop window only).
+    void ResizeWindow(int width, int height);
     // The next Present keeps a copy of what the window then shows (RGBA8, rows from the top).
     void CaptureWindowOnPresent();
     const std::vector<std::uint8_t>& WindowPixels(int& width, int& height) const;

@@ -17,6 +17,9 @@ click NextHole
 wait-built
 frames 20
 screenshot $work/hole2.png
+resize 640 480
+frames 5
+screenshot $work/resized.png
 quit
 SCRIPT
 "$golfview" view "$work/parkland" --width 960 --height 540 --script "$work/next.script" > "$work/out" 2>&1 ||
@@ -24,8 +27,9 @@ SCRIPT
 grep -q "hole 1 built" "$work/out" || fail "hole 1 was not built: $(cat "$work/out")"
 grep -q "click NextHole" "$work/out" || fail "no click: $(cat "$work/out")"
 grep -q "hole 2 built" "$work/out" || fail "the click did not show hole 2: $(cat "$work/out")"
+grep -q "size 640x480" "$work/out" || fail "the window did not take its new size: $(cat "$work/out")"
 
-"$python" - "$work/hole1.png" "$work/hole2.png" <<'PY' || fail "the window's pixels are wrong"
+"$python" - "$work/hole1.png" "$work/hole2.png" "$work/resized.png" <<'PY' || fail "the window's pixels are wrong"
 import sys
 from PIL import Image, ImageChops
 one, two = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
@@ -39,6 +43,11 @@ assert g > r and g > b, ("no ground", (r, g, b))
 diff = ImageChops.difference(one, two).convert("L").point(lambda v: 255 if v > 24 else 0)
 changed = sum(diff.histogram()[255:]) / (960 * 540)
 assert changed > 0.05, f"only {changed:.1%} of the window changed"
+# Resized: the view is drawn at the window's new size, sky still on top.
+resized = Image.open(sys.argv[3]).convert("RGB")
+assert resized.size == (640, 480), resized.size
+r, g, b = resized.getpixel((320, 5))
+assert b > r and b > 120, ("no sky after the resize", (r, g, b))
 PY
 [ -n "${GOLFVIEW_KEEP_VIEW:-}" ] && cp "$work"/hole*.png "$GOLFVIEW_KEEP_VIEW"/
 echo "view: ok"
