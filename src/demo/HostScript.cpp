@@ -33,7 +33,7 @@ constexpr long long kMaxFrames = 10'000'000;
 // Ten minutes of frames.
 constexpr long long kWaitFrames = 36'000;
 // The wall clock a daemon gets to deliver a fix.
-constexpr std::chrono::seconds kWaitFixLive{30};
+constexpr std::chrono::seconds kWaitFixLive{90};
 
 struct Output {
     std::ostream* out;

@@ -3,6 +3,7 @@
 #include <gps.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -29,38 +30,57 @@ std::optional<std::string> GpsdLocation::PortOf(const std::string& source) {
     return digits;
 }
 
-void GpsdLocation::Start(float, float) {
-    Stop();
+bool GpsdLocation::Connect() {
     auto connection = std::make_unique<Connection>();
-    if (gps_open(_host.c_str(), _port.c_str(), &connection->data) != 0) {
-        {
-            std::lock_guard lock(_mutex);
-            _status = LocationStatus::Failed;
-        }
-        if (_log) _log("gpsd: cannot connect to " + _host + ":" + _port + ": " + gps_errstr(errno));
-        return;
-    }
+    if (gps_open(_host.c_str(), _port.c_str(), &connection->data) != 0) return false;
     gps_stream(&connection->data, WATCH_ENABLE | WATCH_JSON, nullptr);
     _connection = std::move(connection);
+    return true;
+}
+
+void GpsdLocation::Disconnect() {
+    if (!_connection) return;
+    gps_stream(&_connection->data, WATCH_DISABLE, nullptr);
+    gps_close(&_connection->data);
+    _connection.reset();
+}
+
+void GpsdLocation::Start(float, float) {
+    Stop();
     {
         std::lock_guard lock(_mutex);
         _status = LocationStatus::Initializing;
         _fix.reset();
+    }
+    // The first attempt here, so a missing daemon is said at once; the reader keeps trying, as
+    // a daemon may start (or restart) after the view.
+    if (!Connect() && _log) {
+        _log("gpsd: cannot connect to " + _host + ":" + _port + ": " + gps_errstr(errno) +
+             "; measuring from the tee until it answers");
     }
     _stopping = false;
     _reader = std::thread([this] { Read(); });
 }
 
 void GpsdLocation::Read() {
-    gps_data_t& data = _connection->data;
     while (!_stopping) {
+        if (!_connection) {
+            if (!Connect()) {
+                for (int i = 0; i < 5 && !_stopping; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+        }
+        gps_data_t& data = _connection->data;
         // Short waits so a stop is seen within a tenth of a second.
         if (!gps_waiting(&data, 100000)) continue;
         if (gps_read(&data, nullptr, 0) < 0) {
+            Disconnect();
             std::lock_guard lock(_mutex);
-            _status = LocationStatus::Failed;
-            _pendingLog = "gpsd: the connection to " + _host + ":" + _port + " was lost";
-            return;
+            _status = LocationStatus::Initializing;
+            _pendingLog =
+                "gpsd: the connection to " + _host + ":" + _port + " was lost; trying again";
+            continue;
         }
         if ((data.set & LATLON_SET) == 0 || data.fix.mode < MODE_2D) continue;
         if (!std::isfinite(data.fix.latitude) || !std::isfinite(data.fix.longitude) ||
@@ -95,13 +115,9 @@ std::optional<LocationFix> GpsdLocation::LastFix() const {
 void GpsdLocation::Stop() {
     _stopping = true;
     if (_reader.joinable()) _reader.join();
-    if (_connection) {
-        gps_stream(&_connection->data, WATCH_DISABLE, nullptr);
-        gps_close(&_connection->data);
-        _connection.reset();
-    }
+    Disconnect();
     std::lock_guard lock(_mutex);
-    if (_status != LocationStatus::Failed) _status = LocationStatus::Stopped;
+    _status = LocationStatus::Stopped;
 }
 
 }  // namespace golfview::platform

@@ -13,8 +13,9 @@
 namespace golfview::platform {
 
 // Fixes from a gpsd daemon (libgps), read on a thread of its own so a slow or silent daemon never
-// holds up a frame. A daemon that cannot be reached fails on start with one line to `log`; one
-// that goes away later fails with one line from the next status poll, on the polling thread.
+// holds up a frame. A daemon that cannot be reached is said once on start, one that goes away
+// once from the next status poll (on the polling thread); either way the reader keeps trying
+// to connect, twice a second, and there is no fix until the daemon gives one.
 class GpsdLocation : public LocationService {
 public:
     GpsdLocation(std::string host, std::string port, std::function<void(const std::string&)> log);
@@ -34,6 +35,9 @@ public:
 
 private:
     void Read();
+    // On the reader (or, before it starts, on Start's) thread only.
+    bool Connect();
+    void Disconnect();
 
     std::string _host;
     std::string _port;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes walk-hole1.nmea: a player on hole 1 of `make-course --holes 2 --seed 1`, standing on
-the tee for twelve seconds (so a client that connects late, as under a sanitizer, still finds
+the tee for forty seconds (so a client that connects late, as under a sanitizer, still finds
 the walk ahead), then walking north up the fairway 60 m a second. GGA and RMC per fix, with checksums."""
 import functools
 import pathlib
@@ -22,7 +22,7 @@ def degrees_minutes(value, width, positive, negative):
 
 
 lines = []
-north = [60] * 12 + list(range(120, 420, 60))
+north = [60] * 40 + list(range(120, 420, 60))
 for second, z in enumerate(north):
     lat = BASE_LAT + z / METRES_PER_DEGREE
     lon = BASE_LON + EAST / METRES_PER_DEGREE

@@ -17,20 +17,6 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 "$golfview" make-course "$work/course" --holes 2 --elevation-points 1500 --seed 1 > /dev/null
 port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
-# In a session of its own so the daemon it starts goes with it.
-setsid gpsfake -1 -q -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
-fake=$!
-"$python" - "$port" <<'PY' || fail "gpsd did not come up: $(cat "$work/gpsfake.log")"
-import socket, sys, time
-for _ in range(200):
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
-sys.exit(1)
-PY
-
 cat > "$work/walk.hostscript" <<SCRIPT
 Load3DView {"FilesPath": "$work/course", "HoleNumber": 1, "GPSEnabled": true, "DistanceUnit": 2, "LayupPlanningEnabled": true}
 wait-hole
@@ -45,6 +31,21 @@ labels
 snapshot $work/walk3.png
 rightclick 640 300
 SCRIPT
+# The daemon first, in a session of its own so the daemon it starts goes with it. It replays the
+# log from its start whether or not a client listens: the log stands on the tee long enough for a
+# slow viewer (under a sanitizer, drawing every frame) to connect before the walk begins.
+setsid gpsfake -1 -q -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
+fake=$!
+"$python" - "$port" <<'PY' || fail "gpsd did not come up: $(cat "$work/gpsfake.log")"
+import socket, sys, time
+for _ in range(200):
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.05)
+sys.exit(1)
+PY
 "$golfview" host-script "$work/walk.hostscript" --location "gpsd:$port" > "$work/walk.out" 2>&1 ||
   fail "host script failed: $(cat "$work/walk.out")"
 
@@ -55,6 +56,7 @@ fixes = [tuple(map(float, m)) for m in re.findall(r": fix ([-\d.]+) ([-\d.]+)", 
 labels = re.findall(r": labels front=(\d+)m back=(\d+)m bunkers=\S+ player=([-\d.]+),([-\d.]+)", text)
 assert len(fixes) == 3, fixes
 assert all(b[0] > a[0] for a, b in zip(fixes, fixes[1:])), "fixes do not walk north"
+assert abs(fixes[0][0] - 47.300628) < 3e-6, f"the walk did not start on the tee: {fixes}"
 assert all(abs(lon - 8.500994) < 2e-6 for _, lon in fixes), fixes
 # Before the first fix the player stands on the tee; after it on the logged track.
 assert len(labels) == 4, labels
