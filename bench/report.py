@@ -52,7 +52,10 @@ rows = [
     ("peak resident memory (course load) vs after 1 load/unload", f"{load['peak_rss_MiB']:.0f} MiB",
      f"{cycles['rss_after_1_MiB']:.0f} MiB", load["peak_rss_MiB"] / cycles["rss_after_1_MiB"], ""),
     ("resident memory after 100 load/unload cycles vs after 1", f"{cycles['rss_after_100_MiB']:.0f} MiB",
-     f"{cycles['rss_after_1_MiB']:.0f} MiB", cycles["rss_after_100_MiB"] / cycles["rss_after_1_MiB"], "(limit 1.05)"),
+     f"{cycles['rss_after_1_MiB']:.0f} MiB", cycles["rss_after_100_MiB"] / cycles["rss_after_1_MiB"], ""),
+    ("  the same with the allocator's free pages given back", f"{cycles['rss_after_100_trimmed_MiB']:.0f} MiB",
+     f"{cycles['rss_after_1_trimmed_MiB']:.0f} MiB",
+     cycles["rss_after_100_trimmed_MiB"] / cycles["rss_after_1_trimmed_MiB"], "(limit 1.05)"),
     ("lifecycle stress: steps, hole builds, broken invariants", f"{stress['steps']:.0f}",
      f"{stress['hole_builds']:.0f} builds", stress["failures"], "failures"),
 ]

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,8 @@ void BM_LoadUnloadCycles(benchmark::State& state) {
     const std::string load = R"({"FilesPath": ")" + course.encrypted.string() +
                              R"(", "EncryptedKey": ")" + course.wrappedKey +
                              R"(", "EncryptedIV": ")" + course.wrappedIV + R"(", "HoleNumber": 1})";
-    double first = 0.0, last = 0.0;
+    double first = 0.0, last = 0.0, tenth = 0.0, fiftieth = 0.0, firstTrimmed = 0.0,
+           lastTrimmed = 0.0;
     int cycles = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 100; ++cycle) {
@@ -88,12 +90,24 @@ void BM_LoadUnloadCycles(benchmark::State& state) {
             if (host.Loaded == loaded || host.Unloaded == unloaded)
                 state.SkipWithError("a cycle did not complete");
             (cycle == 0 ? first : last) = ResidentMiB();
+            if (cycle == 0 || cycle == 99) {
+                // What the allocator keeps for reuse is not a leak: the same figure after giving it
+                // back.
+                malloc_trim(0);
+                (cycle == 0 ? firstTrimmed : lastTrimmed) = ResidentMiB();
+            }
+            if (cycle == 9) tenth = ResidentMiB();
+            if (cycle == 49) fiftieth = ResidentMiB();
             ++cycles;
         }
     }
     state.counters["cycles"] = cycles;
     state.counters["rss_after_1_MiB"] = first;
+    state.counters["rss_after_10_MiB"] = tenth;
+    state.counters["rss_after_50_MiB"] = fiftieth;
     state.counters["rss_after_100_MiB"] = last;
+    state.counters["rss_after_1_trimmed_MiB"] = firstTrimmed;
+    state.counters["rss_after_100_trimmed_MiB"] = lastTrimmed;
     state.counters["rss_growth_pct"] = first > 0.0 ? 100.0 * (last - first) / first : 0.0;
 }
 BENCHMARK(BM_LoadUnloadCycles)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

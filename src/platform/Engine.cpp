@@ -1,5 +1,7 @@
 #include "platform/Engine.h"
 
+#include "platform/Memory.h"
+
 #include "platform/Component.h"
 #include "platform/ErrorText.h"
 #include "platform/SceneObject.h"
@@ -229,6 +231,7 @@ void Engine::UnloadScene(int buildIndex) {
     std::unique_ptr<Scene> owned = std::move(*it);
     _scenes.erase(it);
     owned.reset();
+    ReleaseFreeMemory();
 }
 
 // ---- Destruction ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/GlRenderer.h"
 
 #include "platform/Light.h"
+#include "platform/Memory.h"
 #include "platform/Mesh.h"
 #include "platform/SceneObject.h"
 #include "platform/SdfFont.h"
@@ -369,7 +370,11 @@ struct GlRenderer::State {
     bool drewMain = false;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<const TerrainData*, GpuTerrain> terrains;
-    std::map<const RenderTexture*, Target> targets;
+    struct TextureTarget {
+        Target target;
+        std::weak_ptr<RenderTexture> source;
+    };
+    std::map<const RenderTexture*, TextureTarget> targets;
     int drawCalls = 0;
 
     ~State() {
@@ -393,22 +398,58 @@ struct GlRenderer::State {
         if (x11 != nullptr) XCloseDisplay(x11);
     }
 
+    static void Free(GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteBuffers(1, &m.instances);
+    }
+    static void Free(GpuTerrain& t) {
+        glDeleteVertexArrays(1, &t.vao);
+        glDeleteBuffers(1, &t.vbo);
+        glDeleteBuffers(1, &t.ibo);
+        glDeleteTextures(1, &t.splat0);
+        glDeleteTextures(1, &t.splat1);
+    }
+
+    // What the GPU holds for meshes, terrains and render textures that no longer exist: every
+    // course load makes new ones, and their buffers would otherwise stay until the renderer goes.
+    void Sweep() {
+        bool large = false;
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = terrains.begin(); it != terrains.end();) {
+            if (it->second.source.expired()) {
+                Free(it->second);
+                it = terrains.erase(it);
+                large = true;
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = targets.begin(); it != targets.end();) {
+            if (it->second.source.expired()) {
+                FreeTarget(it->second.target);
+                it = targets.erase(it);
+                large = true;
+            } else {
+                ++it;
+            }
+        }
+        if (large) ReleaseFreeMemory();
+    }
+
     void FreeGl() {
         {
-            for (auto& [key, m] : meshes) {
-                glDeleteVertexArrays(1, &m.vao);
-                glDeleteBuffers(1, &m.vbo);
-                glDeleteBuffers(1, &m.ibo);
-                glDeleteBuffers(1, &m.instances);
-            }
-            for (auto& [key, t] : terrains) {
-                glDeleteVertexArrays(1, &t.vao);
-                glDeleteBuffers(1, &t.vbo);
-                glDeleteBuffers(1, &t.ibo);
-                glDeleteTextures(1, &t.splat0);
-                glDeleteTextures(1, &t.splat1);
-            }
-            for (auto& [key, t] : targets) FreeTarget(t);
+            for (auto& [key, m] : meshes) Free(m);
+            for (auto& [key, t] : terrains) Free(t);
+            for (auto& [key, t] : targets) FreeTarget(t.target);
             for (auto& [key, atlas] : atlases) glDeleteTextures(1, &atlas.second);
             for (auto& [key, texture] : meshTextures) glDeleteTextures(1, &texture);
             if (ui != nullptr) {
@@ -570,33 +611,6 @@ struct GlRenderer::State {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
         return gpu;
-    }
-
-    // Drops GPU copies of meshes and terrains that nothing holds any more.
-    void Sweep() {
-        for (auto it = meshes.begin(); it != meshes.end();) {
-            if (it->second.source.expired()) {
-                glDeleteVertexArrays(1, &it->second.vao);
-                glDeleteBuffers(1, &it->second.vbo);
-                glDeleteBuffers(1, &it->second.ibo);
-                glDeleteBuffers(1, &it->second.instances);
-                it = meshes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = terrains.begin(); it != terrains.end();) {
-            if (it->second.source.expired()) {
-                glDeleteVertexArrays(1, &it->second.vao);
-                glDeleteBuffers(1, &it->second.vbo);
-                glDeleteBuffers(1, &it->second.ibo);
-                glDeleteTextures(1, &it->second.splat0);
-                glDeleteTextures(1, &it->second.splat1);
-                it = terrains.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
 };
 
@@ -981,7 +995,13 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     Target* target = &s.main;
     if (camera.TargetTexture) {
         RenderTexture& texture = *camera.TargetTexture;
-        target = &s.targets[&texture];
+        State::TextureTarget& entry = s.targets[&texture];
+        // A new texture at a freed one's address gets a target of its own size.
+        if (entry.source.lock() != camera.TargetTexture) {
+            if (entry.target.fbo != 0) FreeTarget(entry.target);
+            entry.source = camera.TargetTexture;
+        }
+        target = &entry.target;
         MakeTarget(*target, std::max(1, texture.Width), std::max(1, texture.Height));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
