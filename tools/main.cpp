@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     view->add_option("--height", viewOptions.Height, "Window height")->check(CLI::Range(64, 8192));
     view->add_option("--script", viewOptions.ScriptFile,
                      "Run scripted controls (frames N, wait-built, click NAME, screenshot FILE, "
-                     "quit), then exit");
+                     "resize W H, quit), then exit");
     view->add_flag("--headless", viewOptions.Headless, "Render off screen (with --script)");
 
     CLI11_PARSE(app, argc, argv);
