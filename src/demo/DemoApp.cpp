@@ -50,29 +50,6 @@ platform::UiText& Text(platform::SceneObject& parent, const std::string& name,
     return text;
 }
 
-// The camera the scene's views are seen through, trailing a rig as in the hole view.
-platform::SceneObject& CameraRig(platform::Scene& scene) {
-    platform::SceneObject& rig = scene.CreateRoot("MovementRig");
-    rig.AddComponent<platform::CharacterController>().Radius = 1.0f;
-    rig.AddComponent<MovementController>();
-    platform::SceneObject& sun = scene.CreateRoot("Sun");
-    sun.AddComponent<platform::DirectionalLight>();
-    sun.GetTransform().SetEulerAngles({36.0f, 330.0f, 0.0f});
-    platform::SceneObject& cameraObject = scene.CreateRoot("MainCamera");
-    auto& camera = cameraObject.AddComponent<platform::Camera>();
-    camera.IsMain = true;
-    camera.FarClip = 3000.0f;
-    camera.CullingMask = ~((1u << CourseSceneDataLoader::kLayerIndex) | (1u << 10));
-    auto& follow = cameraObject.AddComponent<FollowTarget>();
-    follow.Target = &rig;
-    follow.LightSource = &sun;
-    follow.LookDownAngle = 24.0f;
-    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
-    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
-    rig.GetComponent<MovementController>()->CameraObject = &cameraObject;
-    return cameraObject;
-}
-
 void BuildMenu(platform::Scene& scene, const DemoAppConfig& config, platform::Engine& engine) {
     platform::SceneObject& cameraObject = scene.CreateRoot("MenuCamera");
     cameraObject.AddComponent<platform::Camera>().IsMain = true;
@@ -109,7 +86,7 @@ void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
     assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
     assets::CreateLayerCamera(scene, 1024, "TerrainLayerSet1", CourseSceneDataLoader::kLayerIndex);
     assets::CreateLayerCamera(scene, 1024, "TerrainLayerSet2", 10);
-    CameraRig(scene);
+    assets::CreateCameraRig(scene);
 
     platform::SceneObject& plane = scene.CreateRoot("OuterPlane");
     auto& planeRenderer = plane.AddComponent<platform::Renderer>();
@@ -193,7 +170,8 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     if (!config.EncryptedKey.empty() || !config.EncryptedIV.empty()) {
         // An encrypted course given on the command line: load it as a host would, at once.
         const std::filesystem::path course(config.Course);
-        tester.AssetsPath = course.has_parent_path() ? course.parent_path().string() : std::string(".");
+        tester.AssetsPath =
+            course.has_parent_path() ? course.parent_path().string() : std::string(".");
         tester._folderName = course.filename().string();
         tester._preferences.EncryptedKey = config.EncryptedKey;
         tester._preferences.EncryptedIV = config.EncryptedIV;

@@ -95,16 +95,16 @@ std::string LabelsLine() {
 
 }  // namespace
 
-bool MakeLocationSource(const std::string& spec, platform::Engine& engine,
+bool MakeLocationSource(const std::string& name, platform::Engine& engine,
                         std::function<void(const std::string&)> log,
                         std::unique_ptr<platform::LocationService>& source) {
     source.reset();
-    if (spec.rfind("nmea:", 0) == 0) {
+    if (name.rfind("nmea:", 0) == 0) {
         source = std::make_unique<platform::NmeaReplay>(
-            spec.substr(5), [&engine] { return engine.Time(); }, std::move(log));
-    } else if (const auto port = platform::GpsdLocation::PortOf(spec)) {
+            name.substr(5), [&engine] { return engine.Time(); }, std::move(log));
+    } else if (const auto port = platform::GpsdLocation::PortOf(name)) {
         source = std::make_unique<platform::GpsdLocation>("127.0.0.1", *port, std::move(log));
-    } else if (spec != "host") {
+    } else if (name != "host") {
         return false;
     }
     if (source) engine.SetLocation(source.get());

@@ -26,7 +26,7 @@ struct HostScriptOptions {
 // view as PNG; "wait-hole" runs frames until the next hole has loaded.
 // The fix source a --location text names, on the engine's clock, logging through `log`; none for
 // "host" (the engine keeps its pushed fixes). False for a text that names no source.
-bool MakeLocationSource(const std::string& spec, platform::Engine& engine,
+bool MakeLocationSource(const std::string& name, platform::Engine& engine,
                         std::function<void(const std::string&)> log,
                         std::unique_ptr<platform::LocationService>& source);
 

@@ -1,6 +1,11 @@
 #include "holeview/SceneAssets.h"
 
+#include "camera/FollowTarget.h"
+#include "camera/MovementController.h"
+#include "platform/Camera.h"
+#include "platform/Light.h"
 #include "platform/MeshShapes.h"
+#include "platform/Physics.h"
 
 #include <array>
 #include <cstdio>
@@ -114,6 +119,28 @@ TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize,
     info.RenderCamera = &cameraObject;
     info.RenderTexture = camera.TargetTexture;
     return info;
+}
+
+SceneObject& CreateCameraRig(platform::Scene& scene) {
+    SceneObject& rig = scene.CreateRoot("MovementRig");
+    rig.AddComponent<platform::CharacterController>().Radius = 1.0f;
+    rig.AddComponent<MovementController>();
+    SceneObject& sun = scene.CreateRoot("Sun");
+    sun.AddComponent<platform::DirectionalLight>();
+    sun.GetTransform().SetEulerAngles({36.0f, 330.0f, 0.0f});
+    SceneObject& cameraObject = scene.CreateRoot("MainCamera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.IsMain = true;
+    camera.FarClip = 3000.0f;
+    camera.CullingMask = ~((1u << CourseSceneDataLoader::kLayerIndex) | (1u << 10));
+    auto& follow = cameraObject.AddComponent<FollowTarget>();
+    follow.Target = &rig;
+    follow.LightSource = &sun;
+    // High behind the start of the hole: the whole hole to the green, and the horizon, in view.
+    follow.LookDownAngle = 24.0f;
+    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
+    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
+    return cameraObject;
 }
 
 platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer,

@@ -31,6 +31,11 @@ TerrainLayerInfo& CreateLayerCamera(platform::Scene& scene, int textureSize,
                                     const std::string& setName = "TerrainLayerSet1",
                                     int renderLayer = CourseSceneDataLoader::kLayerIndex);
 
+// The rig the main camera trails ("MovementRig", with its movement controller), the sun it
+// turns ("Sun") and the main camera following it from high behind ("MainCamera"), which does
+// not draw the layer meshes' render layers 9 and 10. Returns the camera's object.
+platform::SceneObject& CreateCameraRig(platform::Scene& scene);
+
 // A height-map terrain object on the given render layer.
 platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int layer,
                                  int heightmapResolution, int splatResolution);

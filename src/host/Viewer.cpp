@@ -44,25 +44,7 @@ void BuildHoleViewScene(platform::Scene& scene, const ViewerConfig& config) {
     assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
     assets::CreateLayerCamera(scene, 1024);
 
-    // The rig the main camera trails, the camera and the sun it turns.
-    platform::SceneObject& rig = scene.CreateRoot("MovementRig");
-    rig.AddComponent<platform::CharacterController>().Radius = 1.0f;
-    rig.AddComponent<MovementController>();
-    platform::SceneObject& sun = scene.CreateRoot("Sun");
-    sun.AddComponent<platform::DirectionalLight>();
-    sun.GetTransform().SetEulerAngles({36.0f, 330.0f, 0.0f});
-    platform::SceneObject& cameraObject = scene.CreateRoot("MainCamera");
-    auto& camera = cameraObject.AddComponent<platform::Camera>();
-    camera.IsMain = true;
-    camera.FarClip = 3000.0f;
-    camera.CullingMask = ~((1u << CourseSceneDataLoader::kLayerIndex) | (1u << 10));
-    auto& follow = cameraObject.AddComponent<FollowTarget>();
-    follow.Target = &rig;
-    follow.LightSource = &sun;
-    // High behind the start of the hole: the whole hole to the green, and the horizon, in view.
-    follow.LookDownAngle = 24.0f;
-    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
-    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
+    assets::CreateCameraRig(scene);
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
     scene.CreateRoot("PositionMarkerController")
         .AddComponent<PositionMarkerController>()
