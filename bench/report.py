@@ -32,7 +32,8 @@ ours_gbs = ours["bytes_per_second"] / 1e9
 index, brute = bench("BM_ElevationGrid/0"), bench("BM_ElevationGrid/1")
 session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWithoutSession")
 load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
-frame, cycles, stress = bench("BM_HoleFrame"), bench("BM_LoadUnloadCycles"), bench("BM_LifecycleStress")
+frame, stress = bench("BM_HoleFrame"), bench("BM_LifecycleStress")
+cycles, bare = bench("BM_LoadUnloadCycles/1"), bench("BM_LoadUnloadCycles/0")
 
 rows = [
     ("elevation grid, index vs brute force", f"{ms(index):.2f} ms", f"{ms(brute):.0f} ms",
@@ -56,6 +57,9 @@ rows = [
     ("  the same with the allocator's free pages given back", f"{cycles['rss_after_100_trimmed_MiB']:.0f} MiB",
      f"{cycles['rss_after_1_trimmed_MiB']:.0f} MiB",
      cycles["rss_after_100_trimmed_MiB"] / cycles["rss_after_1_trimmed_MiB"], "(limit 1.05)"),
+    ("  the same without a renderer (the viewer's own memory)", f"{bare['rss_after_100_trimmed_MiB']:.1f} MiB",
+     f"{bare['rss_after_1_trimmed_MiB']:.1f} MiB",
+     bare["rss_after_100_trimmed_MiB"] / bare["rss_after_1_trimmed_MiB"], "(limit 1.05)"),
     ("lifecycle stress: steps, hole builds, broken invariants", f"{stress['steps']:.0f}",
      f"{stress['hole_builds']:.0f} builds", stress["failures"], "failures"),
 ]

@@ -63,16 +63,18 @@ public:
 
 void BM_LoadUnloadCycles(benchmark::State& state) {
     const bench::EncryptedCourse& course = bench::Course();
+    // Arg 1: drawn headless, as a host sees it; 0: no renderer, the viewer's own memory alone.
+    const bool draw = state.range(0) == 1;
     std::string error;
-    auto gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
-    if (!gl) throw std::runtime_error(error);
+    auto gl = draw ? platform::GlRenderer::CreateHeadless(1280, 720, error) : nullptr;
+    if (draw && !gl) throw std::runtime_error(error);
     Callbacks host;
     ViewerConfig config;
     config.PrivateKeyXml = course.keys.PrivateXml;
     Viewer viewer(std::move(config), &host);
     platform::Engine::Scope scope(viewer.GetEngine());
     platform::LogCapture log(viewer.GetEngine().GetLog());
-    viewer.GetEngine().SetRenderHook([&] { gl->RenderCameras(viewer.GetEngine()); });
+    if (draw) viewer.GetEngine().SetRenderHook([&] { gl->RenderCameras(viewer.GetEngine()); });
     const std::string load = R"({"FilesPath": ")" + course.encrypted.string() +
                              R"(", "EncryptedKey": ")" + course.wrappedKey +
                              R"(", "EncryptedIV": ")" + course.wrappedIV + R"(", "HoleNumber": 1})";
@@ -110,6 +112,6 @@ void BM_LoadUnloadCycles(benchmark::State& state) {
     state.counters["rss_after_100_trimmed_MiB"] = lastTrimmed;
     state.counters["rss_growth_pct"] = first > 0.0 ? 100.0 * (last - first) / first : 0.0;
 }
-BENCHMARK(BM_LoadUnloadCycles)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LoadUnloadCycles)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
