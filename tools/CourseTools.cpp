@@ -30,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-int Fail(const std::string& message) {
-    std::cerr << "golfview: " << message << '\n';
-    return 1;
-}
-
 bool WriteFile(const fs::path& path, const std::string& bytes, bool secret = false) {
     if (secret) {
         // Created readable by its owner only, before anything is written into it.
@@ -102,6 +97,11 @@ Json CountOrNull(const OptionalRecords& records) {
 }
 
 }  // namespace
+
+int Fail(const std::string& message) {
+    std::cerr << "golfview: " << message << '\n';
+    return 1;
+}
 
 int Keygen(const std::string& privateOut, const std::string& publicOut) {
     try {

@@ -18,6 +18,9 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
 };
 
+// Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
+int Fail(const std::string& message);
+
 // Each returns the process exit status and writes one clear line to stderr on failure.
 int Keygen(const std::string& privateOut, const std::string& publicOut);
 int Pack(const std::string& source, const std::string& publicKeyFile,

@@ -21,11 +21,6 @@ extern char** environ;
 namespace golfview::tools {
 namespace {
 
-int Fail(const std::string& message) {
-    std::cerr << "golfview: " << message << '\n';
-    return 1;
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

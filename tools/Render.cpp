@@ -18,11 +18,6 @@ namespace {
 // first frame).
 constexpr int kSettleFrames = 120;
 
-int Fail(const std::string& message) {
-    std::cerr << "golfview: " << message << '\n';
-    return 1;
-}
-
 // The contact sheet: every picture shrunk by `shrink` (box filter), `columns` to a row, on a
 // dark ground with a small gap.
 std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<std::uint8_t>>& pictures,

@@ -18,11 +18,6 @@
 namespace golfview::tools {
 namespace {
 
-int Fail(const std::string& message) {
-    std::cerr << "golfview: " << message << '\n';
-    return 1;
-}
-
 // The host side of the viewer program: callbacks are printed.
 class PrintingHost : public platform::HostBridge {
 public:

@@ -31,6 +31,18 @@ std::optional<std::string> ReadPrivateKey(const std::string& option, std::string
     return text.str();
 }
 
+// The key for a command into `into`; false, with the reason on stderr, when it cannot be read.
+bool TakePrivateKey(const std::string& option, std::string& into) {
+    std::string error;
+    auto key = ReadPrivateKey(option, error);
+    if (!key) {
+        golfview::tools::Fail(error);
+        return false;
+    }
+    into = std::move(*key);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +166,8 @@ int main(int argc, char** argv) {
     view->add_option("--data", viewOptions.DataPath, "The folder of the menu's demo courses");
     view->add_option("--assets", viewOptions.AssetsPath,
                      "The folder of the harness's courses (default: --data)");
-    view->add_option("--private-key", viewKey, "The viewer's private key (XML), for encrypted courses");
+    view->add_option("--private-key", viewKey,
+                     "The viewer's private key (XML), for encrypted courses");
     view->add_option("--wrapped", viewOptions.WrappedFile,
                      "The JSON that pack printed: COURSE is encrypted and opens in the harness");
     view->add_option("--location", viewOptions.Location,
@@ -169,13 +182,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (view->parsed()) {
-        std::string error;
-        auto key = ReadPrivateKey(viewKey, error);
-        if (!key) {
-            std::cerr << "golfview: " << error << '\n';
-            return 1;
-        }
-        viewOptions.PrivateKeyXml = std::move(*key);
+        if (!TakePrivateKey(viewKey, viewOptions.PrivateKeyXml)) return 1;
         return golfview::tools::View(viewOptions);
     }
 
@@ -192,51 +199,24 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (inspect->parsed()) {
-        std::string error;
-        auto key = ReadPrivateKey(inspectKey, error);
-        if (!key) {
-            std::cerr << "golfview: " << error << '\n';
-            return 1;
-        }
-        inspectOptions.PrivateKeyXml = std::move(*key);
+        if (!TakePrivateKey(inspectKey, inspectOptions.PrivateKeyXml)) return 1;
         return golfview::tools::Inspect(inspectOptions);
     }
 
     if (flyover->parsed()) {
-        std::string error;
-        auto key = ReadPrivateKey(flyKey, error);
-        if (!key) {
-            std::cerr << "golfview: " << error << '\n';
-            return 1;
-        }
-        flyOptions.View.PrivateKeyXml = std::move(*key);
+        if (!TakePrivateKey(flyKey, flyOptions.View.PrivateKeyXml)) return 1;
         return golfview::tools::Flyover(flyOptions);
     }
     if (render->parsed()) {
-        std::string error;
-        auto key = ReadPrivateKey(renderKey, error);
-        if (!key) {
-            std::cerr << "golfview: " << error << '\n';
-            return 1;
-        }
-        renderOptions.PrivateKeyXml = std::move(*key);
+        if (!TakePrivateKey(renderKey, renderOptions.PrivateKeyXml)) return 1;
         return golfview::tools::Render(renderOptions);
     }
 
     if (hostScript->parsed()) {
-        std::string error;
-        auto key = ReadPrivateKey(privateKeyPath, error);
-        if (!key) {
-            std::cerr << "golfview: " << error << '\n';
-            return 1;
-        }
-        std::ifstream script(scriptPath);
-        if (!script) {
-            std::cerr << "golfview: cannot read the script " << scriptPath << '\n';
-            return 1;
-        }
         golfview::demo::HostScriptOptions options;
-        options.PrivateKeyXml = std::move(*key);
+        if (!TakePrivateKey(privateKeyPath, options.PrivateKeyXml)) return 1;
+        std::ifstream script(scriptPath);
+        if (!script) return golfview::tools::Fail("cannot read the script " + scriptPath);
         options.Location = location;
         return golfview::demo::RunHostScript(script, std::cout, std::cerr, options);
     }
