@@ -1,5 +1,5 @@
 // The host's preferences record: a record that reads must write and read back the same.
-#include "host/ViewPreferences.h"
+#include "viewstate/ViewPreferences.h"
 #include "platform/Json.h"
 
 #include <cstdint>

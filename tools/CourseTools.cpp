@@ -213,7 +213,7 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     };
     Json bunkers = Json::array();
     for (const SceneLabel* label : loader->BunkerLabels()) bunkers.push_back(label->Text());
-    const platform::SceneObject* target = loader->_targetDistanceLabel.Get();
+    const platform::SceneObject* target = loader->TargetDistanceLabel.Get();
     const auto* targetText = target ? target->GetComponent<platform::UiText>() : nullptr;
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
                 {"greenFrontHidden",

@@ -315,7 +315,6 @@ std::vector<std::string> CourseTerrainLoader1::LabelTexts() const {
 Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
     ShapePoint base = BaseReference(_shapeFiles);
-    terrain::SmoothingStepFactor = SmoothingStepFactor;
 
     platform::Terrain* course = TerrainOf(CourseTerrain);
     platform::Terrain* hole = TerrainOf(HoleTerrain);
@@ -332,7 +331,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
         const std::vector<ShapePoint> points = pointsOf(AllRecords("Point"));
         if (!points.empty()) {
             if (UseElevation) {
-                terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f);
+                terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f, SmoothingStepFactor);
             } else {
                 terrain::UpdateTerrainNoH(AllRecords("perimeter"), base, course->Owner(),
                                           *course->Data, -2.0f);
@@ -355,7 +354,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
         }
         if (!points.empty()) {
             if (UseElevation) {
-                terrain::UpdateTerrain(points, base, hole->Owner(), *hole->Data, 0.0f);
+                terrain::UpdateTerrain(points, base, hole->Owner(), *hole->Data, 0.0f, SmoothingStepFactor);
             } else {
                 terrain::UpdateTerrainNoH(HoleRecords("perimeter"), base, hole->Owner(),
                                           *hole->Data, 0.0f);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "host/ViewPreferences.h"
+#include "viewstate/ViewPreferences.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Mesh.h"

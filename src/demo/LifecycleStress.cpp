@@ -20,6 +20,8 @@ namespace {
 struct Counters {
     long long loaded = 0, unloaded = 0;
     long long refusedUnloads = 0;
+    int buildsRunning = 0;
+    long long buildsStarted = 0;
 };
 
 std::string Quoted(const std::string& text) {
@@ -54,13 +56,16 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
     }
     std::unique_ptr<gv_viewer, decltype(&gv_destroy)> viewer(raw, &gv_destroy);
     platform::Engine& engine = ViewerOf(raw)->GetEngine();
+    ViewerOf(raw)->ObserveHoleBuilds([&counters](int change) {
+        counters.buildsRunning += change;
+        if (change > 0) ++counters.buildsStarted;
+    });
 
     std::mt19937_64 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); };
     auto chance = [&](double p) {
         return std::uniform_real_distribution<double>(0.0, 1.0)(random) < p;
     };
-    const long long buildsBefore = CourseTerrainLoader::HoleBuildsStarted();
     long long unloadsSent = 0;
 
     auto prefs = [&](int hole) {
@@ -107,12 +112,12 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
         result.Frames += n;
     };
     auto check = [&](int step) {
-        const int running = CourseTerrainLoader::HoleBuildsRunning();
+        const int running = counters.buildsRunning;
         result.MostBuildsAtOnce = std::max(result.MostBuildsAtOnce, running);
         if (running > 1)
             result.Failures.push_back(
                 fmt::format("seed {} step {}: {} hole builds at once", seed, step, running));
-        const long long started = CourseTerrainLoader::HoleBuildsStarted() - buildsBefore;
+        const long long started = counters.buildsStarted;
         if (counters.loaded > started) {
             result.Failures.push_back(fmt::format("seed {} step {}: {} holes loaded from {} builds",
                                                   seed, step, counters.loaded, started));
@@ -124,7 +129,7 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
     auto say = [&](int step, const std::string& what) {
         if (trace)
             std::fprintf(stderr, "step %d (builds %d, loaded %lld): %s\n", step,
-                         CourseTerrainLoader::HoleBuildsRunning(), counters.loaded, what.c_str());
+                         counters.buildsRunning, counters.loaded, what.c_str());
     };
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
@@ -200,13 +205,13 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
     check(steps);
     result.HoleLoadedCallbacks = counters.loaded;
     result.HoleUnloadedCallbacks = counters.unloaded;
-    result.HoleBuildsStarted = CourseTerrainLoader::HoleBuildsStarted() - buildsBefore;
+    result.HoleBuildsStarted = counters.buildsStarted;
     result.AcceptedUnloads = unloadsSent - counters.refusedUnloads;
     if (result.AcceptedUnloads != counters.unloaded) {
         result.Failures.push_back(fmt::format("seed {}: {} unloads taken, {} answered", seed,
                                               result.AcceptedUnloads, counters.unloaded));
     }
-    if (CourseTerrainLoader::HoleBuildsRunning() != 0) {
+    if (counters.buildsRunning != 0) {
         result.Failures.push_back(fmt::format("seed {}: a hole build outlived its view", seed));
     }
     return result;

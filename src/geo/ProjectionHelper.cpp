@@ -4,8 +4,6 @@
 
 namespace golfview {
 
-float ProjectionHelper::UnitScaleFactor = 1.0f;
-
 platform::Vector2 ProjectionHelper::ConvertTo(double lon, double lat) {
     const float east = static_cast<float>(lon * DegreeToRadians * EarthsRadius);
     const float north = static_cast<float>(lat * DegreeToRadians * EarthsRadius);

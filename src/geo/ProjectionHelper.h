@@ -20,8 +20,8 @@ struct ProjectionHelper {
     // The product of the two stored constants, which every division by metres per degree uses.
     static constexpr double MetersPerDegree = EarthsRadius * DegreeToRadians;
 
-    // World units per projected metre; nothing changes it.
-    static float UnitScaleFactor;
+    // World units per projected metre.
+    static constexpr float UnitScaleFactor = 1.0f;
 
     // (east, north) of a degree offset from the base point.
     static platform::Vector2 ConvertTo(double lon, double lat);

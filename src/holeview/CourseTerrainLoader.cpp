@@ -14,6 +14,7 @@
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
+#include "terrain/TerrainReads.h"
 #include "terrain/TerrainTexturing.h"
 
 #include <fmt/format.h>
@@ -27,23 +28,12 @@ using platform::Routine;
 using platform::Vector3;
 using platform::WaitForEndOfFrame;
 
-namespace {
-
-SceneLabel* LabelOf(const platform::ObjectRef& ref) {
-    platform::SceneObject* object = ref.Get();
-    return object ? object->GetComponent<SceneLabel>() : nullptr;
-}
-
-bool PinPresent(const ViewPreferences* prefs) {
-    return prefs != nullptr && (prefs->PinLongitude > 0.0 || prefs->PinLatitude > 0.0);
-}
-
-}  // namespace
+using position::LabelOf;
 
 // ---- State and entry operations ---------------------------------------------------------------
 
 void CourseTerrainLoader::SetHoleNumber(int holeNumber) {
-    _holeNumber = holeNumber;
+    ShownHoleNumber = holeNumber;
     _holeNoLabelText = std::to_string(holeNumber);
     if (platform::SceneObject* label = HoleNoLabel.Get()) {
         if (auto* text = label->GetComponent<platform::UiText>())
@@ -80,17 +70,17 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
         co_return;
     }
     // Layer meshes of an earlier course must not show in this course's paint.
-    if (_courseSceneData) {
-        if (platform::SceneObject* parent = _courseSceneData->ShapesParent.Get())
+    if (CourseScenes) {
+        if (platform::SceneObject* parent = CourseScenes->ShapesParent.Get())
             parent->SetActive(false);
-        for (auto& [n, hole] : _courseSceneData->HoleItems) {
+        for (auto& [n, hole] : CourseScenes->HoleItems) {
             if (platform::SceneObject* parent = hole.ShapesParent.Get()) parent->SetActive(false);
         }
     }
-    _courseShapeData = shapeLoader->LoadCourseShapeData(
+    CourseShapes = shapeLoader->LoadCourseShapeData(
         filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
-    _courseSceneData = sceneLoader->LoadCourseSceneData(_courseShapeData);
-    if (!_courseSceneData || _courseSceneData->HoleItems.empty()) {
+    CourseScenes = sceneLoader->LoadCourseSceneData(CourseShapes);
+    if (!CourseScenes || CourseScenes->HoleItems.empty()) {
         _loadingCourse = false;
         co_return;
     }
@@ -99,14 +89,13 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
 }
 
 Routine CourseTerrainLoader::CreateCourseTerrain() {
-    const std::shared_ptr<CourseShapeInfo> shapes = _courseShapeData;
-    const std::shared_ptr<CourseSceneInfo> scene = _courseSceneData;
-    platform::Terrain* course = TerrainOf(CourseTerrain);
-    terrain::SmoothingStepFactor = SmoothingStepFactor;
+    const std::shared_ptr<CourseShapeInfo> shapes = CourseShapes;
+    const std::shared_ptr<CourseSceneInfo> scene = CourseScenes;
+    platform::Terrain* course = terrain::TerrainOf(CourseTerrain);
     if (course != nullptr) {
         if (shapes->HeightPoints && !shapes->HeightPoints->empty()) {
             terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(),
-                                   *course->Data, -1.05f);
+                                   *course->Data, -1.05f, SmoothingStepFactor);
         } else {
             terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}),
                                       shapes->BasePoint, course->Owner(), *course->Data, -0.5f);
@@ -128,7 +117,7 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
         }
     }
     _building = true;
-    platform::RoutineHandle hole = StartRoutine(CreateHoleTerrain(_holeNumber));
+    platform::RoutineHandle hole = StartRoutine(CreateHoleTerrain(ShownHoleNumber));
     co_await hole;
     // Paths and bridges belong to the course and stay over hole changes.
     for (const platform::ObjectRef& item : _courseItems) {
@@ -156,7 +145,7 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     if (_pendingHole) {
         const int next = *_pendingHole;
         _pendingHole.reset();
-        if (next != _holeNumber) RequestHole(next);
+        if (next != ShownHoleNumber) RequestHole(next);
     }
 }
 
@@ -167,7 +156,7 @@ void CourseTerrainLoader::RequestHole(int holeNumber) {
     }
     _courseTerrainCreated = false;
     SetHoleNumber(holeNumber);
-    StartHoleBuild(_holeNumber);
+    StartHoleBuild(ShownHoleNumber);
 }
 
 void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {
@@ -185,21 +174,21 @@ void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {
 void CourseTerrainLoader::NextHoleButtonClick() {
     if (_loadingCourse) {
         _pendingHole =
-            (_pendingHole.value_or(_holeNumber) < 18) ? _pendingHole.value_or(_holeNumber) + 1 : 1;
+            (_pendingHole.value_or(ShownHoleNumber) < 18) ? _pendingHole.value_or(ShownHoleNumber) + 1 : 1;
         return;
     }
     if (!_courseTerrainCreated) return;
-    RequestHole(_holeNumber < 18 ? _holeNumber + 1 : 1);
+    RequestHole(ShownHoleNumber < 18 ? ShownHoleNumber + 1 : 1);
 }
 
 void CourseTerrainLoader::PrevHoleButtonClick() {
     if (_loadingCourse) {
         _pendingHole =
-            (_pendingHole.value_or(_holeNumber) < 2) ? 18 : _pendingHole.value_or(_holeNumber) - 1;
+            (_pendingHole.value_or(ShownHoleNumber) < 2) ? 18 : _pendingHole.value_or(ShownHoleNumber) - 1;
         return;
     }
     if (!_courseTerrainCreated) return;
-    RequestHole(_holeNumber < 2 ? 18 : _holeNumber - 1);
+    RequestHole(ShownHoleNumber < 2 ? 18 : ShownHoleNumber - 1);
 }
 
 void CourseTerrainLoader::CloseButtonClick(int sceneIndex) {
@@ -209,20 +198,20 @@ void CourseTerrainLoader::CloseButtonClick(int sceneIndex) {
 void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs) {
     const bool created = _courseTerrainCreated;
     Preferences = std::move(prefs);
-    _lastPlayerPos.reset();
+    LastPlayerPos.reset();
     if (!created) return;
     const HoleShapeInfo* shapes = nullptr;
     const HoleSceneInfo* scene = nullptr;
-    if (_courseShapeData) {
-        auto it = _courseShapeData->HoleItems.find(_holeNumber);
-        if (it != _courseShapeData->HoleItems.end()) shapes = &it->second;
+    if (CourseShapes) {
+        auto it = CourseShapes->HoleItems.find(ShownHoleNumber);
+        if (it != CourseShapes->HoleItems.end()) shapes = &it->second;
     }
-    if (_courseSceneData) {
-        auto it = _courseSceneData->HoleItems.find(_holeNumber);
-        if (it != _courseSceneData->HoleItems.end()) scene = &it->second;
+    if (CourseScenes) {
+        auto it = CourseScenes->HoleItems.find(ShownHoleNumber);
+        if (it != CourseScenes->HoleItems.end()) scene = &it->second;
     }
     if (shapes != nullptr && scene != nullptr) {
-        const ShapePoint& base = _courseShapeData->BasePoint;
+        const ShapePoint& base = CourseShapes->BasePoint;
         Vector3 start = scene->TeeCenterPoint;
         start.y = GetTerrainHeight(scene->TeeCenterPoint, HoleTerrain);
         const Vector3 green = GetActiveGreenCenter(*scene, base);
@@ -243,18 +232,24 @@ void CourseTerrainLoader::StartHoleBuild(int holeNumber) {
 // ---- The hole build ---------------------------------------------------------------------------
 
 Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
-    // Counted process-wide, so a build cancelled with its loader still counts itself out.
+    // The hook is copied into the build, so a build cancelled with its loader still counts
+    // itself out.
     struct Running {
-        Running() { ++s_holeBuildsRunning, ++s_holeBuildsStarted; }
-        ~Running() { --s_holeBuildsRunning; }
+        std::function<void(int)> observer;
+        explicit Running(std::function<void(int)> o) : observer(std::move(o)) {
+            if (observer) observer(+1);
+        }
+        ~Running() {
+            if (observer) observer(-1);
+        }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
-    } running;
+    } running(HoleBuildRunning);
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
     if (PositionMarkerController* layup = PositionMarkerController::Instance()) layup->Hide();
-    _lastPlayerPos.reset();
-    const std::shared_ptr<CourseShapeInfo> shapes = _courseShapeData;
-    const std::shared_ptr<CourseSceneInfo> scenes = _courseSceneData;
+    LastPlayerPos.reset();
+    const std::shared_ptr<CourseShapeInfo> shapes = CourseShapes;
+    const std::shared_ptr<CourseSceneInfo> scenes = CourseScenes;
     const HoleShapeInfo* hs = nullptr;
     const HoleSceneInfo* hsc = nullptr;
     if (shapes) {
@@ -265,12 +260,12 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         auto it = scenes->HoleItems.find(holeNumber);
         if (it != scenes->HoleItems.end()) hsc = &it->second;
     }
-    platform::Terrain* hole = TerrainOf(HoleTerrain);
+    platform::Terrain* hole = terrain::TerrainOf(HoleTerrain);
     if (hs != nullptr && hsc != nullptr && hole != nullptr) {
         const ShapePoint& base = shapes->BasePoint;
-        terrain::SmoothingStepFactor = SmoothingStepFactor;
-        if (hs->HeightPoints && !hs->HeightPoints->empty()) {
-            terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f);
+            if (hs->HeightPoints && !hs->HeightPoints->empty()) {
+            terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f,
+                                   SmoothingStepFactor);
         } else {
             terrain::UpdateTerrainNoH(hs->HoleShape ? hs->HoleShape->Records : RecordList{}, base,
                                       hole->Owner(), *hole->Data, 0.0f);
@@ -302,7 +297,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             if (!records) return;
             for (platform::SceneObject* o : terrain::CreateLineShape(
                      *records, base, width, BorderTemplate, true, offset, ground, Owner())) {
-                _holeItems.emplace_back(o);
+                HoleItemRefs.emplace_back(o);
             }
         };
         outline(hs->FairwayShapeRecords, 0.6f, 0.2f);
@@ -325,7 +320,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             }
             for (platform::SceneObject* o : terrain::CreateLineShape(
                      parts, base, 0.5f, BorderTemplate, true, 0.15f, ground, Owner())) {
-                _holeItems.emplace_back(o);
+                HoleItemRefs.emplace_back(o);
             }
         }
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
@@ -333,7 +328,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     } else {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
-        SetTargetText("");
+        position::SetTargetText(*this, "");
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
     _building = false;
@@ -342,22 +337,15 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     if (_pendingHole && !_loadingCourse) {
         const int next = *_pendingHole;
         _pendingHole.reset();
-        if (next != _holeNumber) RequestHole(next);
+        if (next != ShownHoleNumber) RequestHole(next);
     }
 }
 
 // ---- Terrain reads ----------------------------------------------------------------------------
 
-platform::Terrain* CourseTerrainLoader::TerrainOf(const platform::ObjectRef& object) const {
-    platform::SceneObject* o = object.Get();
-    return o ? o->GetComponent<platform::Terrain>() : nullptr;
-}
-
 float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos,
                                             const platform::ObjectRef& terrainObject) const {
-    platform::Terrain* t = TerrainOf(terrainObject);
-    if (t == nullptr || !t->Data) return 0.0f;
-    return terrain::GetTerrainHeight(worldPos, t->Owner().GetTransform().Position(), *t->Data);
+    return terrain::GetTerrainHeight(worldPos, terrainObject);
 }
 
 bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shapePoints,
@@ -396,25 +384,17 @@ platform::SceneObject* CourseTerrainLoader::GetTreeInstance() {
 }
 
 void CourseTerrainLoader::PlacePlayerPositionMarker(const Vector3& pos) {
-    const float h = GetTerrainHeight(pos, HoleTerrain);
-    if (platform::SceneObject* marker = _playerPositionMarker.Get()) {
-        marker->GetTransform().SetPosition({pos.x, h, pos.z});
-        return;
-    }
-    platform::SceneObject* marker = platform::Instantiate(PlayerPositionMarkerTemplate, Owner());
-    if (marker == nullptr) return;
-    marker->GetTransform().SetPosition({pos.x, h, pos.z});
-    _playerPositionMarker = marker;
+    position::PlacePlayerPositionMarker(*this, Owner(), pos);
 }
 
 void CourseTerrainLoader::ClearHoleItems() {
     FreeUsedTrees();
-    for (const platform::ObjectRef& item : _holeItems) {
+    for (const platform::ObjectRef& item : HoleItemRefs) {
         if (platform::SceneObject* o = item.Get()) GetEngine().Destroy(*o);
     }
-    _holeItems.clear();
-    _bunkerLabels.clear();
-    _greenFrontLabel = _greenBackLabel = _greenCenterLabel = _flag = platform::ObjectRef{};
+    HoleItemRefs.clear();
+    BunkerLabelRefs.clear();
+    GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
 }
 
 void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
@@ -475,7 +455,7 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
             tree->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
         }
     }
-    if (platform::Terrain* hole = TerrainOf(HoleTerrain)) {
+    if (platform::Terrain* hole = terrain::TerrainOf(HoleTerrain)) {
         const Vector3 size = hole->Data->Size;
         const float x = size.x + 60.0f, y = size.y + 60.0f, z = size.z + 60.0f;
         struct Wall {
@@ -510,232 +490,56 @@ void CourseTerrainLoader::Update() {
     HandlePlayerPositionChange();
 }
 
-void CourseTerrainLoader::HandlePlayerPositionChange() {
-    const PlayerPositionController* player = PlayerPositionController::Instance();
-    if (player == nullptr || !player->Latitude() || !player->Longitude() || !_courseShapeData ||
-        !_courseSceneData) {
-        return;
-    }
-    const auto shapeIt = _courseShapeData->HoleItems.find(_holeNumber);
-    const auto sceneIt = _courseSceneData->HoleItems.find(_holeNumber);
-    if (shapeIt == _courseShapeData->HoleItems.end() ||
-        sceneIt == _courseSceneData->HoleItems.end())
-        return;
-    const HoleShapeInfo& holeShapeData = shapeIt->second;
-    const HoleSceneInfo& holeSceneData = sceneIt->second;
-    const ShapePoint& base = _courseShapeData->BasePoint;
+void CourseTerrainLoader::HandlePlayerPositionChange() { position::HandlePlayerPositionChange(*this, Owner()); }
 
-    const Vector3 greenCenter = GetActiveGreenCenter(holeSceneData, base);
-    const ShapeFileRecord* greenRecord = GetActiveGreenRecord(holeShapeData);
-    const platform::Vector2 en =
-        ProjectionHelper::ConvertTo(static_cast<double>(*player->Longitude()) - base.x,
-                                    static_cast<double>(*player->Latitude()) - base.y);
-    const Vector3 playerPos(en.x, 0.0f, en.y);
-    // Measured in yards whatever unit the labels use.
-    if (ProjectionHelper::DistanceBetweenPoints(
-            playerPos, greenCenter, base, DistanceUnitType::Yard) > kMaxPlayerDistanceFromGreen) {
-        return;
-    }
-    if (!_lastPlayerPos || glm::distance(playerPos, *_lastPlayerPos) >= 0.01f) {
-        _lastPlayerPos = playerPos;
-        const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
-            greenCenter, greenRecord, playerPos, base);
-        if (front && back) UpdateGreenLabelsPosition(greenCenter, *front, *back);
-        UpdateSceneLabelDistance(playerPos, base);
-        PlacePlayerPositionMarker(playerPos);
-        if (Preferences && Preferences->AutoZoomEnabled && CheckInHoleArea(playerPos)) {
-            if (MovementController* rig = MovementController::Instance())
-                rig->UpdateToPlayerPosition(playerPos);
-        }
-    }
-    if (PositionMarkerController* layup = PositionMarkerController::Instance()) {
-        layup->UpdateDistance(playerPos, base,
-                              Preferences ? Preferences->DistanceUnit : DistanceUnitType::Yard);
-    }
-}
-
-DistanceUnitType CourseTerrainLoader::DisplayUnit(const ViewPreferences* prefs) {
-    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter
-               ? DistanceUnitType::Meter
-               : DistanceUnitType::Yard;
-}
+bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const { return position::CheckInHoleArea(*this, pos); }
 
 std::optional<float> CourseTerrainLoader::DistanceToPosition(const Vector3& pos) const {
-    if (!_courseSceneData || !_courseShapeData) return std::nullopt;
-    const auto it = _courseSceneData->HoleItems.find(_holeNumber);
-    if (it == _courseSceneData->HoleItems.end()) return std::nullopt;
-    return ProjectionHelper::DistanceBetweenPoints(pos, it->second.TeeCenterPoint,
-                                                   _courseShapeData->BasePoint,
-                                                   DisplayUnit(Preferences.get()));
+    return position::DistanceToPosition(*this, pos);
 }
 
-std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(
-    const Vector3& pos) const {
-    if (!_courseShapeData) return std::nullopt;
-    return ProjectionHelper::ConvertBack(pos, _courseShapeData->BasePoint);
-}
-
-bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const {
-    const platform::Terrain* hole = TerrainOf(HoleTerrain);
-    if (hole == nullptr) return false;
-    const Vector3 corner = hole->Owner().GetTransform().Position();
-    const Vector3 lo = corner - Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
-    const Vector3 hi =
-        corner + hole->Data->Size + Vector3(kHoleBoundaryOffset, 0.0f, kHoleBoundaryOffset);
-    return lo.x <= pos.x && pos.x <= hi.x && lo.z <= pos.z && pos.z <= hi.z;
+std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(const Vector3& pos) const {
+    return position::GetPositionLonLat(*this, pos);
 }
 
 // ---- Distance labels --------------------------------------------------------------------------
 
 Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeSceneData,
                                                   const ShapePoint& referencePoint) const {
-    if (PinPresent(Preferences.get())) {
-        const platform::Vector2 en =
-            ProjectionHelper::ConvertTo(Preferences->PinLongitude - referencePoint.x,
-                                        Preferences->PinLatitude - referencePoint.y);
-        return {en.x, 0.0f, en.y};
-    }
-    if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
-    return Vector3(0.0f);
+    return position::GetActiveGreenCenter(*this, holeSceneData, referencePoint);
 }
 
-const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(
-    const HoleShapeInfo& holeShapeData) const {
-    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty())
-        return nullptr;
-    const RecordList& greens = *holeShapeData.GreenShapeRecords;
-    if (PinPresent(Preferences.get()) && greens.size() >= 2) {
-        const ShapeFileRecord& second = *greens[1];
-        if (!second.Parts.empty() && !second.Parts.front().Points.empty() &&
-            IsPointInsideShape(second.Parts.front().Points,
-                               {Preferences->PinLongitude, Preferences->PinLatitude, 0.0})) {
-            return &second;
-        }
-    }
-    return greens.front().get();
-}
-
-SceneLabel* CourseTerrainLoader::MakeLabel(const Vector3& at) {
-    platform::SceneObject* object = platform::Instantiate(DistanceTemplate, Owner());
-    if (object == nullptr) return nullptr;
-    object->GetTransform().SetPosition({at.x, GetTerrainHeight(at, HoleTerrain), at.z});
-    _holeItems.emplace_back(object);
-    return object->GetComponent<SceneLabel>();
+const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const {
+    return position::GetActiveGreenRecord(*this, holeShapeData);
 }
 
 void CourseTerrainLoader::PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData,
                                                    const std::optional<Vector3>& greenFront,
                                                    const std::optional<Vector3>& greenBack,
                                                    const ShapePoint& referencePoint) {
-    if (greenFront) {
-        if (SceneLabel* label = MakeLabel(*greenFront)) _greenFrontLabel = &label->Owner();
-    }
-    if (greenBack) {
-        if (SceneLabel* label = MakeLabel(*greenBack)) _greenBackLabel = &label->Owner();
-    }
-    const Vector3 c = GetActiveGreenCenter(holeSceneData, referencePoint);
-    const float h = GetTerrainHeight(c, HoleTerrain);
-    if (SceneLabel* label = MakeLabel(c)) {
-        _greenCenterLabel = &label->Owner();
-        label->Hide();
-    }
-    if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
-        flag->GetTransform().SetPosition({c.x, h, c.z});
-        flag->GetTransform().SetLocalScale(Vector3(1.0f));
-        _holeItems.emplace_back(flag);
-        _flag = flag;
-    }
+    position::PlaceSceneDistanceLabels(*this, Owner(), holeSceneData, greenFront, greenBack, referencePoint);
 }
 
 void CourseTerrainLoader::PlaceBunkerDistanceLabels(const CourseSceneInfo& courseSceneData) {
-    platform::Terrain* hole = TerrainOf(HoleTerrain);
-    if (hole == nullptr) return;
-    const Vector3 corner = hole->Owner().GetTransform().Position();
-    const Vector3 size = hole->Data->Size;
-    for (const auto& [n, holeScene] : courseSceneData.HoleItems) {
-        if (!holeScene.BunkerFrontPoints) continue;
-        for (const Vector3& p : *holeScene.BunkerFrontPoints) {
-            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z &&
-                p.z <= corner.z + size.z) {
-                if (SceneLabel* label = MakeLabel(p)) _bunkerLabels.emplace_back(&label->Owner());
-            }
-        }
-    }
+    position::PlaceBunkerDistanceLabels(*this, Owner(), courseSceneData);
 }
 
-void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos,
-                                                    const Vector3& greenFrontPos,
+void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos, const Vector3& greenFrontPos,
                                                     const Vector3& greenBackPos) {
-    const float h = GetTerrainHeight(greenCenterPos, HoleTerrain);
-    for (const platform::ObjectRef* ref : {&_flag, &_greenCenterLabel}) {
-        if (platform::SceneObject* o = ref->Get())
-            o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
-    }
-    if (platform::SceneObject* o = _greenFrontLabel.Get()) {
-        o->GetTransform().SetPosition(
-            {greenFrontPos.x, GetTerrainHeight(greenFrontPos, HoleTerrain), greenFrontPos.z});
-    }
-    if (platform::SceneObject* o = _greenBackLabel.Get()) {
-        o->GetTransform().SetPosition(
-            {greenBackPos.x, GetTerrainHeight(greenBackPos, HoleTerrain), greenBackPos.z});
-    }
+    position::UpdateGreenLabelsPosition(*this, greenCenterPos, greenFrontPos, greenBackPos);
 }
 
-std::string CourseTerrainLoader::DistanceText(float distance, DistanceUnitType unit) {
-    return fmt::format("{0}{1}", static_cast<long long>(std::nearbyint(distance)),
-                       unit == DistanceUnitType::Meter ? "m" : "y");
+void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
+    position::UpdateSceneLabelDistance(*this, startPos, basePoint);
 }
 
-std::string CourseTerrainLoader::FeetText(float distance, DistanceUnitType unit) {
-    const float factor = unit == DistanceUnitType::Yard
-                             ? static_cast<float>(ProjectionHelper::YardToFeet)
-                             : static_cast<float>(ProjectionHelper::MeterToFeet);
-    return fmt::format("{0}ft", static_cast<long long>(std::nearbyint(distance * factor)));
-}
-
-void CourseTerrainLoader::SetTargetText(const std::string& text) {
-    if (platform::SceneObject* o = _targetDistanceLabel.Get()) {
-        if (auto* ui = o->GetComponent<platform::UiText>()) ui->Text = text;
-    }
-}
-
-void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos,
-                                                   const ShapePoint& basePoint) {
-    const DistanceUnitType unit = DisplayUnit(Preferences.get());
-    auto distance = [&](const SceneLabel& label) {
-        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(),
-                                                       startPos, basePoint, unit);
-    };
-    SceneLabel* front = LabelOf(_greenFrontLabel);
-    SceneLabel* back = LabelOf(_greenBackLabel);
-    SceneLabel* centre = LabelOf(_greenCenterLabel);
-    if (front != nullptr && back != nullptr) {
-        const float dF = distance(*front);
-        const float dB = distance(*back);
-        const float dC = centre != nullptr ? distance(*centre) : dB;
-        if (dF <= 30.0f) {
-            front->Hide();
-            back->SetText(FeetText(dB, unit));
-            SetTargetText(FeetText(dC, unit));
-        } else {
-            front->Show();
-            front->SetText(DistanceText(dF, unit));
-            back->SetText(DistanceText(dB, unit));
-            SetTargetText(DistanceText(dC, unit));
-        }
-    }
-    for (const platform::ObjectRef& ref : _bunkerLabels) {
-        if (SceneLabel* label = LabelOf(ref)) label->SetText(DistanceText(distance(*label), unit));
-    }
-}
-
-SceneLabel* CourseTerrainLoader::GreenFrontLabel() const { return LabelOf(_greenFrontLabel); }
-SceneLabel* CourseTerrainLoader::GreenBackLabel() const { return LabelOf(_greenBackLabel); }
-SceneLabel* CourseTerrainLoader::GreenCenterLabel() const { return LabelOf(_greenCenterLabel); }
+SceneLabel* CourseTerrainLoader::GreenFrontLabel() const { return LabelOf(GreenFrontLabelRef); }
+SceneLabel* CourseTerrainLoader::GreenBackLabel() const { return LabelOf(GreenBackLabelRef); }
+SceneLabel* CourseTerrainLoader::GreenCenterLabel() const { return LabelOf(GreenCenterLabelRef); }
 
 std::vector<SceneLabel*> CourseTerrainLoader::BunkerLabels() const {
     std::vector<SceneLabel*> labels;
-    for (const platform::ObjectRef& ref : _bunkerLabels) {
+    for (const platform::ObjectRef& ref : BunkerLabelRefs) {
         if (SceneLabel* label = LabelOf(ref)) labels.push_back(label);
     }
     return labels;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "coursedata/CourseShapeInfo.h"
-#include "host/ViewPreferences.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/SingleInstance.h"
 #include "platform/Terrain.h"
+#include "position/DistanceLabels.h"
+#include "position/PlayerGpsStep.h"
 #include "scene/CourseSceneInfo.h"
+#include "viewstate/HoleViewState.h"
 
 #include <functional>
 #include <memory>
@@ -19,33 +21,30 @@ namespace golfview {
 
 class SceneLabel;
 
-// The hole-view controller: owns what is shown for a course and sequences its loading and the
-// building of holes. Lives in the hole-view scene.
+// The hole-view controller: owns what is shown for a course (its state record, which the labels
+// and the GPS step below work on) and sequences its loading and the building of holes. Lives in
+// the hole-view scene.
 class CourseTerrainLoader : public platform::Component,
-                            public platform::SingleInstance<CourseTerrainLoader> {
+                            public platform::SingleInstance<CourseTerrainLoader>,
+                            public HoleViewState {
 public:
-    static constexpr float kHoleBoundaryOffset = 30.0f;
-    static constexpr float kMaxPlayerDistanceFromGreen = 999.0f;
-
-    // The shared preferences record, replaced by every entry operation.
-    std::shared_ptr<ViewPreferences> Preferences;
+    static constexpr float kHoleBoundaryOffset = position::kHoleBoundaryOffset;
+    static constexpr float kMaxPlayerDistanceFromGreen = position::kMaxPlayerDistanceFromGreen;
 
     // Completion notifications, attached by the entry object.
     std::function<void()> HoleLoadCompleted;
     std::function<void()> HoleSettingsChangeCompleted;
     // Set by the scene set-up: asks the entry object to unload the given scene.
     std::function<void(int sceneIndex)> CloseRequested;
+    // A test seam: told +1 when a hole build starts and -1 when it ends or is cancelled.
+    std::function<void(int change)> HoleBuildRunning;
 
-    // Scene set-up.
-    platform::ObjectRef HoleTerrain;
-    platform::ObjectRef CourseTerrain;
+    // Scene set-up (the terrains, target label and label templates are in the state record).
     platform::ObjectRef OuterGround;
     platform::ObjectRef TerrainLayerSet1;
     platform::ObjectRef LoadingView;
-    platform::ObjectRef HoleNoLabel;           // an object with a UiText
-    platform::ObjectRef _targetDistanceLabel;  // an object with a UiText
+    platform::ObjectRef HoleNoLabel;  // an object with a UiText
     std::vector<platform::ObjectTemplate> TreeTemplates;
-    platform::ObjectTemplate FlagTemplate, DistanceTemplate, PlayerPositionMarkerTemplate;
     platform::ObjectTemplate BorderTemplate, PathTemplate, BridgeTemplate, PointTemplate;
     platform::ObjectRef SideCollider1, SideCollider2, SideCollider3, SideCollider4;
     platform::ObjectRef SideCollidersParent;
@@ -96,30 +95,28 @@ public:
     std::optional<std::pair<double, double>> GetPositionLonLat(const platform::Vector3& pos) const;
     // The unit labels measure in: metres only for Meter; unset or unknown values read as yards,
     // the unit their "y" suffix names.
-    static DistanceUnitType DisplayUnit(const ViewPreferences* prefs);
+    static DistanceUnitType DisplayUnit(const ViewPreferences* prefs) { return position::DisplayUnit(prefs); }
 
     // The label text of a distance in the display unit: rounded half to even.
-    static std::string DistanceText(float distance, DistanceUnitType unit);
-    static std::string FeetText(float distance, DistanceUnitType unit);
+    static std::string DistanceText(float distance, DistanceUnitType unit) {
+        return position::DistanceText(distance, unit);
+    }
+    static std::string FeetText(float distance, DistanceUnitType unit) { return position::FeetText(distance, unit); }
 
-    int HoleNumber() const { return _holeNumber; }
-    // Hole builds running now and started so far, in every loader of the process.
-    static int HoleBuildsRunning() { return s_holeBuildsRunning; }
-    static long long HoleBuildsStarted() { return s_holeBuildsStarted; }
+    int HoleNumber() const { return ShownHoleNumber; }
     bool CourseTerrainCreated() const { return _courseTerrainCreated; }
     const std::string& HoleNoLabelText() const { return _holeNoLabelText; }
-    const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return _courseShapeData; }
-    const std::shared_ptr<CourseSceneInfo>& CourseSceneData() const { return _courseSceneData; }
-    const std::vector<platform::ObjectRef>& HoleItems() const { return _holeItems; }
+    const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return CourseShapes; }
+    const std::shared_ptr<CourseSceneInfo>& CourseSceneData() const { return CourseScenes; }
+    const std::vector<platform::ObjectRef>& HoleItems() const { return HoleItemRefs; }
     std::size_t TreesUsed() const { return _treesUsed.size(); }
     std::size_t TreesNotUsed() const { return _treesNotUsed.size(); }
     SceneLabel* GreenFrontLabel() const;
     SceneLabel* GreenBackLabel() const;
     SceneLabel* GreenCenterLabel() const;
     std::vector<SceneLabel*> BunkerLabels() const;
-    platform::SceneObject* Flag() const { return _flag.Get(); }
-    platform::SceneObject* PlayerPositionMarker() const { return _playerPositionMarker.Get(); }
-    std::optional<platform::Vector3> _lastPlayerPos;
+    platform::SceneObject* Flag() const { return FlagRef.Get(); }
+    platform::SceneObject* PlayerPositionMarker() const { return PlayerPositionMarkerRef.Get(); }
 
 protected:
     void Update() override;
@@ -133,26 +130,14 @@ private:
     platform::Routine CreateHoleTerrain(int holeNumber);
     void StartHoleBuild(int holeNumber);
     void SetHoleNumber(int holeNumber);
-    platform::Terrain* TerrainOf(const platform::ObjectRef& object) const;
-    SceneLabel* MakeLabel(const platform::Vector3& at);
-    void SetTargetText(const std::string& text);
     void RequestHole(int holeNumber);
 
-    int _holeNumber = 1;
     bool _courseTerrainCreated = false;
     bool _loadingCourse = false;
-    inline static int s_holeBuildsRunning = 0;
-    inline static long long s_holeBuildsStarted = 0;
     bool _building = false;
     std::optional<int> _pendingHole;
     std::string _holeNoLabelText;
-    std::shared_ptr<CourseShapeInfo> _courseShapeData;
-    std::shared_ptr<CourseSceneInfo> _courseSceneData;
-    std::vector<platform::ObjectRef> _holeItems;
     std::vector<platform::ObjectRef> _treesNotUsed, _treesUsed;
-    std::vector<platform::ObjectRef> _bunkerLabels;
-    platform::ObjectRef _greenFrontLabel, _greenBackLabel, _greenCenterLabel, _flag;
-    platform::ObjectRef _playerPositionMarker;
     std::vector<platform::ObjectRef> _courseItems;  // paths and bridges of the course
     unsigned _treeSeed = 12345;
     bool _stepLogged = false;

@@ -1,6 +1,7 @@
 #include "host/Hole3DViewController.h"
 
 #include "holeview/CourseTerrainLoader.h"
+#include "position/PositionMarkerController.h"
 #include "platform/Engine.h"
 #include "platform/ErrorText.h"
 #include "platform/HostBridge.h"
@@ -38,6 +39,8 @@ Routine Hole3DViewController::Load3DViewInternal(std::shared_ptr<ViewPreferences
     if (loader == nullptr) co_return;
     loader->HoleLoadCompleted = [this] { OnHoleLoadComplete(); };
     loader->HoleSettingsChangeCompleted = [this] { OnHoleSettingsChangeComplete(); };
+    if (PositionMarkerController* layup = PositionMarkerController::Instance())
+        layup->MarkerPlaced = [this](double lon, double lat) { OnMarkerPlaced(lon, lat); };
     loader->LoadCourseDetails(prefs);
 }
 

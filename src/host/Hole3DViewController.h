@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ViewPreferences.h"
+#include "viewstate/ViewPreferences.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/SingleInstance.h"

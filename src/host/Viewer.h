@@ -1,9 +1,11 @@
 #pragma once
 
+#include "holeview/HoleViewScene.h"
 #include "platform/Engine.h"
 #include "platform/HostBridge.h"
 #include "platform/Secret.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +42,15 @@ public:
     void Tick(double deltaSeconds) { _engine.Tick(deltaSeconds); }
     // Another build index that loads the hole view (the demo harness's course scenes).
     void RegisterHoleViewScene(int buildIndex, std::string name);
+    // A test seam for hole views built from now on: +1 when a hole build starts, -1 when it
+    // ends or is cancelled.
+    void ObserveHoleBuilds(std::function<void(int change)> observer) { _holeBuildObserver = std::move(observer); }
 
 private:
+    HoleViewSceneConfig SceneConfig() const;
+
     ViewerConfig _config;
+    std::function<void(int)> _holeBuildObserver;
     platform::Engine _engine;
 };
 

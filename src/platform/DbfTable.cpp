@@ -88,8 +88,9 @@ struct DbfTable::Handle {
 };
 
 DbfTable::DbfTable(const Bytes& data) : _handle(std::make_unique<Handle>()) {
-    static int counter = 0;
-    const std::string name = "golfview-table-" + std::to_string(++counter);
+    // The hooks find the buffer by this name only while the table opens, one open at a time on
+    // a thread, so one name serves.
+    const std::string name = "golfview-table";
     t_buffers[name] = &data;
     t_lastError.clear();
     SAHooks hooks = MemoryHooks();

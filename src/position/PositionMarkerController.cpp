@@ -1,12 +1,11 @@
 #include "position/PositionMarkerController.h"
 
 #include "geo/ProjectionHelper.h"
-#include "holeview/CourseTerrainLoader.h"
-#include "host/Hole3DViewController.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
+#include "position/DistanceLabels.h"
 #include "position/SceneLabel.h"
 
 #include <vector>
@@ -30,7 +29,7 @@ std::optional<platform::Vector2> PositionMarkerController::ScreenPoint() const {
 }
 
 void PositionMarkerController::Update() {
-    CourseTerrainLoader* view = CourseTerrainLoader::Instance();
+    const HoleViewState* view = View;
     if (view == nullptr || !view->Preferences || !view->Preferences->LayupPlanningEnabled) {
         Hide();
         return;
@@ -45,7 +44,7 @@ void PositionMarkerController::Update() {
             camera->ScreenPointToRay(*screen, input.ScreenWidth(), input.ScreenHeight(), origin, direction);
             const std::uint32_t mask = engine.LayerMask({"CourseTerrain", "HoleTerrain"});
             if (platform::Raycast(engine, origin, direction, kRayLength, mask, hit)) {
-                if (const auto d = view->DistanceToPosition(hit.Point)) {
+                if (const auto d = position::DistanceToPosition(*view, hit.Point)) {
                     platform::SceneObject* marker = _markerInstance.Get();
                     if (marker == nullptr) {
                         marker = platform::Instantiate(MarkerTemplate, Owner());
@@ -56,10 +55,8 @@ void PositionMarkerController::Update() {
                         marker->GetTransform().SetPosition(hit.Point);
                         marker->GetTransform().SetRotation(platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
                     }
-                    if (const auto lonLat = view->GetPositionLonLat(hit.Point)) {
-                        if (Hole3DViewController* host = Hole3DViewController::Instance()) {
-                            host->OnMarkerPlaced(lonLat->first, lonLat->second);
-                        }
+                    if (const auto lonLat = position::GetPositionLonLat(*view, hit.Point)) {
+                        if (MarkerPlaced) MarkerPlaced(lonLat->first, lonLat->second);
                     }
                     UpdateDistanceLabel(*d);
                 }
@@ -70,19 +67,18 @@ void PositionMarkerController::Update() {
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker != nullptr && marker->ActiveSelf()) {
         if (_distanceUnit && *_distanceUnit == view->Preferences->DistanceUnit) return;
-        if (const auto d = view->DistanceToPosition(marker->GetTransform().Position())) UpdateDistanceLabel(*d);
+        if (const auto d = position::DistanceToPosition(*view, marker->GetTransform().Position())) UpdateDistanceLabel(*d);
     }
 }
 
 void PositionMarkerController::UpdateDistanceLabel(float distance) {
-    CourseTerrainLoader* view = CourseTerrainLoader::Instance();
-    const ViewPreferences* prefs = view ? view->Preferences.get() : nullptr;
+    const ViewPreferences* prefs = View ? View->Preferences.get() : nullptr;
     _distanceUnit = prefs ? prefs->DistanceUnit : DistanceUnitType::Yard;
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr) return;
     std::vector<SceneLabel*> labels;
     marker->GetComponentsInChildren(labels);
-    if (!labels.empty()) labels.front()->SetText(CourseTerrainLoader::DistanceText(distance, CourseTerrainLoader::DisplayUnit(prefs)));
+    if (!labels.empty()) labels.front()->SetText(position::DistanceText(distance, position::DisplayUnit(prefs)));
 }
 
 void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const ShapePoint& basePoint,

@@ -5,6 +5,9 @@
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/SingleInstance.h"
+#include "viewstate/HoleViewState.h"
+
+#include <functional>
 
 #include <optional>
 
@@ -19,6 +22,10 @@ public:
     static constexpr float kRayLength = 2000.0f;
 
     platform::ObjectTemplate MarkerTemplate;
+    // Wired when the scene is built: what the hole view shows (the marker measures on it), and
+    // who hears of a placed marker, in degrees.
+    const HoleViewState* View = nullptr;
+    std::function<void(double longitude, double latitude)> MarkerPlaced;
 
     // Re-measures the marker from the player.
     void UpdateDistance(const platform::Vector3& playerPos, const ShapePoint& basePoint, DistanceUnitType unit);

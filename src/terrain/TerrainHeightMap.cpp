@@ -21,7 +21,8 @@ int Nearest(float value) {
 }
 
 void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
-                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset) {
+                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset,
+                   int smoothingStepFactor) {
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
     for (const ShapePoint& p : heightPoints) {
@@ -40,7 +41,7 @@ void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint
                                ? Vector2(0.0f)
                                : ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
     terrainObject.GetTransform().SetPosition({corner.x, heightOffset, corner.y});
-    UpdateTerrainHeightMap(vertices, elevations, terrain);
+    UpdateTerrainHeightMap(vertices, elevations, terrain, smoothingStepFactor);
 }
 
 void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int res, int step) {
@@ -138,7 +139,7 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
 }
 
 void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices, const std::vector<float>& elevations,
-                            platform::TerrainData& terrainData) {
+                            platform::TerrainData& terrainData, int smoothingStepFactor) {
     const int res = terrainData.HeightmapResolution();
     float minE = std::numeric_limits<float>::infinity(), maxE = -minE;
     float minN = minE, maxN = -minE;
@@ -178,7 +179,7 @@ void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices, const std::vec
         table[row].emplace(col, h);  // the first vertex of a cell wins in the table
     }
 
-    FillFromSampleTable(grid, table, res, SmoothingStepFactor);
+    FillFromSampleTable(grid, table, res, smoothingStepFactor);
     terrainData.SetHeights(std::move(grid));
 }
 

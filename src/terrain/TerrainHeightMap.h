@@ -9,19 +9,18 @@
 
 namespace golfview::terrain {
 
-// Step of the blockwise interpolation; set by the scene (1: finest).
-inline int SmoothingStepFactor = 1;
-
 // Shapes a terrain from elevation points: placed at the points' south-west corner (relative to
-// the reference point) at height `heightOffset`, its grid interpolated from the points.
+// the reference point) at height `heightOffset`, its grid interpolated from the points at the
+// scene's smoothing step (1: finest).
 void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
-                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset);
+                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset,
+                   int smoothingStepFactor = 1);
 
 // Sets the terrain's size and whole height grid from samples at (east, north) metres from its
 // south-west corner. Degenerate input (no samples, or a zero east, north or vertical extent)
 // gives a flat terrain at its base with the zero extents set to 1 m, never NaN heights.
 void UpdateTerrainHeightMap(const std::vector<platform::Vector2>& vertices, const std::vector<float>& elevations,
-                            platform::TerrainData& terrainData);
+                            platform::TerrainData& terrainData, int smoothingStepFactor = 1);
 
 // A flat slab 10 m above `heightOffset` over the records' bounding box.
 void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoint,

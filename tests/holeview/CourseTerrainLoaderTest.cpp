@@ -112,7 +112,7 @@ protected:
     }
 
     std::string TargetText() {
-        platform::SceneObject* o = Loader()._targetDistanceLabel.Get();
+        platform::SceneObject* o = Loader().TargetDistanceLabel.Get();
         return o != nullptr ? o->GetComponent<platform::UiText>()->Text : "";
     }
 

@@ -42,11 +42,8 @@ TEST(TerrainHeightMapTest, MarginsCopyTheFarEdge) {
 
 TEST(TerrainHeightMapTest, FewerDataRowsThanTheStepGiveOnlyTheDirectCells) {
     // Two data rows with a step of 2: nothing is interpolated.
-    const int saved = SmoothingStepFactor;
-    SmoothingStepFactor = 2;
     TerrainData data(11, 4, 7);
-    UpdateTerrainHeightMap({{0, 0}, {100, 0}, {0, 100}, {100, 100}}, {1, 2, 4, 8}, data);
-    SmoothingStepFactor = saved;
+    UpdateTerrainHeightMap({{0, 0}, {100, 0}, {0, 100}, {100, 100}}, {1, 2, 4, 8}, data, 2);
     int nonZero = 0;
     for (float h : data.Heights()) nonZero += h != 0.0f;
     EXPECT_EQ(nonZero, 4);

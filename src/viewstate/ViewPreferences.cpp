@@ -1,4 +1,4 @@
-#include "host/ViewPreferences.h"
+#include "viewstate/ViewPreferences.h"
 
 #include "platform/Json.h"
 

@@ -1,0 +1,102 @@
+#include "holeview/HoleViewScene.h"
+
+#include "camera/MovementController.h"
+#include "coursedata/CourseShapeDataLoader.h"
+#include "holeview/CourseTerrainLoader.h"
+#include "holeview/SceneAssets.h"
+#include "platform/Mesh.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
+#include "position/PlayerPositionController.h"
+#include "position/PositionMarkerController.h"
+#include "position/SceneLabel.h"
+#include "scene/CourseSceneDataLoader.h"
+
+#include <memory>
+#include <string>
+
+namespace golfview {
+
+using assets::LabelFont;
+
+void NameHoleViewLayers(platform::Engine& engine) {
+    engine.SetLayerName(kHoleTerrainLayer, "HoleTerrain");
+    engine.SetLayerName(kCourseTerrainLayer, "CourseTerrain");
+}
+
+void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& config) {
+    auto& shapeLoader =
+        scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
+    shapeLoader.PrivateKey = config.PrivateKeyXml;
+    assets::ConfigureSceneLoader(
+        scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
+    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024);
+    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
+    assets::CreateLayerCamera(scene, 1024);
+
+    assets::CreateCameraRig(scene);
+    scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
+    auto& layup = scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>();
+    layup.MarkerTemplate = assets::MarkerTemplate(LabelFont());
+    platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
+    auto& loader = root.AddComponent<CourseTerrainLoader>();
+    layup.View = &loader;
+    loader.HoleBuildRunning = config.HoleBuildRunning;
+    platform::SceneObject& loadingView = root.CreateChild("LoadingView");
+    loadingView.SetActive(false);
+    loader.LoadingView = &loadingView;
+    loadingView.AddComponent<platform::UiText>().Text = "Loading course...";
+    loader.HoleTerrain = scene.Find("HoleTerrain");
+    loader.CourseTerrain = scene.Find("CourseTerrain");
+    loader.TerrainLayerSet1 = scene.Find("TerrainLayerSet1");
+    for (int variant = 0; variant < assets::kTreeVariants; ++variant) {
+        loader.TreeTemplates.push_back(assets::TreeTemplate(variant));
+    }
+    loader.FlagTemplate = assets::FlagTemplate();
+    loader.DistanceTemplate = assets::DistanceTemplate(LabelFont());
+    loader.PlayerPositionMarkerTemplate = assets::PlayerPositionMarkerTemplate();
+    loader.BorderTemplate = assets::BorderTemplate();
+    loader.PathTemplate = assets::PathTemplate();
+    loader.BridgeTemplate = assets::BridgeTemplate();
+
+    // The walls that keep the rig over the hole's terrain.
+    // The ground beyond the course terrain, so views from a tee near the course edge never
+    // look past the land; the loader lowers it under the course's lowest point.
+    platform::SceneObject& outer = scene.CreateRoot("OuterGround");
+    auto& outerRenderer = outer.AddComponent<platform::Renderer>();
+    auto outerMesh = std::make_shared<platform::Mesh>();
+    constexpr float kHalf = 20000.0f;
+    outerMesh->Positions = {
+        {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
+    outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    outerMesh->Triangles = {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3};  // both faces
+    outerRenderer.SharedMesh = outerMesh;
+    auto outerMaterial = std::make_shared<platform::Material>();
+    outerMaterial->Name = "outer ground";
+    outerMaterial->Color = {0.27f, 0.42f, 0.18f};
+    outerRenderer.SharedMaterial = outerMaterial;
+    outerRenderer.CastShadows = false;
+    loader.OuterGround = &outer;
+
+    platform::SceneObject& walls = root.CreateChild("SideColliders");
+    loader.SideCollidersParent = &walls;
+    platform::ObjectRef* wallRefs[] = {&loader.SideCollider1, &loader.SideCollider2,
+                                       &loader.SideCollider3, &loader.SideCollider4};
+    for (int i = 0; i < 4; ++i) {
+        platform::SceneObject& wall = walls.CreateChild("SideCollider" + std::to_string(i + 1));
+        wall.AddComponent<platform::BoxCollider>();
+        *wallRefs[i] = &wall;
+    }
+
+    platform::SceneObject& holeNo = root.CreateChild("HoleNoLabel");
+    auto& holeNoText = holeNo.AddComponent<platform::UiText>();
+    holeNoText.Anchor = {0.08f, 0.06f};
+    loader.HoleNoLabel = &holeNo;
+    platform::SceneObject& target = root.CreateChild("TargetDistanceLabel");
+    auto& targetText = target.AddComponent<platform::UiText>();
+    targetText.Anchor = {0.5f, 0.06f};
+    loader.TargetDistanceLabel = &target;
+    loader.CloseRequested = config.CloseRequested;
+}
+
+}  // namespace golfview

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "platform/Secret.h"
+
+#include <functional>
+
+namespace golfview {
+
+// What the hole-view scene needs from the viewer that builds it, and the hooks through which it
+// reaches the layers above it.
+struct HoleViewSceneConfig {
+    platform::SecretString PrivateKeyXml;
+    // The close button: asks the entry object to unload the given scene.
+    std::function<void(int sceneIndex)> CloseRequested;
+    // A test seam, handed to the loader: +1 when a hole build starts, -1 when it ends.
+    std::function<void(int change)> HoleBuildRunning;
+};
+
+// Render layers of the two terrains, which ray casts and cameras filter by.
+inline constexpr int kHoleTerrainLayer = 11;
+inline constexpr int kCourseTerrainLayer = 12;
+
+// Names the terrain layers on an engine, once before any hole-view scene is built.
+void NameHoleViewLayers(platform::Engine& engine);
+
+// Builds the hole view: data loaders, both terrains, the layer camera, the camera rig, position
+// and layup controllers and the CourseTerrainLoader wired to them.
+void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& config);
+
+}  // namespace golfview

@@ -1,0 +1,182 @@
+#include "position/DistanceLabels.h"
+
+#include "geo/ProjectionHelper.h"
+#include "geo/Utilities.h"
+#include "platform/Ui.h"
+#include "position/SceneLabel.h"
+#include "terrain/TerrainReads.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace golfview::position {
+
+using platform::Vector3;
+
+namespace {
+
+bool PinPresent(const ViewPreferences* prefs) {
+    return prefs != nullptr && (prefs->PinLongitude > 0.0 || prefs->PinLatitude > 0.0);
+}
+
+SceneLabel* MakeLabel(HoleViewState& view, platform::SceneObject& parent, const Vector3& at) {
+    platform::SceneObject* object = platform::Instantiate(view.DistanceTemplate, parent);
+    if (object == nullptr) return nullptr;
+    object->GetTransform().SetPosition({at.x, terrain::GetTerrainHeight(at, view.HoleTerrain), at.z});
+    view.HoleItemRefs.emplace_back(object);
+    return object->GetComponent<SceneLabel>();
+}
+
+}  // namespace
+
+DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
+    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter ? DistanceUnitType::Meter
+                                                                              : DistanceUnitType::Yard;
+}
+
+std::string DistanceText(float distance, DistanceUnitType unit) {
+    return fmt::format("{0}{1}", static_cast<long long>(std::nearbyint(distance)),
+                       unit == DistanceUnitType::Meter ? "m" : "y");
+}
+
+std::string FeetText(float distance, DistanceUnitType unit) {
+    const float factor = unit == DistanceUnitType::Yard ? static_cast<float>(ProjectionHelper::YardToFeet)
+                                                        : static_cast<float>(ProjectionHelper::MeterToFeet);
+    return fmt::format("{0}ft", static_cast<long long>(std::nearbyint(distance * factor)));
+}
+
+SceneLabel* LabelOf(const platform::ObjectRef& ref) {
+    platform::SceneObject* object = ref.Get();
+    return object ? object->GetComponent<SceneLabel>() : nullptr;
+}
+
+Vector3 GetActiveGreenCenter(const HoleViewState& view, const HoleSceneInfo& holeSceneData,
+                             const ShapePoint& referencePoint) {
+    const ViewPreferences* prefs = view.Preferences.get();
+    if (PinPresent(prefs)) {
+        const platform::Vector2 en = ProjectionHelper::ConvertTo(prefs->PinLongitude - referencePoint.x,
+                                                                 prefs->PinLatitude - referencePoint.y);
+        return {en.x, 0.0f, en.y};
+    }
+    if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
+    return Vector3(0.0f);
+}
+
+const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view, const HoleShapeInfo& holeShapeData) {
+    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty()) return nullptr;
+    const RecordList& greens = *holeShapeData.GreenShapeRecords;
+    const ViewPreferences* prefs = view.Preferences.get();
+    if (PinPresent(prefs) && greens.size() >= 2) {
+        const ShapeFileRecord& second = *greens[1];
+        if (!second.Parts.empty() && !second.Parts.front().Points.empty() &&
+            IsPointInsideShape(second.Parts.front().Points, {prefs->PinLongitude, prefs->PinLatitude, 0.0})) {
+            return &second;
+        }
+    }
+    return greens.front().get();
+}
+
+void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent, const HoleSceneInfo& holeSceneData,
+                              const std::optional<Vector3>& greenFront, const std::optional<Vector3>& greenBack,
+                              const ShapePoint& referencePoint) {
+    if (greenFront) {
+        if (SceneLabel* label = MakeLabel(view, parent, *greenFront)) view.GreenFrontLabelRef = &label->Owner();
+    }
+    if (greenBack) {
+        if (SceneLabel* label = MakeLabel(view, parent, *greenBack)) view.GreenBackLabelRef = &label->Owner();
+    }
+    const Vector3 c = GetActiveGreenCenter(view, holeSceneData, referencePoint);
+    const float h = terrain::GetTerrainHeight(c, view.HoleTerrain);
+    if (SceneLabel* label = MakeLabel(view, parent, c)) {
+        view.GreenCenterLabelRef = &label->Owner();
+        label->Hide();
+    }
+    if (platform::SceneObject* flag = platform::Instantiate(view.FlagTemplate, parent)) {
+        flag->GetTransform().SetPosition({c.x, h, c.z});
+        flag->GetTransform().SetLocalScale(Vector3(1.0f));
+        view.HoleItemRefs.emplace_back(flag);
+        view.FlagRef = flag;
+    }
+}
+
+void PlaceBunkerDistanceLabels(HoleViewState& view, platform::SceneObject& parent,
+                               const CourseSceneInfo& courseSceneData) {
+    const platform::Terrain* hole = terrain::TerrainOf(view.HoleTerrain);
+    if (hole == nullptr) return;
+    const Vector3 corner = hole->Owner().GetTransform().Position();
+    const Vector3 size = hole->Data->Size;
+    for (const auto& [n, holeScene] : courseSceneData.HoleItems) {
+        if (!holeScene.BunkerFrontPoints) continue;
+        for (const Vector3& p : *holeScene.BunkerFrontPoints) {
+            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z && p.z <= corner.z + size.z) {
+                if (SceneLabel* label = MakeLabel(view, parent, p)) view.BunkerLabelRefs.emplace_back(&label->Owner());
+            }
+        }
+    }
+}
+
+void UpdateGreenLabelsPosition(HoleViewState& view, const Vector3& greenCenterPos, const Vector3& greenFrontPos,
+                               const Vector3& greenBackPos) {
+    const float h = terrain::GetTerrainHeight(greenCenterPos, view.HoleTerrain);
+    for (const platform::ObjectRef* ref : {&view.FlagRef, &view.GreenCenterLabelRef}) {
+        if (platform::SceneObject* o = ref->Get()) o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
+    }
+    if (platform::SceneObject* o = view.GreenFrontLabelRef.Get()) {
+        o->GetTransform().SetPosition(
+            {greenFrontPos.x, terrain::GetTerrainHeight(greenFrontPos, view.HoleTerrain), greenFrontPos.z});
+    }
+    if (platform::SceneObject* o = view.GreenBackLabelRef.Get()) {
+        o->GetTransform().SetPosition(
+            {greenBackPos.x, terrain::GetTerrainHeight(greenBackPos, view.HoleTerrain), greenBackPos.z});
+    }
+}
+
+void SetTargetText(HoleViewState& view, const std::string& text) {
+    if (platform::SceneObject* o = view.TargetDistanceLabel.Get()) {
+        if (auto* ui = o->GetComponent<platform::UiText>()) ui->Text = text;
+    }
+}
+
+void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos, const ShapePoint& basePoint) {
+    const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
+    auto distance = [&](const SceneLabel& label) {
+        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint,
+                                                       unit);
+    };
+    SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
+    SceneLabel* back = LabelOf(view.GreenBackLabelRef);
+    SceneLabel* centre = LabelOf(view.GreenCenterLabelRef);
+    if (front != nullptr && back != nullptr) {
+        const float dF = distance(*front);
+        const float dB = distance(*back);
+        const float dC = centre != nullptr ? distance(*centre) : dB;
+        if (dF <= 30.0f) {
+            front->Hide();
+            back->SetText(FeetText(dB, unit));
+            SetTargetText(view, FeetText(dC, unit));
+        } else {
+            front->Show();
+            front->SetText(DistanceText(dF, unit));
+            back->SetText(DistanceText(dB, unit));
+            SetTargetText(view, DistanceText(dC, unit));
+        }
+    }
+    for (const platform::ObjectRef& ref : view.BunkerLabelRefs) {
+        if (SceneLabel* label = LabelOf(ref)) label->SetText(DistanceText(distance(*label), unit));
+    }
+}
+
+std::optional<float> DistanceToPosition(const HoleViewState& view, const Vector3& pos) {
+    const HoleSceneInfo* scene = view.ShownHoleScene();
+    if (scene == nullptr || !view.CourseShapes) return std::nullopt;
+    return ProjectionHelper::DistanceBetweenPoints(pos, scene->TeeCenterPoint, view.CourseShapes->BasePoint,
+                                                   DisplayUnit(view.Preferences.get()));
+}
+
+std::optional<std::pair<double, double>> GetPositionLonLat(const HoleViewState& view, const Vector3& pos) {
+    if (!view.CourseShapes) return std::nullopt;
+    return ProjectionHelper::ConvertBack(pos, view.CourseShapes->BasePoint);
+}
+
+}  // namespace golfview::position

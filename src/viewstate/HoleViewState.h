@@ -1,0 +1,54 @@
+#pragma once
+
+#include "coursedata/CourseShapeInfo.h"
+#include "platform/SceneObject.h"
+#include "scene/CourseSceneInfo.h"
+#include "viewstate/ViewPreferences.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace golfview {
+
+// What the hole view shows, and the scene objects it shows it with. The hole view's lifecycle
+// (holeview/) owns it; the terrain reads (terrain/) and the labels and GPS step (position/) work
+// on it, so none of them needs the controller above.
+struct HoleViewState {
+    // The shared preferences record, replaced by every entry operation.
+    std::shared_ptr<ViewPreferences> Preferences;
+
+    // Scene set-up.
+    platform::ObjectRef HoleTerrain;
+    platform::ObjectRef CourseTerrain;
+    platform::ObjectRef TargetDistanceLabel;  // an object with a UiText
+    platform::ObjectTemplate DistanceTemplate, FlagTemplate, PlayerPositionMarkerTemplate;
+
+    // The course and the hole on show.
+    int ShownHoleNumber = 1;
+    std::shared_ptr<CourseShapeInfo> CourseShapes;
+    std::shared_ptr<CourseSceneInfo> CourseScenes;
+
+    // The hole's props and labels, destroyed when another hole is built.
+    std::vector<platform::ObjectRef> HoleItemRefs;
+    std::vector<platform::ObjectRef> BunkerLabelRefs;
+    platform::ObjectRef GreenFrontLabelRef, GreenBackLabelRef, GreenCenterLabelRef, FlagRef;
+    // Kept over hole changes.
+    platform::ObjectRef PlayerPositionMarkerRef;
+    // The player's position the labels were last measured from.
+    std::optional<platform::Vector3> LastPlayerPos;
+
+    // The shape and scene records of the hole on show, or null when the course lacks it.
+    const HoleShapeInfo* ShownHoleShapes() const {
+        if (!CourseShapes) return nullptr;
+        const auto it = CourseShapes->HoleItems.find(ShownHoleNumber);
+        return it == CourseShapes->HoleItems.end() ? nullptr : &it->second;
+    }
+    const HoleSceneInfo* ShownHoleScene() const {
+        if (!CourseScenes) return nullptr;
+        const auto it = CourseScenes->HoleItems.find(ShownHoleNumber);
+        return it == CourseScenes->HoleItems.end() ? nullptr : &it->second;
+    }
+};
+
+}  // namespace golfview
