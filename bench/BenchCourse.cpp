@@ -1,7 +1,7 @@
 #include "BenchCourse.h"
 
 #include "demo/CourseGenerator.h"
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 #include <fstream>
 

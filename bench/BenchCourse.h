@@ -2,7 +2,7 @@
 
 // The benchmarks' course: 18 synthetic holes with 50,000 measured elevation points, its shapes
 // and tables encrypted with AES-256 under a wrapped key, made once per run.
-#include "platform/Crypto.h"
+#include "platform/crypto/Crypto.h"
 
 #include <filesystem>
 #include <string>

@@ -5,10 +5,10 @@
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
 #include "demo/CourseGenerator.h"
-#include "platform/Crypto.h"
-#include "platform/Engine.h"
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/engine/Engine.h"
+#include "platform/io/FileSystem.h"
+#include "platform/base/Log.h"
 #include "BenchCourse.h"
 
 #include <benchmark/benchmark.h>

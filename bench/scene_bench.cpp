@@ -2,8 +2,8 @@
 // 5,000-vertex ring.
 #include "coursedata/CourseShapeDataLoader.h"
 #include "demo/CourseGenerator.h"
-#include "platform/Engine.h"
-#include "platform/Triangulator.h"
+#include "platform/engine/Engine.h"
+#include "platform/geometry/Triangulator.h"
 #include "scene/CourseSceneDataLoader.h"
 
 #include <benchmark/benchmark.h>

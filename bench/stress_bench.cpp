@@ -5,9 +5,9 @@
 #include "demo/LifecycleStress.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/GlRenderer.h"
-#include "platform/HostBridge.h"
-#include "platform/Log.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/base/Log.h"
 
 #include <benchmark/benchmark.h>
 

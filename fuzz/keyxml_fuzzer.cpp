@@ -1,5 +1,5 @@
 // The private key text: any input must give a key or a CryptoError, never a crash.
-#include "platform/Crypto.h"
+#include "platform/crypto/Crypto.h"
 
 #include <cstdint>
 #include <string_view>

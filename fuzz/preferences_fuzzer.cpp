@@ -1,6 +1,6 @@
 // The host's preferences record: a record that reads must write and read back the same.
 #include "viewstate/ViewPreferences.h"
-#include "platform/Json.h"
+#include "platform/io/Json.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // A shapefile and its table: the first two bytes give the shapefile's length, the rest of the
 // input after it is the table.
 #include "coursedata/ShapeFileParser.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 #include <cstddef>
 #include <cstdint>

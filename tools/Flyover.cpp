@@ -2,7 +2,7 @@
 #include "HostPath.h"
 
 #include "camera/MovementController.h"
-#include "platform/GlRenderer.h"
+#include "platform/render/GlRenderer.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/Hole3DViewController.h"
-#include "platform/Json.h"
+#include "platform/io/Json.h"
 
 #include <nlohmann/json.hpp>
 

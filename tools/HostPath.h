@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/Viewer.h"
-#include "platform/HostBridge.h"
-#include "platform/Log.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/base/Log.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "HostPath.h"
 
 #include "holeview/CourseTerrainLoader.h"
-#include "platform/GlRenderer.h"
+#include "platform/render/GlRenderer.h"
 #include "scene/CourseSceneInfo.h"
 
 #include <fmt/format.h>

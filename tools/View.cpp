@@ -4,8 +4,8 @@
 #include "demo/DemoApp.h"
 #include "demo/HostScript.h"
 #include "host/Viewer.h"
-#include "platform/GlRenderer.h"
-#include "platform/Ui.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/ui/Ui.h"
 
 #include <fmt/format.h>
 

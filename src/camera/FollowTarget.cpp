@@ -1,6 +1,6 @@
 #include "camera/FollowTarget.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <algorithm>
 #include <cmath>

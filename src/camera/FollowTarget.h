@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/Component.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
 
 namespace golfview {
 

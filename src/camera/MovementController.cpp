@@ -1,10 +1,10 @@
 #include "camera/MovementController.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Tween.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
 
 #include <cmath>
 

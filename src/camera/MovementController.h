@@ -1,11 +1,11 @@
 #pragma once
 
 #include "camera/FollowTarget.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
+#include "platform/io/FileSystem.h"
+#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 

@@ -2,9 +2,9 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "coursedata/DecodeHelper.h"
-#include "platform/Component.h"
-#include "platform/Secret.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/crypto/Secret.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <map>
 #include <memory>

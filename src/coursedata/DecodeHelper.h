@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Bytes.h"
-#include "platform/Secret.h"
+#include "platform/base/Bytes.h"
+#include "platform/crypto/Secret.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "coursedata/ElevationGrid.h"
 
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 #include <simdjson.h>
 

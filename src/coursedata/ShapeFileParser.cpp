@@ -1,8 +1,8 @@
 #include "coursedata/ShapeFileParser.h"
 
-#include "platform/DbfTable.h"
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
+#include "platform/io/DbfTable.h"
+#include "platform/io/FileSystem.h"
+#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <functional>
 #include <memory>

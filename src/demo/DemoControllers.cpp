@@ -2,12 +2,12 @@
 
 #include "coursedata/ShapeFileParser.h"
 #include "host/Hole3DViewController.h"
-#include "platform/Engine.h"
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Terrain.h"
-#include "platform/Triangulator.h"
+#include "platform/engine/Engine.h"
+#include "platform/io/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/engine/Terrain.h"
+#include "platform/geometry/Triangulator.h"
 #include "terrain/TerrainHeightMap.h"
 
 #include <fmt/format.h>

@@ -2,10 +2,10 @@
 
 #include "coursedata/ShapeFile.h"
 #include "viewstate/ViewPreferences.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/Component.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/SceneObject.h"
 
 #include <array>
 #include <functional>

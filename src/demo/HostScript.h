@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Location.h"
+#include "platform/engine/Engine.h"
+#include "platform/location/Location.h"
 
 #include <functional>
 #include <iosfwd>

@@ -4,7 +4,7 @@
 #include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <fmt/format.h>
 

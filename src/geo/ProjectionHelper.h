@@ -2,7 +2,7 @@
 
 #include "geo/DistanceUnitType.h"
 #include "geo/ShapePoint.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <utility>
 

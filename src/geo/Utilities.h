@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geo/ShapePoint.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "coursedata/CourseShapeInfo.h"
-#include "platform/Component.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
+#include "platform/engine/Terrain.h"
 #include "position/DistanceLabels.h"
 #include "position/PlayerGpsStep.h"
 #include "scene/CourseSceneInfo.h"

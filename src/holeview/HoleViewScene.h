@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/Secret.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/crypto/Secret.h"
 
 #include <functional>
 

@@ -2,10 +2,10 @@
 
 #include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
-#include "platform/Camera.h"
-#include "platform/Light.h"
-#include "platform/MeshShapes.h"
-#include "platform/Physics.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/MeshShapes.h"
+#include "platform/physics/Physics.h"
 
 #include <array>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Mesh.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/SdfFont.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/SdfFont.h"
+#include "platform/engine/Terrain.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "scene/CourseSceneInfo.h"
 

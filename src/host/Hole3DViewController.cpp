@@ -2,10 +2,10 @@
 
 #include "holeview/CourseTerrainLoader.h"
 #include "position/PositionMarkerController.h"
-#include "platform/Engine.h"
-#include "platform/ErrorText.h"
-#include "platform/HostBridge.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/base/ErrorText.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 

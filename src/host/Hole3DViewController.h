@@ -1,9 +1,9 @@
 #pragma once
 
 #include "viewstate/ViewPreferences.h"
-#include "platform/Component.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <memory>
 #include <span>

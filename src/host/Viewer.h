@@ -1,9 +1,9 @@
 #pragma once
 
 #include "holeview/HoleViewScene.h"
-#include "platform/Engine.h"
-#include "platform/HostBridge.h"
-#include "platform/Secret.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/crypto/Secret.h"
 
 #include <functional>
 #include <string>

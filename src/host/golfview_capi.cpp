@@ -1,13 +1,13 @@
 #include "golfview/golfview.h"
-#include "platform/GlRenderer.h"
+#include "platform/render/GlRenderer.h"
 
 #include "camera/MovementController.h"
 #include "host/CApiInternal.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/ErrorText.h"
-#include "platform/HostBridge.h"
-#include "platform/Json.h"
+#include "platform/base/ErrorText.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/io/Json.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "terrain/TerrainReads.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
+#include "platform/base/Math.h"
+#include "platform/engine/SceneObject.h"
 #include "viewstate/HoleViewState.h"
 
 // The hole view's GPS step: the labels, the player marker and the rig follow the player's fix.

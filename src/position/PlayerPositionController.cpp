@@ -1,6 +1,6 @@
 #include "position/PlayerPositionController.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace golfview {
 

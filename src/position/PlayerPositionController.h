@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "position/PositionMarkerController.h"
 
 #include "geo/ProjectionHelper.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/physics/Physics.h"
 #include "position/DistanceLabels.h"
 #include "position/SceneLabel.h"
 

@@ -2,9 +2,9 @@
 
 #include "geo/DistanceUnitType.h"
 #include "geo/ShapePoint.h"
-#include "platform/Component.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
 #include "viewstate/HoleViewState.h"
 
 #include <functional>

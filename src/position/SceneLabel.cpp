@@ -1,8 +1,8 @@
 #include "position/SceneLabel.h"
 
 #include "camera/FacingMarkers.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
 
 #include <cmath>
 #include <numbers>

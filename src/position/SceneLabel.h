@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Mesh.h"
-#include "platform/SceneObject.h"
-#include "platform/SdfFont.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/SdfFont.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "coursedata/CourseShapeInfo.h"
-#include "platform/Mesh.h"
-#include "platform/SceneObject.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SingleInstance.h"
 #include "scene/CourseSceneInfo.h"
 
 #include <memory>

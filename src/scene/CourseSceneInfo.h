@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Component.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/SceneObject.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "scene/CourseSceneDataLoader.h"
 
 #include "geo/ProjectionHelper.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 

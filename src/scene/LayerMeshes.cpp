@@ -1,7 +1,7 @@
 #include "scene/CourseSceneDataLoader.h"
 
 #include "geo/ProjectionHelper.h"
-#include "platform/Triangulator.h"
+#include "platform/geometry/Triangulator.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "platform/Mesh.h"
-#include "platform/SceneObject.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Terrain.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "terrain/TerrainHeightMap.h"
 
 #include "geo/ProjectionHelper.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "platform/Math.h"
-#include "platform/Terrain.h"
+#include "platform/base/Math.h"
+#include "platform/engine/Terrain.h"
 
 #include <map>
 #include <vector>

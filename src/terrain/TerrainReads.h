@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SceneObject.h"
-#include "platform/Terrain.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Terrain.h"
 
 namespace golfview::terrain {
 

@@ -1,6 +1,6 @@
 #include "terrain/TerrainTexturing.h"
 
-#include "platform/SceneObject.h"
+#include "platform/engine/SceneObject.h"
 #include "terrain/TerrainHeightMap.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Camera.h"
-#include "platform/Routine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Routine.h"
 #include "scene/CourseSceneInfo.h"
-#include "platform/Component.h"
-#include "platform/SceneObject.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Terrain.h"
 
 namespace golfview::terrain {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coursedata/CourseShapeInfo.h"
-#include "platform/SceneObject.h"
+#include "platform/engine/SceneObject.h"
 #include "scene/CourseSceneInfo.h"
 #include "viewstate/ViewPreferences.h"
 

@@ -1,6 +1,6 @@
 #include "viewstate/ViewPreferences.h"
 
-#include "platform/Json.h"
+#include "platform/io/Json.h"
 
 #include <cmath>
 #include <limits>

@@ -32,7 +32,7 @@ CASES = [
     ("platform includes nothing of src", {"src/platform/E.h": '  #  include "geo/G.h"\n'}, 1, "src/platform/E.h:1"),
     ("java reaches only the API and the host",
      {"java/jni/J.cpp": '#include "host/Viewer.h"\n#include "holeview/H.h"\n'}, 1, "java/jni/J.cpp:2"),
-    ("a folder without a row fails", {"src/newthing/N.cpp": '#include "platform/Log.h"\n'}, 1,
+    ("a folder without a row fails", {"src/newthing/N.cpp": '#include "platform/base/Log.h"\n'}, 1,
      "no row"),
     ("system includes are not layers", {"src/geo/G.cpp": '#include <holeview/x.h>\n'}, 0, "every include"),
 ]

@@ -1,7 +1,7 @@
 #include "camera/FacingMarkers.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
 #include "position/SceneLabel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "camera/FollowTarget.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>
 

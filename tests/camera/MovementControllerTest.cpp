@@ -1,9 +1,9 @@
 #include "camera/MovementController.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Tween.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "coursedata/ElevationGrid.h"
 
-#include "platform/Engine.h"
-#include "platform/Crypto.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/base/Log.h"
 #include "support/Fixtures.h"
 
 #include <gmock/gmock.h>

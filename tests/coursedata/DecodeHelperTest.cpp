@@ -1,7 +1,7 @@
 #include "coursedata/DecodeHelper.h"
 
-#include "platform/Crypto.h"
-#include "platform/Log.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/base/Log.h"
 #include "support/Fixtures.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "coursedata/ShapeFileParser.h"
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "support/Fixtures.h"
 #include "support/ShapeBytes.h"
 

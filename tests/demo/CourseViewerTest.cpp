@@ -4,8 +4,8 @@
 #include "demo/DemoControllers.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/Terrain.h"
-#include "platform/Ui.h"
+#include "platform/engine/Terrain.h"
+#include "platform/ui/Ui.h"
 #include "support/RecordingHost.h"
 
 #include <fmt/format.h>

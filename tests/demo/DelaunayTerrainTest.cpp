@@ -1,8 +1,8 @@
 #include "demo/DemoControllers.h"
 #include "demo/ShapefileWriter.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/engine/Terrain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "demo/CourseGenerator.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>

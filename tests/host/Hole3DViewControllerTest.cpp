@@ -2,7 +2,7 @@
 
 #include "holeview/CourseTerrainLoader.h"
 #include "host/Viewer.h"
-#include "platform/Json.h"
+#include "platform/io/Json.h"
 #include "support/RecordingHost.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "platform/Engine.h"
-#include "platform/SingleInstance.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/base/Log.h"
 
 #include <gtest/gtest.h>
 

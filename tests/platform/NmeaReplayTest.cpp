@@ -1,4 +1,4 @@
-#include "platform/NmeaReplay.h"
+#include "platform/location/NmeaReplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Terrain.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/engine/Terrain.h"
 
 #include <gtest/gtest.h>
 

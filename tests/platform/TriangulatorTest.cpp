@@ -1,4 +1,4 @@
-#include "platform/Triangulator.h"
+#include "platform/geometry/Triangulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/Engine.h"
-#include "platform/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>
 

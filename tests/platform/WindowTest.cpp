@@ -1,6 +1,6 @@
 // The desktop window: run under a virtual X server (xvfb-run) by CTest.
-#include "platform/Engine.h"
-#include "platform/GlRenderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/GlRenderer.h"
 
 #include <gtest/gtest.h>
 

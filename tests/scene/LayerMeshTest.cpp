@@ -1,6 +1,6 @@
 #include "scene/CourseSceneDataLoader.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "support/MetreShapes.h"
 
 #include <gmock/gmock.h>

@@ -5,9 +5,9 @@
 #include "demo/CourseGenerator.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/Crypto.h"
-#include "platform/FileSystem.h"
-#include "platform/HostBridge.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/io/FileSystem.h"
+#include "platform/engine/HostBridge.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HostBridge.h"
+#include "platform/engine/HostBridge.h"
 
 #include <functional>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "demo/CourseGenerator.h"
 #include "demo/LifecycleStress.h"
-#include "platform/Crypto.h"
-#include "platform/FileSystem.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/io/FileSystem.h"
 
 #include <filesystem>
 #include <fstream>

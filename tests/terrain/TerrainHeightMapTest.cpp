@@ -1,6 +1,6 @@
 #include "terrain/TerrainHeightMap.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "support/MetreShapes.h"
 
 #include <gtest/gtest.h>

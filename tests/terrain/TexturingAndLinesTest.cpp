@@ -1,7 +1,7 @@
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainTexturing.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "support/MetreShapes.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,51 @@
+#include "platform/base/Log.h"
+
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace golfview::platform {
+
+int Log::AddSink(Sink sink) {
+    int token = _nextToken++;
+    _sinks.push_back({token, std::move(sink)});
+    return token;
+}
+
+void Log::RemoveSink(int token) {
+    std::erase_if(_sinks, [token](const Entry& e) { return e.token == token; });
+}
+
+void Log::Write(std::string_view line) {
+    if (_sinks.empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        return;
+    }
+    // A sink may attach or detach sinks while it runs; iterate over a copy.
+    auto sinks = _sinks;
+    for (auto& entry : sinks) {
+        entry.sink(line);
+    }
+}
+
+Log& AppLog() {
+    if (Engine* engine = Engine::Current()) {
+        return engine->GetLog();
+    }
+    static Log processLog;
+    return processLog;
+}
+
+LogCapture::LogCapture(Log& log)
+    : _log(log), _token(log.AddSink([this](std::string_view line) { _lines.emplace_back(line); })) {}
+
+LogCapture::~LogCapture() { _log.RemoveSink(_token); }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    return std::any_of(_lines.begin(), _lines.end(), [fragment](const std::string& line) {
+        return line.find(fragment) != std::string::npos;
+    });
+}
+
+}  // namespace golfview::platform

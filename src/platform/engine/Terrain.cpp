@@ -1,0 +1,64 @@
+#include "platform/engine/Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace golfview::platform {
+
+TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int alphamapLayers)
+    : _resolution(std::max(2, heightmapResolution)),
+      _alphaResolution(std::max(1, alphamapResolution)),
+      _layers(std::max(1, alphamapLayers)),
+      _heights(static_cast<std::size_t>(_resolution) * _resolution, 0.0f),
+      _alphamaps(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * _layers, 0.0f) {
+    for (std::size_t t = 0; t < _alphamaps.size(); t += static_cast<std::size_t>(_layers)) _alphamaps[t] = 1.0f;
+}
+
+void TerrainData::SetHeights(std::vector<float> heights) {
+    if (heights.size() != _heights.size()) throw std::invalid_argument("height grid of the wrong size");
+    for (float& h : heights) h = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 0.0f;
+    _heights = std::move(heights);
+    ++_version;
+}
+
+float TerrainData::HeightFraction(int row, int column) const {
+    row = std::clamp(row, 0, _resolution - 1);
+    column = std::clamp(column, 0, _resolution - 1);
+    return _heights[static_cast<std::size_t>(row) * _resolution + column];
+}
+
+void TerrainData::SetAlphamaps(std::vector<float> weights) {
+    if (weights.size() != _alphamaps.size()) throw std::invalid_argument("splat map of the wrong size");
+    _alphamaps = std::move(weights);
+    ++_version;
+}
+
+float TerrainData::GetInterpolatedHeight(float fx, float fy) const {
+    const float x = std::clamp(fx, 0.0f, 1.0f) * static_cast<float>(_resolution - 1);
+    const float y = std::clamp(fy, 0.0f, 1.0f) * static_cast<float>(_resolution - 1);
+    const int x0 = std::min(static_cast<int>(x), _resolution - 2);
+    const int y0 = std::min(static_cast<int>(y), _resolution - 2);
+    const float tx = x - static_cast<float>(x0);
+    const float ty = y - static_cast<float>(y0);
+    const float south = HeightFraction(y0, x0) * (1 - tx) + HeightFraction(y0, x0 + 1) * tx;
+    const float north = HeightFraction(y0 + 1, x0) * (1 - tx) + HeightFraction(y0 + 1, x0 + 1) * tx;
+    return (south * (1 - ty) + north * ty) * Size.y;
+}
+
+Vector3 TerrainData::GetInterpolatedNormal(float fx, float fy) const {
+    const float stepX = 1.0f / static_cast<float>(_resolution - 1);
+    const float dhx = GetInterpolatedHeight(fx + stepX, fy) - GetInterpolatedHeight(fx - stepX, fy);
+    const float dhz = GetInterpolatedHeight(fx, fy + stepX) - GetInterpolatedHeight(fx, fy - stepX);
+    const float dx = 2.0f * stepX * Size.x;
+    const float dz = 2.0f * stepX * Size.z;
+    const Vector3 normal(-dhx / dx, 1.0f, -dhz / dz);
+    return glm::normalize(normal);
+}
+
+float TerrainData::GetSteepness(float fx, float fy) const {
+    const Vector3 n = GetInterpolatedNormal(fx, fy);
+    return glm::degrees(std::acos(std::clamp(n.y, -1.0f, 1.0f)));
+}
+
+}  // namespace golfview::platform

@@ -1,0 +1,99 @@
+#include "platform/io/FileSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace golfview::platform {
+
+namespace fs = std::filesystem;
+
+std::string OpenErrorMessage(const std::string& path) {
+    const int error = errno;
+    return "Could not open file '" + path +
+           "': " + (error != 0 ? std::strerror(error) : "unknown error");
+}
+
+std::optional<std::string> NotAFileReason(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) return std::nullopt;  // opening it says why
+    if (fs::is_directory(status)) return "it is a folder";
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    return std::nullopt;
+}
+
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
+    FileRead result;
+    // A pipe or a device in a course folder would block the read or never end.
+    if (const auto reason = NotAFileReason(path)) {
+        result.Error = "Could not open file '" + path + "': " + *reason;
+        return result;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        result.Error = "Could not read file '" + path + "': it is larger than " +
+                       std::to_string(maxBytes >> 20) + " MiB";
+        return result;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.Error = OpenErrorMessage(path);
+        return result;
+    }
+    Bytes data;
+    std::array<char, 65536> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        data.insert(data.end(), buffer.data(), buffer.data() + in.gcount());
+        if (data.size() > maxBytes) {
+            result.Error = "Could not read file '" + path + "': it is larger than " +
+                           std::to_string(maxBytes >> 20) + " MiB";
+            return result;
+        }
+    }
+    if (in.bad()) {
+        result.Error = "Could not read file '" + path + "'";
+        return result;
+    }
+    result.Data = std::move(data);
+    return result;
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace golfview::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/Bytes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace golfview::platform {
+
+// The message for a file that cannot be opened, with the system's reason.
+std::string OpenErrorMessage(const std::string& path);
+
+// The whole file, or a message saying why it cannot be read.
+struct FileRead {
+    std::optional<Bytes> Data;
+    std::string Error;
+};
+// Folders, pipes and devices are refused unread, as is a file larger than `maxBytes`.
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes = UINTMAX_MAX);
+// Why a path cannot be read as a file ("it is a folder", "it is not a regular file"); none
+// for a regular file, or when the path does not exist (opening it then says why).
+std::optional<std::string> NotAFileReason(const std::string& path);
+
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+// The names of the regular files directly in a folder, sorted by name so that what is read
+// from it does not depend on the file system's order. Empty when the folder cannot be listed.
+std::vector<std::string> ListFiles(const std::string& folder);
+
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace golfview::platform

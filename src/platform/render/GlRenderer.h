@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+
+#include <memory>
+#include <string>
+
+namespace golfview::platform {
+
+// Draws every enabled camera of the engine's loaded scenes with OpenGL ES 3.0: terrains with
+// their seven layer textures blended by the splat map, meshes lit by a directional light (or
+// unlit, for the layer camera's colour code), under a gradient sky. Cameras with a target
+// texture render into it and read it back; the others render into the main view.
+class GlRenderer {
+public:
+    // Headless, on EGL's surfaceless platform (llvmpipe without a GPU). Null, with the reason
+    // in `error`, when no GL ES 3 context can be made.
+    static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
+    // In a desktop window (GLFW, OpenGL ES 3 through EGL). Null, with the reason, without a
+    // display or a context.
+    static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height,
+                                                      const std::string& title, std::string& error);
+
+    // In a window the host made: an X11 Window id (cast to a pointer) on this machine's display.
+    // Null, with the reason, when it cannot be drawn into.
+    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width,
+                                                             int height, std::string& error);
+
+    // For a window: shows the main view, takes the pointer from the window and handles its
+    // events. False once the window has been asked to close (always false when headless).
+    bool Present();
+    // Hands the window's mouse to the engine's input (y up from the bottom edge).
+    void FeedInput(Input& input) const;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    int Width() const;
+    int Height() const;
+
+    // Renders every enabled camera, in the order found, each into its target.
+    void RenderCameras(Engine& engine);
+    // Renders one camera into its target (or the main view) now.
+    void RenderCamera(Engine& engine, Camera& camera);
+    // The main view's pixels, RGBA8, rows from the top.
+    std::vector<std::uint8_t> ReadMainView() const;
+    bool WritePng(const std::string& path, std::string& error) const;
+    // A camera's render texture as PNG (its rows are stored from the bottom up).
+    static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
+    // Any RGBA8 picture, rows from the top.
+    static bool WritePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba, std::string& error);
+
+    // The pointer, in main-view pixels from the top left, for the on-screen buttons. In a window
+    // it stays where it is put (a scripted pointer) until released back to the window's mouse.
+    void SetPointer(const Vector2& position, bool down);
+    void ReleasePointer();
+    // A main view of a new size (a window does this itself when it is resized).
+    void Resize(int width, int height);
+    // Asks the window manager for a new window size (a desktop window only).
+    void ResizeWindow(int width, int height);
+    // The next Present keeps a copy of what the window then shows (RGBA8, rows from the top).
+    void CaptureWindowOnPresent();
+    const std::vector<std::uint8_t>& WindowPixels(int& width, int& height) const;
+    // Draws the engine's screen-space elements over the main view and runs the clicked buttons'
+    // actions; RenderCameras does this after the cameras.
+    void DrawUi(Engine& engine);
+
+    // Draw calls of the last camera rendered.
+    int DrawCalls() const;
+    // Direction the light travels, in world space.
+    Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
+
+private:
+    struct State;
+    explicit GlRenderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
+};
+
+}  // namespace golfview::platform

@@ -1,0 +1,132 @@
+#include "platform/render/SdfFont.h"
+
+#include "platform/io/FileSystem.h"
+
+#include <algorithm>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace golfview::platform {
+namespace {
+
+constexpr float kBakePixels = 48.0f;  // glyph height the atlas is baked at
+constexpr int kPadding = 6;           // distance field reach, in atlas pixels
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistanceScale = 128.0f / kPadding;
+constexpr int kAtlasWidth = 1024;
+
+}  // namespace
+
+const char* SdfFont::DefaultPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
+
+std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::string& error) {
+    FileRead read = ReadWholeFile(ttfPath);
+    if (!read.Data) {
+        error = read.Error;
+        return nullptr;
+    }
+    stbtt_fontinfo info;
+    if (read.Data->size() < 12 || !stbtt_InitFont(&info, read.Data->data(), stbtt_GetFontOffsetForIndex(read.Data->data(), 0))) {
+        error = "'" + ttfPath + "' is not a TrueType font";
+        return nullptr;
+    }
+    auto font = std::make_shared<SdfFont>();
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
+    font->_capHeight = std::max(1.0f, static_cast<float>(y1) * scale);
+
+    struct Baked {
+        int code, w, h, xoff, yoff;
+        unsigned char* pixels;
+    };
+    std::vector<Baked> baked;
+    for (int code = 32; code < 127; ++code) {
+        Baked b{code, 0, 0, 0, 0, nullptr};
+        b.pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &b.xoff, &b.yoff);
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
+        font->_glyphs[static_cast<std::size_t>(code)].advance = static_cast<float>(advance) * scale;
+        baked.push_back(b);
+    }
+    // Shelf packing into a fixed-width atlas.
+    int penX = 0, penY = 0, shelf = 0;
+    std::vector<std::pair<int, int>> places;
+    for (const Baked& b : baked) {
+        if (penX + b.w > kAtlasWidth) {
+            penX = 0;
+            penY += shelf + 1;
+            shelf = 0;
+        }
+        places.emplace_back(penX, penY);
+        penX += b.w + 1;
+        shelf = std::max(shelf, b.h);
+    }
+    font->_width = kAtlasWidth;
+    font->_height = penY + shelf + 1;
+    font->_atlas.assign(static_cast<std::size_t>(font->_width) * font->_height, 0);
+    for (std::size_t i = 0; i < baked.size(); ++i) {
+        const Baked& b = baked[i];
+        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.code)];
+        if (b.pixels != nullptr) {
+            const auto [px, py] = places[i];
+            for (int y = 0; y < b.h; ++y) {
+                std::copy_n(b.pixels + static_cast<std::size_t>(y) * b.w, b.w,
+                            font->_atlas.begin() + static_cast<long>((py + y) * font->_width + px));
+            }
+            const auto fw = static_cast<float>(font->_width);
+            const auto fh = static_cast<float>(font->_height);
+            g.u0 = static_cast<float>(px) / fw;
+            g.u1 = static_cast<float>(px + b.w) / fw;
+            g.v0 = static_cast<float>(py) / fh;
+            g.v1 = static_cast<float>(py + b.h) / fh;
+            // stb's y offset points down from the baseline; ours points up.
+            g.x0 = static_cast<float>(b.xoff);
+            g.x1 = static_cast<float>(b.xoff + b.w);
+            g.y0 = -static_cast<float>(b.yoff + b.h);
+            g.y1 = -static_cast<float>(b.yoff);
+            stbtt_FreeSDF(b.pixels, nullptr);
+        }
+        g.present = true;
+    }
+    return font;
+}
+
+Mesh SdfFont::BuildText(std::string_view text, float height, float& width) const {
+    Mesh mesh;
+    const float scale = height / _capHeight;
+    float pen = 0.0f;
+    for (char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code >= _glyphs.size() || !_glyphs[code].present) continue;
+        const Glyph& g = _glyphs[code];
+        if (g.u1 > g.u0) {
+            const auto base = static_cast<std::uint32_t>(mesh.Positions.size());
+            mesh.Positions.push_back({(pen + g.x0) * scale, g.y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.x1) * scale, g.y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.x1) * scale, g.y1 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.x0) * scale, g.y1 * scale, 0.0f});
+            mesh.TexCoords.insert(mesh.TexCoords.end(), {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}});
+            mesh.Triangles.insert(mesh.Triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        pen += g.advance;
+    }
+    width = pen * scale;
+    // Centred on the origin: half the width left, half the cap height down.
+    for (Vector3& p : mesh.Positions) {
+        p.x -= width * 0.5f;
+        p.y -= height * 0.5f;
+    }
+    return mesh;
+}
+
+}  // namespace golfview::platform

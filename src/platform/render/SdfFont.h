@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/engine/Mesh.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace golfview::platform {
+
+// A font baked into a signed-distance-field atlas (printable ASCII), so that world-space text
+// stays sharp at any size: the renderer thresholds the distance instead of the coverage.
+class SdfFont {
+public:
+    // DejaVu Sans Bold from fonts-dejavu-core.
+    static const char* DefaultPath();
+    // Null, with the reason in `error`, when the file cannot be read or is not a font.
+    static std::shared_ptr<const SdfFont> Load(const std::string& ttfPath, std::string& error);
+
+    int AtlasWidth() const { return _width; }
+    int AtlasHeight() const { return _height; }
+    const std::vector<std::uint8_t>& Atlas() const { return _atlas; }
+
+    // Quads for a line of text in the x-y plane, `height` tall from baseline to cap, centred on
+    // the origin; `width` receives the line's width. Characters outside the atlas are skipped.
+    Mesh BuildText(std::string_view text, float height, float& width) const;
+
+private:
+    struct Glyph {
+        bool present = false;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas rectangle
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen, in pixels of the bake
+        float advance = 0;
+    };
+    int _width = 0;
+    int _height = 0;
+    float _capHeight = 1.0f;
+    std::vector<std::uint8_t> _atlas;
+    std::array<Glyph, 128> _glyphs{};
+};
+
+}  // namespace golfview::platform
