@@ -4,6 +4,7 @@
 #include "demo/DemoApp.h"
 #include "demo/HostScript.h"
 #include "host/Viewer.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/ui/Ui.h"
 
@@ -68,7 +69,7 @@ int View(const ViewOptions& options) {
     std::unique_ptr<platform::GlRenderer> gl =
         options.Headless
             ? platform::GlRenderer::CreateHeadless(options.Width, options.Height, error)
-            : platform::GlRenderer::CreateWindowed(options.Width, options.Height, "golfview",
+            : platform::CreateDesktopWindowRenderer(options.Width, options.Height, "golfview",
                                                    error);
     if (!gl) return Fail("cannot open the viewer: " + error);
 

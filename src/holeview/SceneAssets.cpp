@@ -6,6 +6,7 @@
 #include "platform/engine/Light.h"
 #include "platform/engine/MeshShapes.h"
 #include "platform/physics/Physics.h"
+#include "terrain/GroundLooks.h"
 
 #include <array>
 #include <cstdio>
@@ -149,6 +150,7 @@ platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int l
     object.SetLayer(layer);
     auto& terrain = object.AddComponent<platform::Terrain>();
     terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution, 7);
+    terrain.Looks = terrain::CourseLayerLooks();
     return terrain;
 }
 
@@ -199,7 +201,7 @@ platform::ObjectTemplate BorderTemplate() {
     return [](SceneObject& parent) {
         static const auto white = [] {
             auto m = std::make_shared<Material>(*Colour("border", 0.93f, 0.95f, 0.90f));
-            m->Texture = "border";
+            m->Texture = terrain::BorderTexture();
             return std::shared_ptr<const Material>(m);
         }();
         SceneObject& line = parent.CreateChild("Border");
@@ -213,7 +215,7 @@ platform::ObjectTemplate PathTemplate() {
     return [](SceneObject& parent) {
         static const auto grey = [] {
             auto m = std::make_shared<Material>(*Colour("path", 0.70f, 0.68f, 0.62f));
-            m->Texture = "gravel";
+            m->Texture = terrain::GravelTexture();
             m->Tiling = {1.0f, 1.0f};
             return std::shared_ptr<const Material>(m);
         }();

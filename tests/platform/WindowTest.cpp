@@ -1,5 +1,6 @@
 // The desktop window: run under a virtual X server (xvfb-run) by CTest.
 #include "platform/engine/Engine.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/render/GlRenderer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 
 TEST(WindowTest, ShowsTheMainViewInAWindow) {
     std::string error;
-    auto gl = GlRenderer::CreateWindowed(320, 240, "golfview test", error);
+    auto gl = CreateDesktopWindowRenderer(320, 240, "golfview test", error);
     ASSERT_TRUE(gl) << error;
     Engine engine;
     Engine::Scope scope(engine);
@@ -35,7 +36,7 @@ TEST(WindowTest, NoDisplayIsOneClearError) {
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
     std::string error;
-    EXPECT_FALSE(GlRenderer::CreateWindowed(64, 64, "none", error));
+    EXPECT_FALSE(CreateDesktopWindowRenderer(64, 64, "none", error));
     EXPECT_FALSE(error.empty());
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
 }

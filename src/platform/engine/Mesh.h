@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/TextureImage.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ struct Material {
     std::string Name;
     Vector3 Color{1.0f};
     float Alpha = 1.0f;
-    std::string Texture;     // name of a texture, empty for plain colour
+    std::shared_ptr<const TextureImage> Texture;  // null for plain colour
     Vector2 Tiling{1.0f};
     // Drawn in its plain colour without light, as the layer camera's colour code needs.
     bool Unlit = false;

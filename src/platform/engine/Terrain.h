@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/TextureImage.h"
 
 #include <memory>
 #include <vector>
@@ -54,10 +55,19 @@ private:
     unsigned _version = 0;
 };
 
+// What a terrain's splat layers look like: one picture per layer and the metres over which each
+// repeats, in layer order.
+struct TerrainLayerLooks {
+    TextureImage Images;
+    std::vector<float> Tiles;
+};
+
 // A height-map terrain in the scene: its object's position is its south-west corner and base.
 class Terrain : public Component {
 public:
     std::shared_ptr<TerrainData> Data = std::make_shared<TerrainData>();
+    // Set by the scene; without it the layers draw plain white.
+    std::shared_ptr<const TerrainLayerLooks> Looks;
 };
 
 }  // namespace golfview::platform

@@ -3,6 +3,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/render/GlContext.h"
 
 #include <memory>
 #include <string>
@@ -10,28 +11,25 @@
 namespace golfview::platform {
 
 // Draws every enabled camera of the engine's loaded scenes with OpenGL ES 3.0: terrains with
-// their seven layer textures blended by the splat map, meshes lit by a directional light (or
-// unlit, for the layer camera's colour code), under a gradient sky. Cameras with a target
-// texture render into it and read it back; the others render into the main view.
+// the layer pictures their scene gave them blended by the splat map, meshes lit by a directional
+// light (or unlit, for the layer camera's colour code), under a gradient sky. Cameras with a
+// target texture render into it and read it back; the others render into the main view. Which
+// context it draws in (headless, a host's window, a desktop window) is the GlContext's business.
 class GlRenderer {
 public:
-    // Headless, on EGL's surfaceless platform (llvmpipe without a GPU). Null, with the reason
-    // in `error`, when no GL ES 3 context can be made.
+    // In a context of any kind. Null, with the reason in `error`, when set-up fails.
+    static std::unique_ptr<GlRenderer> Create(std::unique_ptr<GlContext> context, int width, int height,
+                                              std::string& error);
+    // Headless, on EGL's surfaceless platform (llvmpipe without a GPU).
     static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
-    // In a desktop window (GLFW, OpenGL ES 3 through EGL). Null, with the reason, without a
-    // display or a context.
-    static std::unique_ptr<GlRenderer> CreateWindowed(int width, int height,
-                                                      const std::string& title, std::string& error);
-
     // In a window the host made: an X11 Window id (cast to a pointer) on this machine's display.
-    // Null, with the reason, when it cannot be drawn into.
-    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width,
-                                                             int height, std::string& error);
+    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width, int height,
+                                                             std::string& error);
 
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
     bool Present();
-    // Hands the window's mouse to the engine's input (y up from the bottom edge).
+    // Hands a desktop window's mouse to the engine's input (y up from the bottom edge).
     void FeedInput(Input& input) const;
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -50,8 +48,8 @@ public:
     // A camera's render texture as PNG (its rows are stored from the bottom up).
     static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
     // Any RGBA8 picture, rows from the top.
-    static bool WritePng(const std::string& path, int width, int height,
-                         const std::vector<std::uint8_t>& rgba, std::string& error);
+    static bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                         std::string& error);
 
     // The pointer, in main-view pixels from the top left, for the on-screen buttons. In a window
     // it stays where it is put (a scripted pointer) until released back to the window's mouse.
@@ -70,7 +68,7 @@ public:
 
     // Draw calls of the last camera rendered.
     int DrawCalls() const;
-    // Direction the light travels, in world space.
+    // Direction the light travels, in world space, when the scene has no sun.
     Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
 
 private:

@@ -1,0 +1,246 @@
+#include "platform/render/GlPasses.h"
+
+#include "platform/render/SdfFont.h"
+
+#include <cmath>
+
+namespace golfview::platform::passes {
+namespace {
+
+bool IsText(const Batches::Key& key) { return key.second != nullptr && key.second->Font; }
+
+void Uniform(GLuint program, const char* name, const Matrix4& m) {
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, &m[0][0]);
+}
+
+// Streams one model matrix per member into the mesh's instance buffer and draws them all.
+void DrawInstances(const PassContext& context, const GpuMesh& gpu, const std::vector<Matrix4>& models) {
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
+                 GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
+    ++context.drawCalls;
+}
+
+void ModelsOf(const std::vector<Renderer*>& batch, std::vector<Matrix4>& models) {
+    models.clear();
+    for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+}
+
+}  // namespace
+
+SceneView Collect(Engine& engine, const Camera& camera) {
+    std::vector<Terrain*> terrains;
+    std::vector<Renderer*> renderers;
+    std::vector<DirectionalLight*> lights;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            root->GetComponentsInChildren(terrains);
+            root->GetComponentsInChildren(renderers);
+            root->GetComponentsInChildren(lights);
+        }
+    }
+    auto visible = [&](const Component& c) {
+        return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy() &&
+               (camera.CullingMask & (1u << c.Owner().Layer())) != 0;
+    };
+    SceneView view;
+    for (Terrain* terrain : terrains) {
+        if (visible(*terrain) && terrain->Data) view.terrains.push_back(terrain);
+    }
+    for (Renderer* renderer : renderers) {
+        if (visible(*renderer) && renderer->SharedMesh) view.renderers.push_back(renderer);
+    }
+    for (const DirectionalLight* l : lights) {
+        if (l->Enabled() && !l->IsDestroyed() && l->Owner().ActiveInHierarchy()) {
+            view.sun = l;
+            break;
+        }
+    }
+    return view;
+}
+
+Batches MakeBatches(const std::vector<Renderer*>& renderers) {
+    Batches batches;
+    for (Renderer* renderer : renderers) {
+        const auto key = std::make_pair(renderer->SharedMesh.get(), renderer->SharedMaterial.get());
+        auto& batch = batches.members[key];
+        if (batch.empty()) batches.order.push_back(key);
+        batch.push_back(renderer);
+    }
+    return batches;
+}
+
+Matrix4 ViewProjection(const Camera& camera, float aspect) {
+    // The world is left-handed and GL right-handed: flipping z in view space turns one into the
+    // other, so east stays on the right when looking north.
+    const Matrix4 view = glm::scale(Matrix4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) *
+                         glm::inverse(camera.Owner().GetTransform().LocalToWorld());
+    const Matrix4 projection =
+        camera.Orthographic
+            ? glm::ortho(-camera.OrthographicSize * aspect, camera.OrthographicSize * aspect, -camera.OrthographicSize,
+                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
+            : glm::perspective(glm::radians(camera.FieldOfView), aspect, camera.NearClip, camera.FarClip);
+    return projection * view;
+}
+
+Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun, const Vector3& light) {
+    const Transform& eye = camera.Owner().GetTransform();
+    const Vector3 forward = eye.Forward();
+    const Vector3 flat = glm::length(Vector3(forward.x, 0, forward.z)) > 1e-3f
+                             ? glm::normalize(Vector3(forward.x, 0, forward.z))
+                             : Vector3(0, 0, 1);
+    const float half = sun.ShadowArea * 0.5f;
+    const Vector3 focus = eye.Position() + flat * half * 0.8f;
+    const Vector3 up = std::abs(light.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+    const Matrix4 lightView = glm::lookAt(focus - light * 500.0f, focus, up);
+    return glm::ortho(-half, half, -half, half, 1.0f, 1000.0f) * lightView;
+}
+
+void DrawSky(const PassContext& context) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(context.programs.sky);
+    glBindVertexArray(context.programs.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++context.drawCalls;
+}
+
+void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
+                       const Matrix4& lightViewProjection) {
+    const GlPrograms& programs = context.programs;
+    glBindFramebuffer(GL_FRAMEBUFFER, programs.shadowFbo);
+    glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(programs.depth);
+    Uniform(programs.depth, "uViewProj", lightViewProjection);
+    std::map<const Mesh*, std::vector<Matrix4>> casters;
+    for (Renderer* renderer : renderers) {
+        if (!renderer->CastShadows) continue;
+        if (renderer->SharedMaterial && (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit)) continue;
+        casters[renderer->SharedMesh.get()].push_back(renderer->Owner().GetTransform().LocalToWorld());
+    }
+    for (Renderer* renderer : renderers) {
+        auto it = casters.find(renderer->SharedMesh.get());
+        if (it == casters.end()) continue;
+        DrawInstances(context, context.resources.Upload(renderer->SharedMesh), it->second);
+        casters.erase(it);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+    for (GLuint program : {context.programs.terrain, context.programs.mesh}) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
+        glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
+        Uniform(program, "uLightViewProj", lightViewProjection);
+    }
+}
+
+void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains, const Matrix4& viewProjection,
+                  const Vector3& light) {
+    const GLuint program = context.programs.terrain;
+    glUseProgram(program);
+    Uniform(program, "uViewProj", viewProjection);
+    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
+    glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
+    glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
+    glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
+    for (Terrain* terrain : terrains) {
+        GpuTerrain& gpu = context.resources.Upload(terrain->Data);
+        const TerrainLayerLooks* looks = terrain->Looks.get();
+        const GLuint layers = context.resources.Texture(
+            looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr, true);
+        float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
+        for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i) tiles[i] = looks->Tiles[i];
+        glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
+        Uniform(program, "uModel", glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position()));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gpu.splat0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, gpu.splat1);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        ++context.drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
+                const Vector3& light) {
+    const GLuint program = context.programs.mesh;
+    glUseProgram(program);
+    Uniform(program, "uViewProj", viewProjection);
+    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
+    const GLint colorLocation = glGetUniformLocation(program, "uColor");
+    const GLint unlitLocation = glGetUniformLocation(program, "uUnlit");
+    std::vector<Matrix4> models;
+    for (const auto& key : batches.order) {
+        if (IsText(key)) continue;
+        const auto& batch = batches.members.at(key);
+        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
+        if (gpu.count == 0) continue;
+        ModelsOf(batch, models);
+        const Material fallback;
+        const Material& material = key.second ? *key.second : fallback;
+        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
+        glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
+        glUniform1i(glGetUniformLocation(program, "uReceive"), batch.front()->ReceiveShadows ? 1 : 0);
+        const bool textured = material.Texture != nullptr;
+        glUniform1i(glGetUniformLocation(program, "uTextured"), textured ? 1 : 0);
+        if (textured) {
+            const GLuint texture = context.resources.Texture(material.Texture, false);
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(glGetUniformLocation(program, "uTexture"), 4);
+            glUniform2f(glGetUniformLocation(program, "uTiling"), material.Tiling.x, material.Tiling.y);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        DrawInstances(context, gpu, models);
+    }
+}
+
+void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4& viewProjection) {
+    bool any = false;
+    for (const auto& key : batches.order) any = any || IsText(key);
+    if (!any) return;
+    const GLuint program = context.programs.text;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(program);
+    Uniform(program, "uViewProj", viewProjection);
+    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    std::vector<Matrix4> models;
+    for (const auto& key : batches.order) {
+        if (!IsText(key)) continue;
+        const auto& batch = batches.members.at(key);
+        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
+        if (gpu.count == 0) continue;
+        const Material& material = *key.second;
+        const GLuint atlas = context.resources.FontAtlas(material.Font);
+        ModelsOf(batch, models);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glUniform4f(glGetUniformLocation(program, "uColor"), material.Color.r, material.Color.g, material.Color.b,
+                    material.Alpha);
+        glUniform3fv(glGetUniformLocation(program, "uOutline"), 1, &material.OutlineColor[0]);
+        DrawInstances(context, gpu, models);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace golfview::platform::passes

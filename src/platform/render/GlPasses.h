@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/Terrain.h"
+#include "platform/render/GlPrograms.h"
+#include "platform/render/GlResources.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// The passes of a camera's frame: sky, the sun's shadow casters, terrains, meshes and world text.
+namespace golfview::platform::passes {
+
+// What the passes draw with.
+struct PassContext {
+    const GlPrograms& programs;
+    GlResources& resources;
+    int& drawCalls;
+};
+
+// What a camera sees: the enabled, active components of its culling mask, in scene order, and the
+// first enabled sun of any layer.
+struct SceneView {
+    std::vector<Terrain*> terrains;
+    std::vector<Renderer*> renderers;
+    const DirectionalLight* sun = nullptr;
+};
+SceneView Collect(Engine& engine, const Camera& camera);
+
+// Renderers that share a mesh and a material, drawn together one instance each, in the order
+// their first renderer came.
+struct Batches {
+    using Key = std::pair<const Mesh*, const Material*>;
+    std::map<Key, std::vector<Renderer*>> members;
+    std::vector<Key> order;
+};
+Batches MakeBatches(const std::vector<Renderer*>& renderers);
+
+// World-to-clip for a camera drawing into a target of that aspect.
+Matrix4 ViewProjection(const Camera& camera, float aspect);
+// The sun's view over a square around the point the camera looks at.
+Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun, const Vector3& light);
+
+void DrawSky(const PassContext& context);
+// Depth of the shadow casters into the sun's map; leaves the map's framebuffer bound.
+void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
+                       const Matrix4& lightViewProjection);
+// The shadow map and its matrix, for the lit programs.
+void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
+void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains, const Matrix4& viewProjection,
+                  const Vector3& light);
+// Lit and unlit meshes; world text is left to DrawTexts.
+void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
+                const Vector3& light);
+// Text last, blended over what is drawn, without writing depth.
+void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4& viewProjection);
+
+}  // namespace golfview::platform::passes

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace golfview::platform {
+
+// The shader programs of the passes, built from the GLSL files of shaders/, and the sun's depth
+// map that the lit ones read.
+struct GlPrograms {
+    static constexpr int kShadowSize = 2048;
+
+    GLuint mesh = 0, terrain = 0, sky = 0, text = 0, depth = 0;
+    GLuint skyVao = 0;
+    GLuint shadowFbo = 0, shadowMap = 0;
+
+    // With a context current. False, with the compiler's or linker's words, when one fails.
+    bool Build(std::string& error);
+    void Free();
+};
+
+}  // namespace golfview::platform

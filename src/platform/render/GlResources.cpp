@@ -1,0 +1,312 @@
+#include "platform/render/GlResources.h"
+
+#include "platform/base/Memory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace golfview::platform {
+namespace {
+
+void FreeMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    glDeleteBuffers(1, &m.instances);
+}
+
+void FreeTerrain(GpuTerrain& t) {
+    glDeleteVertexArrays(1, &t.vao);
+    glDeleteBuffers(1, &t.vbo);
+    glDeleteBuffers(1, &t.ibo);
+    glDeleteTextures(1, &t.splat0);
+    glDeleteTextures(1, &t.splat1);
+}
+
+// Erases the entries whose source is gone, freeing each; true when any went.
+template <typename Map, typename Free>
+bool SweepExpired(Map& map, Free free) {
+    bool any = false;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.source.expired()) {
+            free(it->second);
+            it = map.erase(it);
+            any = true;
+        } else {
+            ++it;
+        }
+    }
+    return any;
+}
+
+// Interleaved position and texture coordinate, five floats a vertex.
+std::vector<float> MeshVertices(const Mesh& mesh) {
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh.Positions.size() * 5);
+    for (std::size_t i = 0; i < mesh.Positions.size(); ++i) {
+        const Vector3& p = mesh.Positions[i];
+        const Vector2 uv = i < mesh.TexCoords.size() ? mesh.TexCoords[i] : Vector2(0.0f);
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, std::isfinite(uv.x) ? uv.x : 0.0f,
+                                               std::isfinite(uv.y) ? uv.y : 0.0f});
+    }
+    return interleaved;
+}
+
+// Indices beyond the positions would read out of the buffer: such triangles are left out.
+std::vector<std::uint32_t> MeshIndices(const Mesh& mesh) {
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.Triangles.size());
+    const auto n = mesh.Positions.size();
+    for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
+        if (mesh.Triangles[t] < n && mesh.Triangles[t + 1] < n && mesh.Triangles[t + 2] < n) {
+            indices.insert(indices.end(), mesh.Triangles.begin() + static_cast<long>(t),
+                           mesh.Triangles.begin() + static_cast<long>(t) + 3);
+        }
+    }
+    return indices;
+}
+
+// Position, normal and splat coordinate, eight floats a sample.
+std::vector<float> TerrainVertices(const TerrainData& data) {
+    const int res = data.HeightmapResolution();
+    const float last = static_cast<float>(res - 1);
+    std::vector<float> vertices;
+    vertices.reserve(static_cast<std::size_t>(res) * res * 8);
+    for (int row = 0; row < res; ++row) {
+        for (int col = 0; col < res; ++col) {
+            const float fx = col / last;
+            const float fy = row / last;
+            const Vector3 n = data.GetInterpolatedNormal(fx, fy);
+            vertices.insert(vertices.end(),
+                            {fx * data.Size.x, data.GetHeight(col, row), fy * data.Size.z, n.x, n.y, n.z, fx, fy});
+        }
+    }
+    return vertices;
+}
+
+std::vector<std::uint32_t> GridIndices(int res) {
+    std::vector<std::uint32_t> indices;
+    indices.reserve(static_cast<std::size_t>(res - 1) * (res - 1) * 6);
+    for (int row = 0; row + 1 < res; ++row) {
+        for (int col = 0; col + 1 < res; ++col) {
+            const auto a = static_cast<std::uint32_t>(row * res + col);
+            const auto b = a + 1;
+            const auto c = a + static_cast<std::uint32_t>(res);
+            const auto d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    return indices;
+}
+
+template <typename T>
+void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+}
+
+// The splat map as two RGBA textures: layers 0-3 and 4-6.
+void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
+    glActiveTexture(GL_TEXTURE0);
+    const int a = data.AlphamapResolution();
+    const int layers = data.AlphamapLayers();
+    std::vector<std::uint8_t> first(static_cast<std::size_t>(a) * a * 4, 0);
+    std::vector<std::uint8_t> second(static_cast<std::size_t>(a) * a * 4, 0);
+    for (int row = 0; row < a; ++row) {
+        for (int col = 0; col < a; ++col) {
+            for (int l = 0; l < std::min(layers, 8); ++l) {
+                auto& target = l < 4 ? first : second;
+                target[(static_cast<std::size_t>(row) * a + col) * 4 + static_cast<std::size_t>(l % 4)] =
+                    static_cast<std::uint8_t>(std::clamp(data.Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        }
+    }
+    for (auto [texture, pixels] : {std::pair{splat0, &first}, std::pair{splat1, &second}}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
+// A mipmapped, repeating texture of RGBA8 pixels: 2D, or an array of `layers`.
+GLuint MakeTexture(int width, int height, int layers, const std::uint8_t* pixels, bool array) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    const GLenum kind = array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    glBindTexture(kind, texture);
+    if (array) {
+        glTexImage3D(kind, 0, GL_RGBA8, width, height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(kind, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    glGenerateMipmap(kind);
+    glTexParameteri(kind, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(kind, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(kind, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(kind, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
+}  // namespace
+
+void FreeTarget(GlTarget& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+void MakeTarget(GlTarget& t, int width, int height) {
+    if (t.fbo != 0 && t.width == width && t.height == height) return;
+    if (t.fbo != 0) FreeTarget(t);
+    t.width = width;
+    t.height = height;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+}
+
+GpuMesh& GlResources::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& gpu = _meshes[mesh.get()];
+    if (gpu.vao != 0 && gpu.source.lock() == mesh) return gpu;
+    if (gpu.vao == 0) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+        glGenBuffers(1, &gpu.instances);
+    }
+    gpu.source = mesh;
+    glBindVertexArray(gpu.vao);
+    BufferData(GL_ARRAY_BUFFER, gpu.vbo, MeshVertices(*mesh));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    // One model matrix per instance, in four attribute columns.
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(2 + column);
+        glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
+                              reinterpret_cast<void*>(column * sizeof(glm::vec4)));
+        glVertexAttribDivisor(2 + column, 1);
+    }
+    const std::vector<std::uint32_t> indices = MeshIndices(*mesh);
+    BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo, indices);
+    gpu.count = static_cast<GLsizei>(indices.size());
+    glBindVertexArray(0);
+    return gpu;
+}
+
+GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
+    GpuTerrain& gpu = _terrains[data.get()];
+    if (gpu.vao != 0 && gpu.source.lock() == data && gpu.version == data->Version()) return gpu;
+    if (gpu.vao == 0) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+        glGenTextures(1, &gpu.splat0);
+        glGenTextures(1, &gpu.splat1);
+    }
+    gpu.source = data;
+    gpu.version = data->Version();
+    glBindVertexArray(gpu.vao);
+    BufferData(GL_ARRAY_BUFFER, gpu.vbo, TerrainVertices(*data));
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+    const std::vector<std::uint32_t> indices = GridIndices(data->HeightmapResolution());
+    BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo, indices);
+    gpu.count = static_cast<GLsizei>(indices.size());
+    glBindVertexArray(0);
+    UploadSplat(*data, gpu.splat0, gpu.splat1);
+    return gpu;
+}
+
+GLuint GlResources::White(bool array) {
+    GLuint& white = array ? _whiteArray : _white;
+    if (white == 0) {
+        const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(array ? 8 : 1) * 4, 255);
+        white = MakeTexture(1, 1, array ? 8 : 1, pixels.data(), array);
+    }
+    return white;
+}
+
+GLuint GlResources::Texture(const std::shared_ptr<const TextureImage>& image, bool array) {
+    if (!image || image->Width <= 0 || image->Height <= 0 ||
+        image->Pixels.size() < static_cast<std::size_t>(image->Width) * image->Height * 4 * image->Layers) {
+        return White(array);
+    }
+    Picture& picture = _pictures[{image.get(), array}];
+    if (picture.texture != 0 && picture.source.lock() == image) return picture.texture;
+    if (picture.texture != 0) glDeleteTextures(1, &picture.texture);
+    picture.source = image;
+    picture.texture = MakeTexture(image->Width, image->Height, image->Layers, image->Pixels.data(), array);
+    return picture.texture;
+}
+
+GLuint GlResources::FontAtlas(const std::shared_ptr<const SdfFont>& font) {
+    Atlas& atlas = _atlases[font.get()];
+    glActiveTexture(GL_TEXTURE0);
+    if (atlas.texture == 0 || atlas.source.lock() != font) {
+        if (atlas.texture == 0) glGenTextures(1, &atlas.texture);
+        atlas.source = font;
+        glBindTexture(GL_TEXTURE_2D, atlas.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font->Atlas().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return atlas.texture;
+}
+
+GlTarget& GlResources::TargetFor(const std::shared_ptr<RenderTexture>& texture) {
+    TextureTarget& entry = _targets[texture.get()];
+    // A new texture at a freed one's address gets a target of its own size.
+    if (entry.source.lock() != texture) {
+        if (entry.target.fbo != 0) FreeTarget(entry.target);
+        entry.source = texture;
+    }
+    MakeTarget(entry.target, std::max(1, texture->Width), std::max(1, texture->Height));
+    return entry.target;
+}
+
+void GlResources::Sweep() {
+    SweepExpired(_meshes, FreeMesh);
+    bool large = SweepExpired(_terrains, FreeTerrain);
+    large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.target); }) || large;
+    SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.texture); });
+    if (large) ReleaseFreeMemory();
+}
+
+void GlResources::FreeAll() {
+    for (auto& [key, m] : _meshes) FreeMesh(m);
+    for (auto& [key, t] : _terrains) FreeTerrain(t);
+    for (auto& [key, t] : _targets) FreeTarget(t.target);
+    for (auto& [key, p] : _pictures) glDeleteTextures(1, &p.texture);
+    for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.texture);
+    glDeleteTextures(1, &_white);
+    glDeleteTextures(1, &_whiteArray);
+    _meshes.clear();
+    _terrains.clear();
+    _targets.clear();
+    _pictures.clear();
+    _atlases.clear();
+    _white = _whiteArray = 0;
+}
+
+}  // namespace golfview::platform

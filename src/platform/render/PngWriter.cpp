@@ -1,0 +1,42 @@
+#include "platform/render/PngWriter.h"
+
+#include <cstring>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace golfview::platform {
+
+std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> flipped(stride * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&flipped[static_cast<std::size_t>(y) * stride],
+                    &rgba[static_cast<std::size_t>(height - 1 - y) * stride], stride);
+    }
+    return flipped;
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                  bool bottomUp, std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    const std::vector<std::uint8_t> flipped = bottomUp ? FlipRows(rgba, width, height) : std::vector<std::uint8_t>{};
+    const std::uint8_t* rows = bottomUp ? flipped.data() : rgba.data();
+    if (!stbi_write_png(path.c_str(), width, height, 4, rows, width * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace golfview::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/base/Math.h"
+#include "platform/engine/Engine.h"
+
+#include <string>
+
+struct ImGuiContext;
+
+namespace golfview::platform {
+
+// The engine's screen-space elements (panels, texts, buttons) drawn with Dear ImGui over the
+// main view, and the pointer that presses the buttons. One ImGui context per renderer.
+class UiOverlay {
+public:
+    UiOverlay() = default;
+    UiOverlay(const UiOverlay&) = delete;
+    UiOverlay& operator=(const UiOverlay&) = delete;
+
+    // With the context current.
+    bool Setup(int width, int height, std::string& error);
+    void Free();
+
+    // Draws into the bound main-view framebuffer `fbo` and then runs the clicked buttons'
+    // actions, so they may change the scene freely.
+    void Draw(Engine& engine, unsigned fbo, int width, int height);
+
+    // The pointer, in main-view pixels from the top left.
+    Vector2 Pointer{-1.0f};
+    bool PointerDown = false;
+    // Set by a script: the window's own pointer is not read until released.
+    bool ScriptedPointer = false;
+
+private:
+    ImGuiContext* _ui = nullptr;
+};
+
+}  // namespace golfview::platform

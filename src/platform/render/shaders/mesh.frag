@@ -1,0 +1,23 @@
+#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uUnlit;
+uniform int uTextured;
+uniform int uReceive;
+uniform sampler2D uTexture;
+uniform vec2 uTiling;
+uniform vec3 uLight;
+out vec4 fragColor;
+#include "shadow.glsl"
+
+void main() {
+    vec4 colour = uColor;
+    if (uTextured == 1) colour *= texture(uTexture, vUv * uTiling);
+    if (uUnlit == 1) { fragColor = colour; return; }
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    float shade = uReceive == 1 ? Lit(vWorld, 0.002) : 1.0;
+    float diffuse = abs(dot(n, -uLight)) * shade;
+    fragColor = vec4(colour.rgb * (0.45 + 0.65 * diffuse), colour.a);
+}
