@@ -160,8 +160,8 @@ int Flyover(const FlyoverOptions& options) {
     const int maxFrames = options.MaxSeconds * options.Fps;
     // A guess for the bar: the path at the rig's speed, plus the end animation.
     float length = 0.0f;
-    for (std::size_t i = 1; i < rig->_pathPoints.size(); ++i) {
-        length += glm::distance(rig->_pathPoints[i - 1], rig->_pathPoints[i]);
+    for (std::size_t i = 1; i < rig->PathPoints().size(); ++i) {
+        length += glm::distance(rig->PathPoints()[i - 1], rig->PathPoints()[i]);
     }
     const int expected =
         std::min(maxFrames, static_cast<int>((length / rig->FlySpeed + 3.5f) * options.Fps));
@@ -182,9 +182,9 @@ int Flyover(const FlyoverOptions& options) {
             return Fail("ffmpeg stopped taking frames");
         }
         Progress(frame + 1, expected, terminal);
-        started = started || rig->_flying;
+        started = started || rig->Flying();
         // The end animation turns the camera for three seconds after the flight.
-        if (started && afterEnd < 0 && !rig->_flying)
+        if (started && afterEnd < 0 && !rig->Flying())
             afterEnd = static_cast<int>(3.5 * options.Fps);
         if (afterEnd >= 0 && afterEnd-- == 0) break;
     }

@@ -13,27 +13,28 @@ class FollowTarget : public platform::Component {
 public:
     platform::ObjectRef Target;
     platform::ObjectRef LightSource;
-    float _shadowAngle = 30.0f;
     float SmoothTime = 0.3f;
     platform::Vector3 OffsetFromTarget{0.0f, 12.0f, -30.0f};
-    platform::Vector3 _velocity{0.0f};
-    bool _animate = false;
-    bool _follow = false;
     float FlySmoothTime = 3.0f;
     platform::Vector3 FlyOffsetFromTarget{0.0f, 25.0f, -40.0f};
     float LookDownAngle = 35.0f;
     float FlyLookDownAngle = 18.0f;
-    float _currentXAngle = 35.0f;
-    float _currentYAngleOffset = 0.0f;
-    platform::Vector3 _lookDirection{0.0f, 0.0f, 1.0f};
-    platform::Vector3 _offsetFromTarget{0.0f, 12.0f, -30.0f};
 
     void PlaceAt(const platform::Vector3& startPos, const platform::Vector3& startDir);
     void LookAtDirection(const platform::Vector3& direction);
     void UpdateCameraDirection(const platform::Vector2& dir);
     void StartFly(const platform::Vector3& startPos, const platform::Vector3& startDir);
     void StopFly();
+    // Trails the rig again at once (after a swipe, a flight or a jump to the player).
     void Follow();
+
+    // Whether it glides to its place (after a stop) or trails the rig, and how.
+    bool Animating() const { return _animate; }
+    bool Following() const { return _follow; }
+    const platform::Vector3& Velocity() const { return _velocity; }
+    // The offset from the rig now, after swipes turned the view up or down.
+    const platform::Vector3& CurrentOffset() const { return _offsetFromTarget; }
+    float CurrentYAngleOffset() const { return _currentYAngleOffset; }
 
 protected:
     void LateUpdate() override;
@@ -42,6 +43,15 @@ private:
     platform::Routine FlyIn(platform::Vector3 startPos, platform::Vector3 startDir);
     void TurnLight(float yaw);
     platform::Vector3 InRigFrame(const platform::Vector3& offset) const;
+
+    float _shadowAngle = 30.0f;
+    platform::Vector3 _velocity{0.0f};
+    bool _animate = false;
+    bool _follow = false;
+    float _currentXAngle = 35.0f;
+    float _currentYAngleOffset = 0.0f;
+    platform::Vector3 _lookDirection{0.0f, 0.0f, 1.0f};
+    platform::Vector3 _offsetFromTarget{0.0f, 12.0f, -30.0f};
 };
 
 // A start animation: a jump to a begin point, then a glide to an end point.
@@ -50,14 +60,17 @@ public:
     platform::Vector3 EndTarget{0.0f};
     platform::Vector3 BeginTarget{0.0f};
     float SmoothTime = 0.3f;
-    platform::Vector3 _velocity{0.0f};
-    bool _animate = false;
     float MinDistance = 5.0f;
 
     void StartAnim();
+    bool Animating() const { return _animate; }
 
 protected:
     void LateUpdate() override;
+
+private:
+    platform::Vector3 _velocity{0.0f};
+    bool _animate = false;
 };
 
 }  // namespace golfview

@@ -64,8 +64,7 @@ void MovementController::UpdateToPlayerPosition(const Vector3& playerPos) {
     Owner().GetTransform().SetPosition(Vector3(playerPos.x, height, playerPos.z) - dir * _stopFlightDistanceFactor);
     SetForward(dir);
     if (FollowTarget* camera = Camera()) {
-        camera->_animate = false;
-        camera->_follow = true;
+        camera->Follow();
         camera->LookAtDirection(dir);
     }
 }
@@ -130,8 +129,7 @@ void MovementController::MouseStep() {
 
 void MovementController::MoveCharacter(const Vector3& dir) {
     if (FollowTarget* camera = Camera()) {
-        camera->_animate = false;
-        camera->_follow = true;
+        camera->Follow();
     }
     const platform::Transform& t = Owner().GetTransform();
     const Vector3 f = Flat(t.Forward());
@@ -156,8 +154,6 @@ void MovementController::Fly() {
     }
     StartRoutine(FlyRoutine());
     if (camera != nullptr) {
-        camera->_animate = false;
-        camera->_follow = false;
         camera->StartFly(_flyStartPoint, _flyStartDir);
     }
 }
@@ -220,15 +216,14 @@ void MovementController::StopFlyAnim() {
     platform::StopEveryTween(GetEngine());
     if (FollowTarget* camera = Camera()) {
         camera->StopFly();
-        camera->_animate = false;
-        camera->_follow = true;
+        camera->Follow();
     }
 }
 
 void MovementController::HandleInputModeToggle() {
     _inputModeRotationSelected = !_inputModeRotationSelected;
-    if (platform::SceneObject* icon = _inputModeMoveIcon.Get()) icon->SetActive(!_inputModeRotationSelected);
-    if (platform::SceneObject* icon = _inputModeRotationIcon.Get()) icon->SetActive(_inputModeRotationSelected);
+    if (platform::SceneObject* icon = InputModeMoveIcon.Get()) icon->SetActive(!_inputModeRotationSelected);
+    if (platform::SceneObject* icon = InputModeRotationIcon.Get()) icon->SetActive(_inputModeRotationSelected);
 }
 
 }  // namespace golfview

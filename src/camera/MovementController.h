@@ -22,6 +22,42 @@ class MovementController : public platform::Component, public platform::SingleIn
 public:
     float Speed = 10.0f;
     float FlySpeed = 30.0f;
+    // The icons that show the input mode, swapped by HandleInputModeToggle.
+    platform::ObjectRef InputModeMoveIcon;
+    platform::ObjectRef InputModeRotationIcon;
+    // The main camera; its FollowTarget is the trailing camera.
+    platform::ObjectRef CameraObject;
+
+    void PlaceAt(const std::vector<platform::Vector3>& flyMid, const platform::Vector3& greenCenter,
+                 const platform::Vector3& fairwayStart);
+    void UpdateToPlayerPosition(const platform::Vector3& playerPos);
+    void Fly();
+    void StopFlyAnim();
+    void HandleInputModeToggle();
+    void OnTweenComplete();
+    void MoveCharacter(const platform::Vector3& dir);
+
+    bool Flying() const { return _flying; }
+    bool Swiping() const { return _swiping; }
+    bool RotationModeSelected() const { return _inputModeRotationSelected; }
+    // The fly path of the hole placed last, and where the flight begins and stops short of the green.
+    const std::vector<platform::Vector3>& PathPoints() const { return _pathPoints; }
+    const platform::Vector3& FlyStartPoint() const { return _flyStartPoint; }
+    float StopFlightDistance() const { return _stopFlightDistance; }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    FollowTarget* Camera() const;
+    void SetForward(const platform::Vector3& dir);
+    void TouchStep();
+    void MouseStep();
+    platform::Routine FlyRoutine();
+    platform::Routine StopAtGreen();
+    platform::Routine EndAnimation();
+
     float _minDeltaForSwipe = 2.0f;
     float _lookAheadFactor = 0.2f;
     float _lookTime = 0.2f;
@@ -36,33 +72,7 @@ public:
     platform::Vector3 _flyStartPoint{0.0f}, _flyStartDir{0.0f, 0.0f, 1.0f};
     platform::Vector3 _fairwayStartPoint{0.0f}, _fairwayStartDir{0.0f, 0.0f, 1.0f};
     bool _inputModeRotationSelected = false;
-    platform::ObjectRef _inputModeMoveIcon;
-    platform::ObjectRef _inputModeRotationIcon;
     float _swipeSensitivityFactor = 1.0f;
-    // The main camera; its FollowTarget is the trailing camera.
-    platform::ObjectRef CameraObject;
-
-    void PlaceAt(const std::vector<platform::Vector3>& flyMid, const platform::Vector3& greenCenter,
-                 const platform::Vector3& fairwayStart);
-    void UpdateToPlayerPosition(const platform::Vector3& playerPos);
-    void Fly();
-    void StopFlyAnim();
-    void HandleInputModeToggle();
-    void OnTweenComplete();
-    void MoveCharacter(const platform::Vector3& dir);
-
-protected:
-    void Start() override;
-    void Update() override;
-
-private:
-    FollowTarget* Camera() const;
-    void SetForward(const platform::Vector3& dir);
-    void TouchStep();
-    void MouseStep();
-    platform::Routine FlyRoutine();
-    platform::Routine StopAtGreen();
-    platform::Routine EndAnimation();
     bool _stopping = false;
 };
 

@@ -421,8 +421,8 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
             ProjectionHelper::ConvertTo(pinPoints.front().x - base.x, pinPoints.front().y - base.y);
         if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
             const Vector3 at(en.x, 0.0f, en.y);
-            flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * _scaleFactor, at.z});
-            flag->GetTransform().SetLocalScale(Vector3(_scaleFactor));
+            flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * ScaleFactor, at.z});
+            flag->GetTransform().SetLocalScale(Vector3(ScaleFactor));
             _holeItems.emplace_back(flag);
         }
     }

@@ -166,15 +166,15 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     platform::SceneObject& root = scene.CreateRoot("Hole3DViewControllerTester");
     auto& tester = root.AddComponent<Hole3DViewControllerTester>();
     tester.AssetsPath = config.AssetsPath;
-    tester._folderName = std::string(kDemoCourseNames.front());
+    tester.FolderName = std::string(kDemoCourseNames.front());
     if (!config.EncryptedKey.empty() || !config.EncryptedIV.empty()) {
         // An encrypted course given on the command line: load it as a host would, at once.
         const std::filesystem::path course(config.Course);
         tester.AssetsPath =
             course.has_parent_path() ? course.parent_path().string() : std::string(".");
-        tester._folderName = course.filename().string();
-        tester._preferences.EncryptedKey = config.EncryptedKey;
-        tester._preferences.EncryptedIV = config.EncryptedIV;
+        tester.FolderName = course.filename().string();
+        tester.Preferences.EncryptedKey = config.EncryptedKey;
+        tester.Preferences.EncryptedIV = config.EncryptedIV;
         tester.LoadOnStart = true;
     }
     Hole3DViewControllerTester* t = &tester;
@@ -193,21 +193,21 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     constexpr float y = 0.94f;
     Button(root, "NextHole", "Next hole", {0.06f, y}, [t] { t->ShowHole(); });
     Button(root, "Unit", "Unit", {0.15f, y}, [t] {
-        t->_preferences.DistanceUnit = t->_preferences.DistanceUnit == DistanceUnitType::Meter
+        t->Preferences.DistanceUnit = t->Preferences.DistanceUnit == DistanceUnitType::Meter
                                            ? DistanceUnitType::Yard
                                            : DistanceUnitType::Meter;
         t->ChangeSettings();
     });
     Button(root, "Gps", "GPS", {0.22f, y}, [t] {
-        t->_preferences.GPSEnabled = !t->_preferences.GPSEnabled;
+        t->Preferences.GPSEnabled = !t->Preferences.GPSEnabled;
         t->ChangeSettings();
     });
     Button(root, "AutoZoom", "Auto zoom", {0.3f, y}, [t] {
-        t->_preferences.AutoZoomEnabled = !t->_preferences.AutoZoomEnabled;
+        t->Preferences.AutoZoomEnabled = !t->Preferences.AutoZoomEnabled;
         t->ChangeSettings();
     });
     Button(root, "Layup", "Layup", {0.39f, y}, [t] {
-        t->_preferences.LayupPlanningEnabled = !t->_preferences.LayupPlanningEnabled;
+        t->Preferences.LayupPlanningEnabled = !t->Preferences.LayupPlanningEnabled;
         t->ChangeSettings();
     });
     Button(root, "ChangeSettings", "Settings", {0.47f, y}, [t] { t->ChangeSettings(); });

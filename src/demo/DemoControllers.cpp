@@ -61,42 +61,42 @@ void Hole3DViewControllerTester::Start() {
 }
 
 void Hole3DViewControllerTester::Load() {
-    _preferences.FilesPath = AssetsPath + "/" + _folderName;
-    _preferences.DistanceUnit = DistanceUnitType::Yard;
-    _preferences.HoleNumber = 1;
-    _preferences.AutoZoomEnabled = false;
-    _preferences.GPSEnabled = false;
-    _preferences.LayupPlanningEnabled = true;
+    Preferences.FilesPath = AssetsPath + "/" + FolderName;
+    Preferences.DistanceUnit = DistanceUnitType::Yard;
+    Preferences.HoleNumber = 1;
+    Preferences.AutoZoomEnabled = false;
+    Preferences.GPSEnabled = false;
+    Preferences.LayupPlanningEnabled = true;
     _sceneIndex = Hole3DViewController::kHoleViewSceneIndex;
     if (Hole3DViewController* entry = Hole3DViewController::Instance()) {
-        entry->Load3DViewScene(WriteViewPreferences(_preferences), _sceneIndex);
+        entry->Load3DViewScene(WriteViewPreferences(Preferences), _sceneIndex);
     }
 }
 
 void Hole3DViewControllerTester::LoadCourse(std::string_view courseFolder) {
-    _preferences.FilesPath = platform::JoinPath(AssetsPath, std::string(courseFolder));
-    _preferences.DistanceUnit = DistanceUnitType::Yard;
-    _preferences.HoleNumber = 1;
-    _preferences.AutoZoomEnabled = false;
-    _preferences.GPSEnabled = false;
-    _preferences.LayupPlanningEnabled = true;
+    Preferences.FilesPath = platform::JoinPath(AssetsPath, std::string(courseFolder));
+    Preferences.DistanceUnit = DistanceUnitType::Yard;
+    Preferences.HoleNumber = 1;
+    Preferences.AutoZoomEnabled = false;
+    Preferences.GPSEnabled = false;
+    Preferences.LayupPlanningEnabled = true;
     _sceneIndex = SceneIndexFor(courseFolder);
     if (Hole3DViewController* entry = Hole3DViewController::Instance()) {
-        entry->Load3DViewScene(WriteViewPreferences(_preferences), _sceneIndex);
+        entry->Load3DViewScene(WriteViewPreferences(Preferences), _sceneIndex);
         entry->ShowTestUI(false);
     }
 }
 
 void Hole3DViewControllerTester::ShowHole() {
-    ++_preferences.HoleNumber;
+    ++Preferences.HoleNumber;
     if (Hole3DViewController* entry = Hole3DViewController::Instance()) {
-        entry->ShowHole(WriteViewPreferences(_preferences));
+        entry->ShowHole(WriteViewPreferences(Preferences));
     }
 }
 
 void Hole3DViewControllerTester::ChangeSettings() {
     if (Hole3DViewController* entry = Hole3DViewController::Instance()) {
-        entry->UpdateSettings(WriteViewPreferences(_preferences));
+        entry->UpdateSettings(WriteViewPreferences(Preferences));
     }
 }
 
@@ -111,7 +111,7 @@ Vector2 DelaunayTerrain::ConvertTo(double lon, double lat) const {
     const double x = lon * 0.017453292519943 * 6378137.0;
     const double s = std::sin(lat * 0.017453292519943);
     const double y = std::log((1.0 + s) / (1.0 - s)) * 3189068.5;
-    return Vector2(static_cast<float>(x), static_cast<float>(y)) * _scaleFactor;
+    return Vector2(static_cast<float>(x), static_cast<float>(y)) * ScaleFactor;
 }
 
 void DelaunayTerrain::HandleRenderButtonClick() {
@@ -213,7 +213,7 @@ void DelaunayTerrain::CreateMeshForPoints(const ShapeFile& shapeFile,
         const int col = terrain::Nearest(vertices[i].x / width * static_cast<float>(res - 1));
         const int row = terrain::Nearest(vertices[i].y / length * static_cast<float>(res - 1));
         if (col < 0 || row < 0 || col >= res || row >= res) continue;
-        const float h = elevations[i] * _scaleFactor / top;
+        const float h = elevations[i] * ScaleFactor / top;
         grid[static_cast<std::size_t>(row) * res + col] = h;
         for (int r = row; r < row + k && r < res; ++r) {
             for (int c = col; c < col + k && c < res; ++c)
@@ -264,7 +264,7 @@ void DelaunayTerrain::MakeMesh(const std::vector<Vector2>& points,
         if (p.y > maxY) maxY = p.y;
     }
     auto mesh = std::make_shared<platform::Mesh>();
-    const float y = (elevations.empty() ? 0.0f : elevations.front()) * _scaleFactor;
+    const float y = (elevations.empty() ? 0.0f : elevations.front()) * ScaleFactor;
     for (const Vector2& p : points) {
         mesh->Positions.push_back({p.x, y, p.y});
         mesh->TexCoords.push_back({p.x / std::abs(maxX - minX), p.y / std::abs(maxY - minY)});
@@ -294,13 +294,13 @@ void DelaunayTerrain::PlaceObjectsForPoints(const ShapeFile& shapeFile,
         recordObject.GetTransform().SetLocalPosition({o.x, heightOffset, o.y});
         for (const ShapePoint& p : record.Points) {
             const Vector2 v = ConvertTo(p.x - record.XMin, p.y - record.YMin);
-            Vector3 local(v.x, _scaleFactor * static_cast<float>(p.z - shapeFile.ZMin), v.y);
+            Vector3 local(v.x, ScaleFactor * static_cast<float>(p.z - shapeFile.ZMin), v.y);
             local.y =
                 GetTerrainHeight(local + recordObject.GetTransform().Position()) + heightOffset;
             if (platform::SceneObject* item = platform::Instantiate(itemTemplate, recordObject)) {
                 item->GetTransform().SetLocalPosition(local +
-                                                      Vector3(0.0f, -0.5f * _scaleFactor, 0.0f));
-                item->GetTransform().SetLocalScale(Vector3(_scaleFactor));
+                                                      Vector3(0.0f, -0.5f * ScaleFactor, 0.0f));
+                item->GetTransform().SetLocalScale(Vector3(ScaleFactor));
             }
         }
     }

@@ -35,10 +35,10 @@ public:
 // Drives the host-facing entry object as a host would, with preferences of its own.
 class Hole3DViewControllerTester : public platform::Component {
 public:
-    std::string _folderName;
+    std::string FolderName;
     // The app's packaged read-only assets folder.
     std::string AssetsPath;
-    ViewPreferences _preferences;
+    ViewPreferences Preferences;
     // Calls Load when the scene starts (a course given to the program).
     bool LoadOnStart = false;
 
@@ -72,7 +72,7 @@ public:
         RoughMat;
     std::vector<platform::ObjectTemplate> TreeTemplates;
     platform::ObjectTemplate FlagTemplate;
-    float _scaleFactor = 1.0f;
+    float ScaleFactor = 1.0f;
     // The tree model of the last press, for those who look.
     std::optional<std::size_t> LastTreeModel;
 

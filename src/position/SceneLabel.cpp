@@ -40,7 +40,7 @@ Mesh RoundedPlate(float width, float height, float radius) {
 }  // namespace
 
 void SceneLabel::LateUpdate() {
-    platform::SceneObject* facing = _cameraFacingTransform.Get();
+    platform::SceneObject* facing = CameraFacingTransform.Get();
     platform::Camera* camera = platform::Camera::Main(GetEngine());
     if (facing == nullptr || camera == nullptr) return;
     platform::Transform& t = facing->GetTransform();
@@ -48,15 +48,15 @@ void SceneLabel::LateUpdate() {
 }
 
 void SceneLabel::Show() {
-    if (platform::SceneObject* items = _itemsParent.Get()) items->SetActive(true);
+    if (platform::SceneObject* items = ItemsParent.Get()) items->SetActive(true);
 }
 
 void SceneLabel::Hide() {
-    if (platform::SceneObject* items = _itemsParent.Get()) items->SetActive(false);
+    if (platform::SceneObject* items = ItemsParent.Get()) items->SetActive(false);
 }
 
 bool SceneLabel::Shown() const {
-    const platform::SceneObject* items = _itemsParent.Get();
+    const platform::SceneObject* items = ItemsParent.Get();
     return items != nullptr && items->ActiveSelf();
 }
 
@@ -69,7 +69,7 @@ void SceneLabel::SetText(const std::string& text) {
     if (renderer != nullptr && renderer->SharedMaterial && renderer->SharedMaterial->Font) {
         renderer->SharedMesh = std::make_shared<Mesh>(renderer->SharedMaterial->Font->BuildText(text, kTextHeight, width));
     }
-    if (platform::SceneObject* plate = _plate.Get()) {
+    if (platform::SceneObject* plate = Plate.Get()) {
         if (auto* plateRenderer = plate->GetComponent<platform::Renderer>()) {
             const float w = std::max(width, kTextHeight) + kTextHeight * 0.9f;
             plateRenderer->SharedMesh = std::make_shared<Mesh>(RoundedPlate(w, kTextHeight * 1.8f, kTextHeight * 0.45f));
@@ -124,9 +124,9 @@ platform::ObjectTemplate LabelTemplate(std::shared_ptr<const platform::SdfFont> 
         platform::SceneObject& text = facing.CreateChild("Text");
         text.AddComponent<platform::Renderer>().SharedMaterial = textMaterial;
         label.DistanceLabel = &text;
-        label._cameraFacingTransform = &facing;
-        label._itemsParent = &items;
-        label._plate = &plate;
+        label.CameraFacingTransform = &facing;
+        label.ItemsParent = &items;
+        label.Plate = &plate;
         if (ringMaterial) {
             static const auto ring = std::make_shared<Mesh>(GroundRing(1.4f, 2.2f, 32));
             platform::SceneObject& target = items.CreateChild("Ring");

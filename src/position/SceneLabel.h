@@ -15,9 +15,9 @@ namespace golfview {
 class SceneLabel : public platform::Component {
 public:
     platform::ObjectRef DistanceLabel;           // the text object
-    platform::ObjectRef _cameraFacingTransform;  // the part that turns to the camera; may be absent
-    platform::ObjectRef _itemsParent;            // parent of the visible parts
-    platform::ObjectRef _plate;
+    platform::ObjectRef CameraFacingTransform;  // the part that turns to the camera; may be absent
+    platform::ObjectRef ItemsParent;            // parent of the visible parts
+    platform::ObjectRef Plate;
 
     void Show();
     void Hide();

@@ -64,7 +64,7 @@ TEST_F(FacingTest, LabelsTurnTheirFacingPartUpright) {
     label->GetTransform().SetPosition({-40, 0, 50});
     camera->GetTransform().SetPosition({-40, 30, 0});
     engine.Tick(0.1);
-    const auto* facing = label->GetComponent<SceneLabel>()->_cameraFacingTransform.Get();
+    const auto* facing = label->GetComponent<SceneLabel>()->CameraFacingTransform.Get();
     EXPECT_NEAR(facing->GetTransform().EulerAngles().y, 0.0f, 1e-3f);
     EXPECT_NEAR(facing->GetTransform().EulerAngles().x, 0.0f, 1e-3f);
 }

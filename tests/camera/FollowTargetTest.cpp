@@ -53,7 +53,7 @@ TEST_F(FollowTargetTest, PlaceAtStandsBehindTheStartLookingAlong) {
     EXPECT_NEAR(Euler().y, 0.0f, 1e-3f);
     EXPECT_NEAR(engine.Find("Sun")->GetTransform().EulerAngles().x, 36.0f, 1e-3f);
     EXPECT_NEAR(engine.Find("Sun")->GetTransform().EulerAngles().y, 330.0f, 1e-3f);
-    EXPECT_FALSE(follow->_follow || follow->_animate);
+    EXPECT_FALSE(follow->Following() || follow->Animating());
 }
 
 TEST_F(FollowTargetTest, SwipesTiltAndTurnWithinTheirLimits) {
@@ -75,20 +75,20 @@ TEST_F(FollowTargetTest, SwipesTiltAndTurnWithinTheirLimits) {
     follow->LookAtDirection({0, 0, -1});
     EXPECT_NEAR(Euler().y, 180.0f, 1e-3f);
     EXPECT_NEAR(Euler().x, pitch, 1e-4f);
-    EXPECT_EQ(follow->_currentYAngleOffset, 0.0f);
+    EXPECT_EQ(follow->CurrentYAngleOffset(), 0.0f);
 }
 
 TEST_F(FollowTargetTest, TheOffsetFollowsThePitchOnACircle) {
     follow->PlaceAt({0, 0, 0}, {0, 0, 1});
     Swipe({0, 0.0001f});  // a tiny vertical swipe leaves the pitch at 35
-    EXPECT_NEAR(follow->_offsetFromTarget.y, 12.0f, 1e-3f);
-    EXPECT_NEAR(follow->_offsetFromTarget.z, -30.0f, 1e-3f);
+    EXPECT_NEAR(follow->CurrentOffset().y, 12.0f, 1e-3f);
+    EXPECT_NEAR(follow->CurrentOffset().z, -30.0f, 1e-3f);
     Swipe({0, 500});  // +10 degrees
     const float r = 12.0f / std::sin(35.0f * 0.017453292f);
-    EXPECT_NEAR(follow->_offsetFromTarget.y, r * std::sin(45.0f * 0.017453292f), 1e-3f);
-    EXPECT_NEAR(follow->_offsetFromTarget.z, -30.0f + r * std::cos(45.0f * 0.017453292f) - r * std::cos(35.0f * 0.017453292f), 1e-3f);
+    EXPECT_NEAR(follow->CurrentOffset().y, r * std::sin(45.0f * 0.017453292f), 1e-3f);
+    EXPECT_NEAR(follow->CurrentOffset().z, -30.0f + r * std::cos(45.0f * 0.017453292f) - r * std::cos(35.0f * 0.017453292f), 1e-3f);
     // The camera stands at the offset in the rig's frame at once.
-    EXPECT_NEAR(camera->GetTransform().Position().y, follow->_offsetFromTarget.y, 1e-4f);
+    EXPECT_NEAR(camera->GetTransform().Position().y, follow->CurrentOffset().y, 1e-4f);
 }
 
 TEST_F(FollowTargetTest, FollowEasesAndFlyInArmsAfterTwoFrameEnds) {
@@ -100,15 +100,15 @@ TEST_F(FollowTargetTest, FollowEasesAndFlyInArmsAfterTwoFrameEnds) {
     EXPECT_NEAR(camera->GetTransform().Position().y, 12.0f, 1e-2f);
 
     follow->StartFly({0, 0, 100}, {0, 0, 1});
-    EXPECT_FALSE(follow->_follow || follow->_animate);
+    EXPECT_FALSE(follow->Following() || follow->Animating());
     engine.Tick(0.02);
-    EXPECT_FALSE(follow->_animate);
+    EXPECT_FALSE(follow->Animating());
     engine.Tick(0.02);
-    EXPECT_TRUE(follow->_animate);
+    EXPECT_TRUE(follow->Animating());
     EXPECT_NEAR(Euler().x, 18.0f, 1e-3f);
     follow->StopFly();
-    EXPECT_FALSE(follow->_animate || follow->_follow);
-    EXPECT_EQ(follow->_velocity, Vector3(0.0f));
+    EXPECT_FALSE(follow->Animating() || follow->Following());
+    EXPECT_EQ(follow->Velocity(), Vector3(0.0f));
 }
 
 TEST(CameraControllerTest, StartAnimTwiceStaysAtTheBeginning) {
@@ -125,7 +125,7 @@ TEST(CameraControllerTest, StartAnimTwiceStaysAtTheBeginning) {
     EXPECT_EQ(engine.Find("Cam")->GetTransform().Position(), Vector3(0, 50, 0));
     glide->StartAnim();
     for (int i = 0; i < 100; ++i) engine.Tick(0.05);
-    EXPECT_FALSE(glide->_animate);
+    EXPECT_FALSE(glide->Animating());
     EXPECT_LT(glm::distance(engine.Find("Cam")->GetTransform().Position(), glide->EndTarget), 5.0f);
 }
 

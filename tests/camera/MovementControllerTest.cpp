@@ -52,8 +52,8 @@ protected:
 TEST_F(MovementTest, PlaceAtStandsThirtyBehindTheFairwayStartFacingTheGreen) {
     EXPECT_NEAR(RigPos().z, 20.0f, 1e-4f);
     EXPECT_NEAR(rig->GetTransform().EulerAngles().y, 0.0f, 1e-3f);
-    EXPECT_NEAR(move->_stopFlightDistance, std::sqrt(30.0f * 30.0f + 10.0f * 10.0f), 1e-4f);
-    EXPECT_NEAR(move->_flyStartPoint.z, -10.0f, 1e-4f);
+    EXPECT_NEAR(move->StopFlightDistance(), std::sqrt(30.0f * 30.0f + 10.0f * 10.0f), 1e-4f);
+    EXPECT_NEAR(move->FlyStartPoint().z, -10.0f, 1e-4f);
     // The camera stands behind the rig at its offset.
     EXPECT_NEAR(follow->Owner().GetTransform().Position().z, 20.0f + follow->OffsetFromTarget.z, 1e-3f);
 }
@@ -65,7 +65,7 @@ TEST_F(MovementTest, SwipesArmOnTheirFirstFrameAndIgnoreSmallStepsAndTheBottomEd
     const Vector3 start = RigPos();
     input->TouchMove(0, {500, 300});  // first moved frame: arms only
     Frame();
-    EXPECT_TRUE(move->_swiping);
+    EXPECT_TRUE(move->Swiping());
     EXPECT_EQ(RigPos(), start);
     input->TouchMove(0, {500, 301.5f});  // 1.5 pixels: dropped
     Frame();
@@ -73,7 +73,7 @@ TEST_F(MovementTest, SwipesArmOnTheirFirstFrameAndIgnoreSmallStepsAndTheBottomEd
     input->TouchMove(0, {500, 351.5f});  // dragging up moves the rig back (south)
     Frame();
     EXPECT_LT(RigPos().z, start.z);
-    EXPECT_TRUE(follow->_follow);
+    EXPECT_TRUE(follow->Following());
     // A player update during the swipe is ignored.
     const Vector3 during = RigPos();
     move->UpdateToPlayerPosition({50, 0, 100});
@@ -84,7 +84,7 @@ TEST_F(MovementTest, SwipesArmOnTheirFirstFrameAndIgnoreSmallStepsAndTheBottomEd
     input->TouchMove(0, {500, 20});
     Frame();
     EXPECT_EQ(RigPos(), during);
-    EXPECT_FALSE(move->_swiping);
+    EXPECT_FALSE(move->Swiping());
 }
 
 TEST_F(MovementTest, WallsStopAHandMove) {
@@ -98,14 +98,14 @@ TEST_F(MovementTest, WallsStopAHandMove) {
 TEST_F(MovementTest, AFlyOverStopsWithinTheStopDistanceOfTheGreen) {
     move->Fly();
     Frame();
-    EXPECT_TRUE(move->_flying);
-    EXPECT_NEAR(move->_stopFlightDistance, 40.0f, 1e-4f);  // the plain sum during flight
+    EXPECT_TRUE(move->Flying());
+    EXPECT_NEAR(move->StopFlightDistance(), 40.0f, 1e-4f);  // the plain sum during flight
     Frame();
     const Vector3 flying = RigPos();
     move->UpdateToPlayerPosition({80, 0, 150});  // ignored while flying
     EXPECT_EQ(RigPos(), flying);
     int frames = 0;
-    while (move->_flying && frames < 2000) {
+    while (move->Flying() && frames < 2000) {
         Frame();
         ++frames;
     }
@@ -116,18 +116,18 @@ TEST_F(MovementTest, AFlyOverStopsWithinTheStopDistanceOfTheGreen) {
     EXPECT_GT(std::sqrt(dx * dx + dz * dz), 35.0f);
     // Player updates during the flight were ignored; after the end animation the camera stands still.
     for (int i = 0; i < 200; ++i) Frame();
-    EXPECT_FALSE(follow->_animate);
+    EXPECT_FALSE(follow->Animating());
     EXPECT_NEAR(follow->Owner().GetTransform().EulerAngles().x, follow->LookDownAngle, 1e-2f);
 }
 
 TEST_F(MovementTest, FlyDuringAFlightStopsItAndTiltsTheCamera) {
     move->Fly();
     for (int i = 0; i < 30; ++i) Frame();
-    ASSERT_TRUE(move->_flying);
+    ASSERT_TRUE(move->Flying());
     const Vector3 stoppedAt = RigPos();
     move->Fly();
-    EXPECT_FALSE(move->_flying);
-    EXPECT_TRUE(follow->_follow);
+    EXPECT_FALSE(move->Flying());
+    EXPECT_TRUE(follow->Following());
     for (int i = 0; i < 30; ++i) Frame(1.0 / 60.0);  // 0.5 s
     EXPECT_NEAR(glm::distance(RigPos(), stoppedAt), 0.0f, 1e-3f);
     EXPECT_NEAR(follow->Owner().GetTransform().EulerAngles().x, follow->LookDownAngle, 1e-2f);
@@ -136,10 +136,10 @@ TEST_F(MovementTest, FlyDuringAFlightStopsItAndTiltsTheCamera) {
 TEST_F(MovementTest, InputModeToggleSwitchesIcons) {
     platform::SceneObject& moveIcon = engine.GetScene(0)->CreateRoot("MoveIcon");
     platform::SceneObject& turnIcon = engine.GetScene(0)->CreateRoot("RotateIcon");
-    move->_inputModeMoveIcon = &moveIcon;
-    move->_inputModeRotationIcon = &turnIcon;
+    move->InputModeMoveIcon = &moveIcon;
+    move->InputModeRotationIcon = &turnIcon;
     move->HandleInputModeToggle();
-    EXPECT_TRUE(move->_inputModeRotationSelected);
+    EXPECT_TRUE(move->RotationModeSelected());
     EXPECT_FALSE(moveIcon.ActiveSelf());
     EXPECT_TRUE(turnIcon.ActiveSelf());
     move->HandleInputModeToggle();

@@ -270,14 +270,14 @@ TEST_F(CourseViewerTest, TheHarnessLoadsThroughTheEntryObjectAndItsPreferencesOn
     ASSERT_NE(loadButton, nullptr);
     tester->LoadCourse("links");
     EXPECT_FALSE(loadButton->ActiveSelf());  // the test controls hide
-    EXPECT_EQ(*tester->_preferences.FilesPath, root + "/links");
-    EXPECT_TRUE(tester->_preferences.LayupPlanningEnabled);
+    EXPECT_EQ(*tester->Preferences.FilesPath, root + "/links");
+    EXPECT_TRUE(tester->Preferences.LayupPlanningEnabled);
     for (int i = 0; i < 600 && host.Calls.empty(); ++i) Frames(1);
     ASSERT_FALSE(host.Calls.empty());
     EXPECT_EQ(host.Calls.front(), "orbelHoleLoaded()");
     EXPECT_TRUE(engine.IsSceneLoaded(3));
     tester->ShowHole();
-    EXPECT_EQ(tester->_preferences.HoleNumber, 2);
+    EXPECT_EQ(tester->Preferences.HoleNumber, 2);
     for (int i = 0; i < 600 && host.Calls.size() < 2; ++i) Frames(1);
     ASSERT_EQ(host.Calls.size(), 2u);
     tester->Unload(tester->LoadedSceneIndex());

@@ -162,7 +162,7 @@ TEST_F(DelaunayTerrainTest, AScaleFactorOfTwoDoublesDistancesHeightsAndTreesButN
     const SceneObject& tree1 = *trees1.Children().front();
     const Vector3 green1 = Layer("green").GetTransform().LocalPosition();
 
-    preview->_scaleFactor = 2.0f;
+    preview->ScaleFactor = 2.0f;
     preview->HandleRenderButtonClick();
     SceneObject& trees2 = *Layer("3dtreepoint", 1).Children().back();
     const SceneObject& tree2 = *trees2.Children().front();

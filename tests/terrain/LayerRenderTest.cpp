@@ -168,7 +168,7 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     eye.GetTransform().SetPosition(Vector3(tee.x, ground + 30.0f, tee.z) - towards * 45.0f);
     const float yaw = glm::degrees(std::atan2(towards.x, towards.z));
     eye.GetTransform().SetEulerAngles({14.0f, yaw, 0.0f});
-    for (SceneLabel* label : labels) label->_cameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+    for (SceneLabel* label : labels) label->CameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
     // The on-screen parts: the hole number and the distance to the green centre.
     platform::SceneObject& ui = engine.GetScene(0)->CreateRoot("Ui");
     auto& holeNumber = ui.CreateChild("HoleNoLabel").AddComponent<platform::UiText>();

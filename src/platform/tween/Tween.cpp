@@ -93,7 +93,7 @@ void Tweens::Update() {
     const float dt = static_cast<float>(GetEngine().DeltaTime());
     Transform& transform = Owner().GetTransform();
     std::vector<std::function<void()>> finished;
-    for (auto it = _running.begin(); it != _running.end();) {
+    for (auto it = Active.begin(); it != Active.end();) {
         Running& r = **it;
         r.elapsed += dt;
         bool done = false;
@@ -123,7 +123,7 @@ void Tweens::Update() {
         }
         if (done) {
             if (r.onComplete) finished.push_back(r.onComplete);
-            it = _running.erase(it);
+            it = Active.erase(it);
         } else {
             ++it;
         }
@@ -141,7 +141,7 @@ void MoveAlongPath(SceneObject& target, PathMove move) {
     running->path = std::make_unique<CatmullRomPath>(move.Path);
     running->move = std::move(move);
     if (!running->move.Path.empty()) target.GetTransform().SetPosition(running->move.Path.front());
-    tweens._running.push_back(std::move(running));
+    tweens.Active.push_back(std::move(running));
 }
 
 void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds, std::function<void()> onComplete) {
@@ -153,24 +153,24 @@ void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds, s
     running->delta = {ShortestDelta(running->from.x, eulerDegrees.x), ShortestDelta(running->from.y, eulerDegrees.y),
                       ShortestDelta(running->from.z, eulerDegrees.z)};
     running->seconds = seconds;
-    tweens._running.push_back(std::move(running));
+    tweens.Active.push_back(std::move(running));
 }
 
 void StopAllTweens(SceneObject& target) {
-    if (auto* tweens = target.GetComponent<Tweens>()) tweens->_running.clear();
+    if (auto* tweens = target.GetComponent<Tweens>()) tweens->Active.clear();
 }
 
 void StopEveryTween(Engine& engine) {
     for (Scene* scene : engine.LoadedScenes()) {
         std::vector<Tweens*> all;
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(all);
-        for (Tweens* tweens : all) tweens->_running.clear();
+        for (Tweens* tweens : all) tweens->Active.clear();
     }
 }
 
 bool IsTweening(const SceneObject& target) {
     const auto* tweens = target.GetComponent<Tweens>();
-    return tweens != nullptr && !tweens->_running.empty();
+    return tweens != nullptr && !tweens->Active.empty();
 }
 
 }  // namespace golfview::platform

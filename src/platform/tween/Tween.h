@@ -33,7 +33,8 @@ public:
     struct Running;
     Tweens();
     ~Tweens() override;
-    std::vector<std::unique_ptr<Running>> _running;
+    // The tweens running now, added and cleared by the functions below.
+    std::vector<std::unique_ptr<Running>> Active;
 
 protected:
     void Update() override;
