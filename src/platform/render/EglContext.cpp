@@ -5,12 +5,45 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 // Last: Xlib's macros (None, Bool, Status) must not meet the headers above.
 #include <X11/Xlib.h>
 
 namespace golfview::platform {
 namespace {
+
+// An EGL display is one per process and platform, and eglTerminate ends it for every context on
+// it: viewers on other threads count their uses, and the last one terminates it.
+class DisplayUses {
+public:
+    static bool Initialize(EGLDisplay display) {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        int& uses = Uses()[display];
+        EGLint major = 0, minor = 0;
+        if (uses == 0 && !eglInitialize(display, &major, &minor)) return false;
+        ++uses;
+        return true;
+    }
+    static void Terminate(EGLDisplay display) {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        auto it = Uses().find(display);
+        if (it == Uses().end() || --it->second > 0) return;
+        Uses().erase(it);
+        eglTerminate(display);
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<EGLDisplay, int>& Uses() {
+        static std::map<EGLDisplay, int> uses;
+        return uses;
+    }
+};
 
 // An EGL display and context, with the surface of a host's window when there is one.
 class EglContext final : public GlContext {
@@ -28,7 +61,7 @@ public:
                 eglDestroyContext(display, context);
             }
             if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-            eglTerminate(display);
+            DisplayUses::Terminate(display);
         }
         if (x11 != nullptr) XCloseDisplay(x11);
     }
@@ -84,8 +117,7 @@ std::unique_ptr<GlContext> CreateEglHeadlessContext(std::string& error) {
         return nullptr;
     }
     egl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (egl->display == EGL_NO_DISPLAY || !eglInitialize(egl->display, &major, &minor)) {
+    if (egl->display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->display)) {
         error = "EGL's surfaceless platform is not available (is Mesa installed?)";
         egl->display = EGL_NO_DISPLAY;
         return nullptr;
@@ -112,8 +144,7 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
         return nullptr;
     }
     egl->display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, egl->x11, nullptr);
-    EGLint major = 0, minor = 0;
-    if (egl->display == EGL_NO_DISPLAY || !eglInitialize(egl->display, &major, &minor)) {
+    if (egl->display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->display)) {
         egl->display = EGL_NO_DISPLAY;
         error = "EGL cannot use the X display";
         return nullptr;

@@ -9,10 +9,18 @@
 #include <GLES3/gl3.h>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace golfview::platform {
 namespace {
+
+// Dear ImGui keeps its current context in one process-wide pointer (GImGui, compiled into the
+// system's library), so renderers on two threads take turns with it.
+std::mutex& ImGuiTurn() {
+    static std::mutex turn;
+    return turn;
+}
 
 constexpr ImGuiWindowFlags kBare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
@@ -58,6 +66,7 @@ bool DrawButton(const UiButton& button, const ImVec2& display, int index) {
 }  // namespace
 
 bool UiOverlay::Setup(int width, int height, std::string& error) {
+    const std::lock_guard<std::mutex> turn(ImGuiTurn());
     _ui = ImGui::CreateContext();
     ImGui::SetCurrentContext(_ui);
     ImGuiIO& io = ImGui::GetIO();
@@ -76,6 +85,7 @@ bool UiOverlay::Setup(int width, int height, std::string& error) {
 
 void UiOverlay::Free() {
     if (_ui == nullptr) return;
+    const std::lock_guard<std::mutex> turn(ImGuiTurn());
     ImGui::SetCurrentContext(_ui);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(_ui);
@@ -93,6 +103,7 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
             root->GetComponentsInChildren(panels);
         }
     }
+    std::unique_lock<std::mutex> turn(ImGuiTurn());
     ImGui::SetCurrentContext(_ui);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -117,6 +128,8 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImGui::SetCurrentContext(nullptr);
+    turn.unlock();
     for (const auto& action : clicked) action();
 }
 
