@@ -30,10 +30,12 @@ const EncryptedCourse& Course() {
         for (const auto& entry : fs::directory_iterator(c.plain)) {
             const std::string ext = entry.path().extension().string();
             if (ext == ".shp" || ext == ".dbf") {
-                const platform::Bytes plainBytes = *platform::ReadWholeFile(entry.path().string()).Data;
+                const platform::Bytes plainBytes =
+                    *platform::ReadWholeFile(entry.path().string()).Data;
                 const platform::Bytes cipher = platform::AesCbcEncrypt(plainBytes, key, iv);
                 std::ofstream(c.encrypted / entry.path().filename(), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
+                    .write(reinterpret_cast<const char*>(cipher.data()),
+                           static_cast<long>(cipher.size()));
             } else if (entry.path().filename() == "elevation_data.json") {
                 fs::copy_file(entry.path(), c.encrypted / entry.path().filename());
             }

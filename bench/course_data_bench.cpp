@@ -1,15 +1,15 @@
 // Course data figures on an 18-hole synthetic course with 50,000 measured elevation points,
 // encrypted with AES-256: the whole course load, the elevation grid through the index against
 // the reference search, decryption throughput, and RSA private-key operations per load.
+#include "BenchCourse.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
 #include "demo/CourseGenerator.h"
+#include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
-#include "platform/base/Log.h"
-#include "BenchCourse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +69,8 @@ void BM_RsaOperationsWithoutSession(benchmark::State& state) {
         const ShapeFileParser parser(course.keys.PrivateXml.View());
         for (const std::string& name : platform::ListFiles(course.encrypted.string())) {
             if (name.size() > 4 && name.substr(name.size() - 4) == ".shp") {
-                benchmark::DoNotOptimize(parser.Read((course.encrypted / name).string(), course.wrappedKey,
-                                                     course.wrappedIV));
+                benchmark::DoNotOptimize(parser.Read((course.encrypted / name).string(),
+                                                     course.wrappedKey, course.wrappedIV));
             }
         }
         rsa = platform::RsaPrivateOperationCount() - before;
@@ -91,15 +91,18 @@ const GridInput& Grid() {
         auto info = rig.loader->LoadCourseShapeData(Course().plain.string(), "", "", false);
         g.perimeter = *info->PerimeterShapeRecords;
         const std::string text = [] {
-            const auto data = *platform::ReadWholeFile((Course().plain / "elevation_data.json").string()).Data;
+            const auto data =
+                *platform::ReadWholeFile((Course().plain / "elevation_data.json").string()).Data;
             return std::string(data.begin(), data.end());
         }();
         for (const auto& c : Elevation::ParseHeightInfo(text).coordinates) {
             if (c[2] >= Elevation::ValidMinHeightValue) g.points.push_back(c);
         }
         // Both searches must agree node for node before either is timed.
-        const auto fast = Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::Index);
-        const auto slow = Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::BruteForce);
+        const auto fast =
+            Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::Index);
+        const auto slow =
+            Elevation::ResampleGrid(g.perimeter, g.points, Elevation::NearestSearch::BruteForce);
         if (fast != slow) throw std::runtime_error("the index and the reference disagree");
         return g;
     }();
@@ -108,7 +111,8 @@ const GridInput& Grid() {
 
 void BM_ElevationGrid(benchmark::State& state) {
     const GridInput& g = Grid();
-    const auto search = state.range(0) == 0 ? Elevation::NearestSearch::Index : Elevation::NearestSearch::BruteForce;
+    const auto search = state.range(0) == 0 ? Elevation::NearestSearch::Index
+                                            : Elevation::NearestSearch::BruteForce;
     std::size_t nodes = 0;
     for (auto _ : state) {
         auto grid = Elevation::ResampleGrid(g.perimeter, g.points, search);
@@ -132,8 +136,8 @@ void BM_DecryptFileStream(benchmark::State& state) {
         platform::Bytes plain(kSize);
         for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 131);
         const platform::Bytes cipher = platform::AesCbcEncrypt(plain, key, iv);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(cipher.data()),
-                                                    static_cast<long>(cipher.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
     }
     for (auto _ : state) {
         MemoryStream out;

@@ -4,9 +4,9 @@
 #include "BenchCourse.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/engine/HostBridge.h"
 #include "platform/base/Log.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/render/GlRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +46,9 @@ struct ViewerRig {
         scope = std::make_unique<platform::Engine::Scope>(viewer->GetEngine());
         log = std::make_unique<platform::LogCapture>(viewer->GetEngine().GetLog());
         viewer->GetEngine().SetRenderHook([this] { gl->RenderCameras(viewer->GetEngine()); });
-        loadJson = R"({"FilesPath": ")" + course.encrypted.string() + R"(", "EncryptedKey": ")" + course.wrappedKey +
-                   R"(", "EncryptedIV": ")" + course.wrappedIV + R"(", "HoleNumber": 1})";
+        loadJson = R"({"FilesPath": ")" + course.encrypted.string() + R"(", "EncryptedKey": ")" +
+                   course.wrappedKey + R"(", "EncryptedIV": ")" + course.wrappedIV +
+                   R"(", "HoleNumber": 1})";
     }
     // Ticks frames until the next hole-loaded callback.
     void WaitForLoad(int before) {

@@ -30,12 +30,14 @@ void BM_LoadCourseSceneData(benchmark::State& state) {
         scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>();
     });
     engine.LoadEntryScene(0);
-    const auto course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder.string(), "", "", false);
+    const auto course =
+        CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder.string(), "", "", false);
     std::size_t paths = 0;
     for (auto _ : state) {
         auto scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
         paths = 0;
-        for (const auto& [n, hole] : scene->HoleItems) paths += hole.FairwayPathPoints ? hole.FairwayPathPoints->size() : 0;
+        for (const auto& [n, hole] : scene->HoleItems)
+            paths += hole.FairwayPathPoints ? hole.FairwayPathPoints->size() : 0;
         state.PauseTiming();
         // Each analysis builds its parents anew; clear them between runs.
         engine.Destroy(*scene->ShapesParent.Get());

@@ -5,9 +5,9 @@
 #include "demo/LifecycleStress.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/engine/HostBridge.h"
 #include "platform/base/Log.h"
+#include "platform/engine/HostBridge.h"
+#include "platform/render/GlRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +112,11 @@ void BM_LoadUnloadCycles(benchmark::State& state) {
     state.counters["rss_after_100_trimmed_MiB"] = lastTrimmed;
     state.counters["rss_growth_pct"] = first > 0.0 ? 100.0 * (last - first) / first : 0.0;
 }
-BENCHMARK(BM_LoadUnloadCycles)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LoadUnloadCycles)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "demo/CourseGenerator.h"
 #include "holeview/SceneAssets.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/engine/Light.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/SdfFont.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -55,17 +55,19 @@ struct HoleRig {
         demo::WriteCourse(folder.string(), options);
         engine.RegisterScene(0, "Bench", [](platform::Scene& scene) {
             scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
-            assets::ConfigureSceneLoader(scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::ConfigureSceneLoader(
+                scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
             assets::CreateTerrain(scene, "HoleTerrain", 11, 513, 1024);
             assets::CreateLayerCamera(scene, 1024);
         });
         engine.LoadEntryScene(0);
         engine.SetRenderHook([this] { gl->RenderCameras(engine); });
-        course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder.string(), "", "", true);
+        course =
+            CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder.string(), "", "", true);
         scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
         terrainComponent = engine.Find("HoleTerrain")->GetComponent<platform::Terrain>();
-        terrain::UpdateTerrain(*course->HoleItems.at(1).HeightPoints, course->BasePoint, terrainComponent->Owner(),
-                               *terrainComponent->Data, 0.0f);
+        terrain::UpdateTerrain(*course->HoleItems.at(1).HeightPoints, course->BasePoint,
+                               terrainComponent->Owner(), *terrainComponent->Data, 0.0f);
         terrain::ApplyTerrainBaseTexture(*terrainComponent->Data, false);
     }
     void Paint() {
@@ -99,7 +101,8 @@ void BM_HoleFrame(benchmark::State& state) {
     int variant = 0;
     for (const Vector3& p : *hole.TreePoints) {
         platform::SceneObject* tree = platform::Instantiate(assets::TreeTemplate(variant++), props);
-        tree->GetTransform().SetPosition({p.x, terrain::GetTerrainHeight(p, corner, *rig.terrainComponent->Data) - 0.5f, p.z});
+        tree->GetTransform().SetPosition(
+            {p.x, terrain::GetTerrainHeight(p, corner, *rig.terrainComponent->Data) - 0.5f, p.z});
     }
     const Vector3 pin = hole.GreenCenterPoints.front();
     platform::Instantiate(assets::FlagTemplate(), props)->GetTransform().SetPosition(pin);
@@ -107,19 +110,25 @@ void BM_HoleFrame(benchmark::State& state) {
     const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
     int labels = 0;
     for (const Vector3& p : *hole.BunkerFrontPoints) {
-        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)
+                          ->GetComponent<SceneLabel>();
         label->Owner().GetTransform().SetPosition(p);
         label->SetText("123y");
         ++labels;
     }
     for (int i = 0; i < 3; ++i) {
-        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)
+                          ->GetComponent<SceneLabel>();
         label->Owner().GetTransform().SetPosition(pin + Vector3(0, 0, 10.0f * (i - 1)));
         label->SetText("4" + std::to_string(i) + "0y");
         ++labels;
     }
-    rig.engine.GetScene(0)->CreateRoot("Sun").AddComponent<platform::DirectionalLight>().Owner().GetTransform().SetEulerAngles(
-        {40.0f, 120.0f, 0.0f});
+    rig.engine.GetScene(0)
+        ->CreateRoot("Sun")
+        .AddComponent<platform::DirectionalLight>()
+        .Owner()
+        .GetTransform()
+        .SetEulerAngles({40.0f, 120.0f, 0.0f});
     platform::SceneObject& eye = rig.engine.GetScene(0)->CreateRoot("MainCamera");
     auto& camera = eye.AddComponent<platform::Camera>();
     camera.CullingMask = ~((1u << 9) | (1u << 10));
@@ -127,7 +136,8 @@ void BM_HoleFrame(benchmark::State& state) {
     const Vector3 tee = hole.TeeCenterPoint;
     const Vector3 towards = glm::normalize(Vector3(pin.x - tee.x, 0, pin.z - tee.z));
     eye.GetTransform().SetPosition(Vector3(tee.x, 70.0f, tee.z) - towards * 45.0f);
-    eye.GetTransform().SetEulerAngles({14.0f, glm::degrees(std::atan2(towards.x, towards.z)), 0.0f});
+    eye.GetTransform().SetEulerAngles(
+        {14.0f, glm::degrees(std::atan2(towards.x, towards.z)), 0.0f});
     for (auto _ : state) {
         rig.gl->RenderCamera(rig.engine, camera);
         benchmark::DoNotOptimize(rig.gl->ReadMainView());

@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.rfind("frames", 0) == 0 || line.rfind("seconds", 0) == 0) {
             if (line.size() > 9) continue;
         }
-        if (line.rfind("wait-", 0) == 0 || line.rfind("snapshot", 0) == 0 || line.rfind("drag", 0) == 0) continue;
+        if (line.rfind("wait-", 0) == 0 || line.rfind("snapshot", 0) == 0 ||
+            line.rfind("drag", 0) == 0)
+            continue;
         capped += line + "\n";
     }
     std::istringstream script(capped);

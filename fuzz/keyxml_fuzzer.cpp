@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const golfview::platform::Bytes ciphertext(256, 0x5A);
     try {
-        golfview::platform::RsaOaepDecrypt(ciphertext,
-                                           std::string_view(reinterpret_cast<const char*>(data), size));
+        golfview::platform::RsaOaepDecrypt(
+            ciphertext, std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const golfview::platform::CryptoError&) {
     }
     return 0;

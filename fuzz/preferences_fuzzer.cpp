@@ -1,6 +1,6 @@
 // The host's preferences record: a record that reads must write and read back the same.
-#include "viewstate/ViewPreferences.h"
 #include "platform/io/Json.h"
+#include "viewstate/ViewPreferences.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<golfview::ViewPreferences> prefs;
     try {
-        prefs = golfview::ParseViewPreferences(std::string_view(reinterpret_cast<const char*>(data), size));
+        prefs = golfview::ParseViewPreferences(
+            std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const golfview::platform::JsonError&) {
         return 0;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/Viewer.h"
-#include "platform/engine/HostBridge.h"
 #include "platform/base/Log.h"
+#include "platform/engine/HostBridge.h"
 
 #include <functional>
 #include <memory>

@@ -70,7 +70,7 @@ int View(const ViewOptions& options) {
         options.Headless
             ? platform::GlRenderer::CreateHeadless(options.Width, options.Height, error)
             : platform::CreateDesktopWindowRenderer(options.Width, options.Height, "golfview",
-                                                   error);
+                                                    error);
     if (!gl) return Fail("cannot open the viewer: " + error);
 
     long long frame = 0;

@@ -77,7 +77,12 @@ GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 
 /* Pointer input, taking effect at the next frame. Positions are pixels of the drawing surface,
  * x from the left edge and y up from the bottom edge. */
-typedef enum gv_touch_phase { GV_TOUCH_DOWN = 0, GV_TOUCH_MOVE = 1, GV_TOUCH_UP = 2, GV_TOUCH_CANCEL = 3 } gv_touch_phase;
+typedef enum gv_touch_phase {
+    GV_TOUCH_DOWN = 0,
+    GV_TOUCH_MOVE = 1,
+    GV_TOUCH_UP = 2,
+    GV_TOUCH_CANCEL = 3
+} gv_touch_phase;
 GV_API gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y);
 /* The mouse position and its buttons (bit 0 left, bit 1 right, bit 2 middle). */
 GV_API gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons);
@@ -97,7 +102,8 @@ GV_API gv_status gv_push_location(gv_viewer* viewer, double latitude, double lon
 /* Drawing into a window the host made. On Linux `native_window` is an X11 Window id cast to a
  * pointer, on the display that DISPLAY names. From then on every gv_tick draws the view into it
  * and shows it. Attaching again replaces the previous window. */
-GV_API gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int width, int height);
+GV_API gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int width,
+                                         int height);
 /* The window's new size in pixels: the view is drawn at that size from the next frame. */
 GV_API gv_status gv_resize(gv_viewer* viewer, int width, int height);
 /* Stops drawing into the window and frees what the drawing used; the view carries on. */

@@ -30,7 +30,8 @@ JavaVM* g_vm = nullptr;
 
 JNIEnv* CurrentEnv() {
     JNIEnv* env = nullptr;
-    if (g_vm == nullptr || g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
+    if (g_vm == nullptr ||
+        g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
         return nullptr;
     }
     return env;
@@ -53,17 +54,18 @@ std::string ThrowableText(JNIEnv* env, jthrowable error) {
     jclass printClass = env->FindClass("java/io/PrintWriter");
     jclass throwableClass = env->FindClass("java/lang/Throwable");
     if (writerClass && printClass && throwableClass) {
-        jobject writer = env->NewObject(writerClass, env->GetMethodID(writerClass, "<init>", "()V"));
-        jobject printer = writer ? env->NewObject(printClass,
-                                                  env->GetMethodID(printClass, "<init>",
-                                                                   "(Ljava/io/Writer;)V"),
-                                                  writer)
-                                 : nullptr;
+        jobject writer =
+            env->NewObject(writerClass, env->GetMethodID(writerClass, "<init>", "()V"));
+        jobject printer =
+            writer ? env->NewObject(printClass,
+                                    env->GetMethodID(printClass, "<init>", "(Ljava/io/Writer;)V"),
+                                    writer)
+                   : nullptr;
         if (printer) {
-            env->CallVoidMethod(error,
-                                env->GetMethodID(throwableClass, "printStackTrace",
-                                                 "(Ljava/io/PrintWriter;)V"),
-                                printer);
+            env->CallVoidMethod(
+                error,
+                env->GetMethodID(throwableClass, "printStackTrace", "(Ljava/io/PrintWriter;)V"),
+                printer);
             env->CallVoidMethod(printer, env->GetMethodID(printClass, "flush", "()V"));
             auto written = static_cast<jstring>(env->CallObjectMethod(
                 writer, env->GetMethodID(writerClass, "toString", "()Ljava/lang/String;")));

@@ -21,9 +21,9 @@ golfview::Hole3DViewController* Controller(jlong handle) {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_markerPlaced(JNIEnv*, jclass,
-                                                                             jlong handle,
-                                                                             jdouble lon,
-                                                                             jdouble lat) {
+                                                                              jlong handle,
+                                                                              jdouble lon,
+                                                                              jdouble lat) {
     if (auto* controller = Controller(handle)) {
         golfview::platform::Engine::Scope scope(controller->GetEngine());
         controller->OnMarkerPlaced(lon, lat);
@@ -31,7 +31,7 @@ JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_markerPlaced(JN
 }
 
 JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_holeLoaded(JNIEnv*, jclass,
-                                                                           jlong handle) {
+                                                                            jlong handle) {
     if (auto* controller = Controller(handle)) {
         golfview::platform::Engine::Scope scope(controller->GetEngine());
         controller->OnHoleLoadComplete();
@@ -39,7 +39,7 @@ JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_holeLoaded(JNIE
 }
 
 JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_settingsChanged(JNIEnv*, jclass,
-                                                                                jlong handle) {
+                                                                                 jlong handle) {
     if (auto* controller = Controller(handle)) {
         golfview::platform::Engine::Scope scope(controller->GetEngine());
         controller->OnHoleSettingsChangeComplete();

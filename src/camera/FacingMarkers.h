@@ -1,15 +1,17 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 
 namespace golfview {
 
 // The look rotation from the main camera to a position: forward away from the camera.
-platform::Quaternion FacingRotation(const platform::Vector3& position, const platform::Vector3& cameraPosition);
+platform::Quaternion FacingRotation(const platform::Vector3& position,
+                                    const platform::Vector3& cameraPosition);
 // The same, upright: pitch and roll 0, the yaw of the full facing.
-platform::Quaternion UprightFacingRotation(const platform::Vector3& position, const platform::Vector3& cameraPosition);
+platform::Quaternion UprightFacingRotation(const platform::Vector3& position,
+                                           const platform::Vector3& cameraPosition);
 
 // Turns and tilts its object to face the main camera every frame.
 class LookAtCamera : public platform::Component {

@@ -29,7 +29,8 @@ Vector3 FollowTarget::InRigFrame(const Vector3& offset) const {
 }
 
 void FollowTarget::TurnLight(float yaw) {
-    if (platform::SceneObject* light = LightSource.Get()) light->GetTransform().SetEulerAngles({36.0f, yaw - _shadowAngle, 0.0f});
+    if (platform::SceneObject* light = LightSource.Get())
+        light->GetTransform().SetEulerAngles({36.0f, yaw - _shadowAngle, 0.0f});
 }
 
 void FollowTarget::LateUpdate() {
@@ -39,11 +40,15 @@ void FollowTarget::LateUpdate() {
     const float dt = static_cast<float>(GetEngine().DeltaTime());
     if (_animate) {
         const Vector3 d = Horizontal(rig->GetTransform().Position() - camera.Position());
-        const Vector3 goal = rig->GetTransform().Position() + d * FlyOffsetFromTarget.z + Vector3(0, 1, 0) * FlyOffsetFromTarget.y;
-        camera.SetPosition(platform::SmoothDamp(camera.Position(), goal, _velocity, FlySmoothTime, dt));
-        camera.SetEulerAngles({FlyLookDownAngle, rig->GetTransform().EulerAngles().y, camera.EulerAngles().z});
+        const Vector3 goal = rig->GetTransform().Position() + d * FlyOffsetFromTarget.z +
+                             Vector3(0, 1, 0) * FlyOffsetFromTarget.y;
+        camera.SetPosition(
+            platform::SmoothDamp(camera.Position(), goal, _velocity, FlySmoothTime, dt));
+        camera.SetEulerAngles(
+            {FlyLookDownAngle, rig->GetTransform().EulerAngles().y, camera.EulerAngles().z});
     } else if (_follow) {
-        camera.SetPosition(platform::SmoothDamp(camera.Position(), InRigFrame(_offsetFromTarget), _velocity, SmoothTime, dt));
+        camera.SetPosition(platform::SmoothDamp(camera.Position(), InRigFrame(_offsetFromTarget),
+                                                _velocity, SmoothTime, dt));
     }
 }
 
@@ -57,7 +62,8 @@ void FollowTarget::PlaceAt(const Vector3& startPos, const Vector3& startDir) {
     _offsetFromTarget = OffsetFromTarget;
     _lookDirection = dir;
     platform::Transform& camera = Owner().GetTransform();
-    camera.SetPosition(startPos + Vector3(0, 1, 0) * _offsetFromTarget.y + dir * _offsetFromTarget.z);
+    camera.SetPosition(startPos + Vector3(0, 1, 0) * _offsetFromTarget.y +
+                       dir * _offsetFromTarget.z);
     const float yaw = platform::YawOf(_lookDirection);
     camera.SetEulerAngles({_currentXAngle, yaw, 0.0f});
     TurnLight(yaw);
@@ -78,11 +84,12 @@ void FollowTarget::UpdateCameraDirection(const platform::Vector2& dir) {
     } else {
         _currentYAngleOffset = std::clamp(_currentYAngleOffset - dir.x * dt, -15.0f, 15.0f);
     }
-    Owner().GetTransform().SetEulerAngles({_currentXAngle, platform::YawOf(_lookDirection) + _currentYAngleOffset, 0.0f});
+    Owner().GetTransform().SetEulerAngles(
+        {_currentXAngle, platform::YawOf(_lookDirection) + _currentYAngleOffset, 0.0f});
     const float r = OffsetFromTarget.y / std::sin(LookDownAngle * kDegreesToRadians);
     _offsetFromTarget.y = r * std::sin(_currentXAngle * kDegreesToRadians);
-    _offsetFromTarget.z = OffsetFromTarget.z +
-                          (r * std::cos(_currentXAngle * kDegreesToRadians) - r * std::cos(LookDownAngle * kDegreesToRadians));
+    _offsetFromTarget.z = OffsetFromTarget.z + (r * std::cos(_currentXAngle * kDegreesToRadians) -
+                                                r * std::cos(LookDownAngle * kDegreesToRadians));
     Owner().GetTransform().SetPosition(InRigFrame(_offsetFromTarget));
 }
 
@@ -96,9 +103,11 @@ platform::Routine FollowTarget::FlyIn(Vector3 startPos, Vector3 startDir) {
     co_await platform::WaitForEndOfFrame{};
     co_await platform::WaitForEndOfFrame{};
     platform::Transform& camera = Owner().GetTransform();
-    camera.SetPosition(startPos + Vector3(0, 1, 0) * FlyOffsetFromTarget.y + startDir * FlyOffsetFromTarget.z);
+    camera.SetPosition(startPos + Vector3(0, 1, 0) * FlyOffsetFromTarget.y +
+                       startDir * FlyOffsetFromTarget.z);
     const platform::SceneObject* rig = Target.Get();
-    const Vector3 towards = rig ? Horizontal(rig->GetTransform().Position() - camera.Position()) : Horizontal(startDir);
+    const Vector3 towards =
+        rig ? Horizontal(rig->GetTransform().Position() - camera.Position()) : Horizontal(startDir);
     camera.SetEulerAngles({FlyLookDownAngle, platform::YawOf(towards), 0.0f});
     _velocity = Vector3(0.0f);
     _animate = true;

@@ -27,7 +27,8 @@ Vector3 FlatDirection(const Vector3& v) {
 void MovementController::Start() {
     _swipeSensitivityFactor = 0.6f;
     if (!CameraObject) {
-        if (platform::Camera* main = platform::Camera::Main(GetEngine())) CameraObject = &main->Owner();
+        if (platform::Camera* main = platform::Camera::Main(GetEngine()))
+            CameraObject = &main->Owner();
     }
 }
 
@@ -51,7 +52,8 @@ void MovementController::PlaceAt(const std::vector<Vector3>& flyMid, const Vecto
     }
     _fairwayStartPoint = fairwayStart - _fairwayStartDir * _stopFlightDistanceFactor;
     const float rise = _pathPoints.empty() ? 0.0f : _pathPoints.back().y - greenCenter.y;
-    _stopFlightDistance = std::sqrt(_stopFlightDistanceFactor * _stopFlightDistanceFactor + rise * rise);
+    _stopFlightDistance =
+        std::sqrt(_stopFlightDistanceFactor * _stopFlightDistanceFactor + rise * rise);
     Owner().GetTransform().SetPosition(_fairwayStartPoint);
     SetForward(_fairwayStartDir);
     if (FollowTarget* camera = Camera()) camera->PlaceAt(_fairwayStartPoint, _fairwayStartDir);
@@ -61,7 +63,8 @@ void MovementController::UpdateToPlayerPosition(const Vector3& playerPos) {
     if (_flying || _swiping) return;
     const Vector3 dir = FlatDirection(_greenCenter - playerPos);
     const float height = Owner().GetTransform().Position().y;
-    Owner().GetTransform().SetPosition(Vector3(playerPos.x, height, playerPos.z) - dir * _stopFlightDistanceFactor);
+    Owner().GetTransform().SetPosition(Vector3(playerPos.x, height, playerPos.z) -
+                                       dir * _stopFlightDistanceFactor);
     SetForward(dir);
     if (FollowTarget* camera = Camera()) {
         camera->Follow();
@@ -81,7 +84,8 @@ void MovementController::Update() {
     const Vector3 rig = Owner().GetTransform().Position();
     const float dx = rig.x - _greenCenter.x;
     const float dz = rig.z - _greenCenter.z;
-    if (std::sqrt(dx * dx + dz * dz) <= _stopFlightDistance && !_stopping) StartRoutine(StopAtGreen());
+    if (std::sqrt(dx * dx + dz * dz) <= _stopFlightDistance && !_stopping)
+        StartRoutine(StopAtGreen());
 }
 
 void MovementController::TouchStep() {
@@ -116,7 +120,8 @@ void MovementController::MouseStep() {
         const Vector3 delta = mouse - _prevMousePos;
         if (glm::length(delta) > _minDeltaForSwipe) {
             if (_inputModeRotationSelected) {
-                if (FollowTarget* camera = Camera()) camera->UpdateCameraDirection({delta.x, delta.y});
+                if (FollowTarget* camera = Camera())
+                    camera->UpdateCameraDirection({delta.x, delta.y});
             } else {
                 MoveCharacter(delta);
             }
@@ -134,7 +139,8 @@ void MovementController::MoveCharacter(const Vector3& dir) {
     const platform::Transform& t = Owner().GetTransform();
     const Vector3 f = Flat(t.Forward());
     const Vector3 r = Flat(t.Right());
-    const Vector3 motion = (-f * dir.y - r * dir.x) * static_cast<float>(GetEngine().DeltaTime()) * Speed;
+    const Vector3 motion =
+        (-f * dir.y - r * dir.x) * static_cast<float>(GetEngine().DeltaTime()) * Speed;
     if (auto* character = Owner().GetComponent<platform::CharacterController>()) {
         character->Move(motion);
     } else {
@@ -162,7 +168,8 @@ platform::Routine MovementController::FlyRoutine() {
     _flying = false;
     Owner().GetTransform().SetPosition(_flyStartPoint);
     SetForward(_flyStartDir);
-    _stopFlightDistance = _stopFlightDistanceFactor + ((_pathPoints.empty() ? 0.0f : _pathPoints.back().y) - _greenCenter.y);
+    _stopFlightDistance = _stopFlightDistanceFactor +
+                          ((_pathPoints.empty() ? 0.0f : _pathPoints.back().y) - _greenCenter.y);
     co_await platform::WaitForEndOfFrame{};
     _flying = true;
     _stopping = false;
@@ -177,7 +184,8 @@ platform::Routine MovementController::FlyRoutine() {
     platform::ObjectRef self = &Owner();
     move.OnComplete = [self] {
         if (platform::SceneObject* rig = self.Get()) {
-            if (auto* controller = rig->GetComponent<MovementController>()) controller->OnTweenComplete();
+            if (auto* controller = rig->GetComponent<MovementController>())
+                controller->OnTweenComplete();
         }
     };
     platform::MoveAlongPath(Owner(), std::move(move));
@@ -222,8 +230,10 @@ void MovementController::StopFlyAnim() {
 
 void MovementController::HandleInputModeToggle() {
     _inputModeRotationSelected = !_inputModeRotationSelected;
-    if (platform::SceneObject* icon = InputModeMoveIcon.Get()) icon->SetActive(!_inputModeRotationSelected);
-    if (platform::SceneObject* icon = InputModeRotationIcon.Get()) icon->SetActive(_inputModeRotationSelected);
+    if (platform::SceneObject* icon = InputModeMoveIcon.Get())
+        icon->SetActive(!_inputModeRotationSelected);
+    if (platform::SceneObject* icon = InputModeRotationIcon.Get())
+        icon->SetActive(_inputModeRotationSelected);
 }
 
 }  // namespace golfview

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "camera/FollowTarget.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SingleInstance.h"
@@ -18,7 +18,8 @@ class CharacterController;
 // The invisible rig the main camera trails: placed behind each hole's start, walked by swipes
 // or drags (or, in rotation mode, turning the view), flown along the hole to the green, and put
 // behind the player with auto zoom.
-class MovementController : public platform::Component, public platform::SingleInstance<MovementController> {
+class MovementController : public platform::Component,
+                           public platform::SingleInstance<MovementController> {
 public:
     float Speed = 10.0f;
     float FlySpeed = 30.0f;
@@ -40,7 +41,8 @@ public:
     bool Flying() const { return _flying; }
     bool Swiping() const { return _swiping; }
     bool RotationModeSelected() const { return _inputModeRotationSelected; }
-    // The fly path of the hole placed last, and where the flight begins and stops short of the green.
+    // The fly path of the hole placed last, and where the flight begins and stops short of the
+    // green.
     const std::vector<platform::Vector3>& PathPoints() const { return _pathPoints; }
     const platform::Vector3& FlyStartPoint() const { return _flyStartPoint; }
     float StopFlightDistance() const { return _stopFlightDistance; }

@@ -2,8 +2,8 @@
 
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
-#include "platform/io/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/io/FileSystem.h"
 
 #include <fmt/format.h>
 
@@ -115,10 +115,9 @@ std::vector<std::shared_ptr<ShapeFile>> CourseShapeDataLoader::GetShapeFiles(
     return files;
 }
 
-void CourseShapeDataLoader::LoadBack9Records(const std::string& path, std::string_view encryptedKey,
-                                             std::string_view encryptedIV,
-                                             CourseShapeInfo& courseData,
-                                             std::map<int, std::shared_ptr<ShapeFile>>& holeHFiles) {
+void CourseShapeDataLoader::LoadBack9Records(
+    const std::string& path, std::string_view encryptedKey, std::string_view encryptedIV,
+    CourseShapeInfo& courseData, std::map<int, std::shared_ptr<ShapeFile>>& holeHFiles) {
     const std::string back = platform::JoinPath(path, "back");
     if (!platform::IsDirectory(back)) return;
     const auto files = GetShapeFiles(back, encryptedKey, encryptedIV);

@@ -2,8 +2,8 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "coursedata/DecodeHelper.h"
-#include "platform/engine/Component.h"
 #include "platform/crypto/Secret.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SingleInstance.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "coursedata/DecodeHelper.h"
 
+#include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/io/FileSystem.h"
-#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 

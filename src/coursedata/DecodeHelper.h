@@ -43,7 +43,8 @@ public:
 
     private:
         struct Unwrapped;
-        const platform::SecretBytes& Unwrap(std::unique_ptr<Unwrapped>& slot, std::string_view wrapped);
+        const platform::SecretBytes& Unwrap(std::unique_ptr<Unwrapped>& slot,
+                                            std::string_view wrapped);
 
         platform::SecretString _privateKeyXml;
         std::string _encryptedKey;

@@ -1,8 +1,8 @@
 #include "coursedata/ShapeFileParser.h"
 
+#include "platform/base/Log.h"
 #include "platform/io/DbfTable.h"
 #include "platform/io/FileSystem.h"
-#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 
@@ -133,16 +133,16 @@ std::optional<std::int32_t> HoleNumberOf(const platform::DbfTable::Column& colum
 
 std::int32_t ShapeFileParser::ReadInt32_BE(MemoryStream& stream) {
     for (auto& b : intBytes) b = ReadByte(stream);
-    return static_cast<std::int32_t>((std::uint32_t{intBytes[0]} << 24) |
-                                     (std::uint32_t{intBytes[1]} << 16) |
-                                     (std::uint32_t{intBytes[2]} << 8) | std::uint32_t{intBytes[3]});
+    return static_cast<std::int32_t>(
+        (std::uint32_t{intBytes[0]} << 24) | (std::uint32_t{intBytes[1]} << 16) |
+        (std::uint32_t{intBytes[2]} << 8) | std::uint32_t{intBytes[3]});
 }
 
 std::int32_t ShapeFileParser::ReadInt32_LE(MemoryStream& stream) {
     for (auto& b : intBytes) b = ReadByte(stream);
-    return static_cast<std::int32_t>((std::uint32_t{intBytes[3]} << 24) |
-                                     (std::uint32_t{intBytes[2]} << 16) |
-                                     (std::uint32_t{intBytes[1]} << 8) | std::uint32_t{intBytes[0]});
+    return static_cast<std::int32_t>(
+        (std::uint32_t{intBytes[3]} << 24) | (std::uint32_t{intBytes[2]} << 16) |
+        (std::uint32_t{intBytes[1]} << 8) | std::uint32_t{intBytes[0]});
 }
 
 double ShapeFileParser::ReadDouble64_LE(MemoryStream& stream) {
@@ -297,7 +297,8 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
                 break;
             }
             if (!holeColumn) {
-                if (record) file->Records.push_back(std::make_shared<ShapeFileRecord>(std::move(*record)));
+                if (record)
+                    file->Records.push_back(std::make_shared<ShapeFileRecord>(std::move(*record)));
                 continue;
             }
             // One row per record in the shapefile, also for one the reader passed over.

@@ -5,10 +5,10 @@
 #include "coursedata/ShapeFileParser.h"
 #include "geo/ProjectionHelper.h"
 #include "holeview/CourseTerrainLoader.h"
-#include "platform/engine/Engine.h"
-#include "platform/io/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Terrain.h"
+#include "platform/io/FileSystem.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -331,7 +331,8 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
         const std::vector<ShapePoint> points = pointsOf(AllRecords("Point"));
         if (!points.empty()) {
             if (UseElevation) {
-                terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f, SmoothingStepFactor);
+                terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f,
+                                       SmoothingStepFactor);
             } else {
                 terrain::UpdateTerrainNoH(AllRecords("perimeter"), base, course->Owner(),
                                           *course->Data, -2.0f);
@@ -354,7 +355,8 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
         }
         if (!points.empty()) {
             if (UseElevation) {
-                terrain::UpdateTerrain(points, base, hole->Owner(), *hole->Data, 0.0f, SmoothingStepFactor);
+                terrain::UpdateTerrain(points, base, hole->Owner(), *hole->Data, 0.0f,
+                                       SmoothingStepFactor);
             } else {
                 terrain::UpdateTerrainNoH(HoleRecords("perimeter"), base, hole->Owner(),
                                           *hole->Data, 0.0f);

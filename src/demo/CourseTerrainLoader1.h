@@ -1,8 +1,8 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"

@@ -8,8 +8,8 @@
 #include "host/Hole3DViewController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Light.h"
-#include "platform/physics/Physics.h"
 #include "platform/engine/Terrain.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -194,8 +194,8 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     Button(root, "NextHole", "Next hole", {0.06f, y}, [t] { t->ShowHole(); });
     Button(root, "Unit", "Unit", {0.15f, y}, [t] {
         t->Preferences.DistanceUnit = t->Preferences.DistanceUnit == DistanceUnitType::Meter
-                                           ? DistanceUnitType::Yard
-                                           : DistanceUnitType::Meter;
+                                          ? DistanceUnitType::Yard
+                                          : DistanceUnitType::Meter;
         t->ChangeSettings();
     });
     Button(root, "Gps", "GPS", {0.22f, y}, [t] {

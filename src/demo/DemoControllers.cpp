@@ -2,12 +2,12 @@
 
 #include "coursedata/ShapeFileParser.h"
 #include "host/Hole3DViewController.h"
-#include "platform/engine/Engine.h"
-#include "platform/io/FileSystem.h"
 #include "platform/base/Log.h"
-#include "platform/physics/Physics.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Terrain.h"
 #include "platform/geometry/Triangulator.h"
+#include "platform/io/FileSystem.h"
+#include "platform/physics/Physics.h"
 #include "terrain/TerrainHeightMap.h"
 
 #include <fmt/format.h>

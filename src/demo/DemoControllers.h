@@ -1,11 +1,11 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
-#include "viewstate/ViewPreferences.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/SceneObject.h"
+#include "viewstate/ViewPreferences.h"
 
 #include <array>
 #include <functional>

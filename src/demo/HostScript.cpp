@@ -4,9 +4,9 @@
 #include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/location/GpsdLocation.h"
 #include "platform/location/NmeaReplay.h"
+#include "platform/render/GlRenderer.h"
 #include "position/SceneLabel.h"
 
 #include <fmt/format.h>

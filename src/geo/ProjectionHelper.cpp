@@ -16,15 +16,18 @@ std::pair<double, double> ProjectionHelper::ConvertBack(const platform::Vector3&
             baseRef.y + static_cast<double>(pos.z) / MetersPerDegree};
 }
 
-float ProjectionHelper::DistanceBetweenPoints(const platform::Vector3& p1, const platform::Vector3& p2,
-                                              const ShapePoint& baseRef, DistanceUnitType distanceUnit) {
+float ProjectionHelper::DistanceBetweenPoints(const platform::Vector3& p1,
+                                              const platform::Vector3& p2,
+                                              const ShapePoint& baseRef,
+                                              DistanceUnitType distanceUnit) {
     const double k = MetersPerDegree;
     const double z1 = static_cast<double>(p1.z) / k;
     const double z2 = static_cast<double>(p2.z) / k;
     const double lat1 = z1 + baseRef.y;
     const double lat2 = baseRef.y + z2;
     const double dLat = (z2 - z1) * DegreeToRadians;
-    const double dLon = (static_cast<double>(p2.x) / k - static_cast<double>(p1.x) / k) * DegreeToRadians;
+    const double dLon =
+        (static_cast<double>(p2.x) / k - static_cast<double>(p1.x) / k) * DegreeToRadians;
     const double sinLat = std::sin(dLat / 2.0);
     const double sinLon = std::sin(dLon / 2.0);
     const double a = sinLat * sinLat + sinLon * sinLon * std::cos(lat1 * DegreeToRadians) *

@@ -26,7 +26,8 @@ struct ProjectionHelper {
     // (east, north) of a degree offset from the base point.
     static platform::Vector2 ConvertTo(double lon, double lat);
     // (longitude, latitude) of a world position.
-    static std::pair<double, double> ConvertBack(const platform::Vector3& pos, const ShapePoint& baseRef);
+    static std::pair<double, double> ConvertBack(const platform::Vector3& pos,
+                                                 const ShapePoint& baseRef);
     // Haversine ground distance between the x/z of two world positions, in yards or metres.
     static float DistanceBetweenPoints(const platform::Vector3& p1, const platform::Vector3& p2,
                                        const ShapePoint& baseRef, DistanceUnitType distanceUnit);

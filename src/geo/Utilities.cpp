@@ -10,12 +10,16 @@ std::int32_t Utilities::ClampListIndex(std::int32_t index, std::int32_t listSize
     return ((index % listSize) + listSize) % listSize;
 }
 
-bool Utilities::AreLinesIntersecting(const Vector2& l1_p1, const Vector2& l1_p2, const Vector2& l2_p1,
-                                     const Vector2& l2_p2, bool shouldIncludeEndPoints) {
-    const float d = (l1_p2.x - l1_p1.x) * (l2_p2.y - l2_p1.y) - (l1_p2.y - l1_p1.y) * (l2_p2.x - l2_p1.x);
+bool Utilities::AreLinesIntersecting(const Vector2& l1_p1, const Vector2& l1_p2,
+                                     const Vector2& l2_p1, const Vector2& l2_p2,
+                                     bool shouldIncludeEndPoints) {
+    const float d =
+        (l1_p2.x - l1_p1.x) * (l2_p2.y - l2_p1.y) - (l1_p2.y - l1_p1.y) * (l2_p2.x - l2_p1.x);
     if (d == 0.0f) return false;
-    const float t = ((l1_p1.y - l2_p1.y) * (l2_p2.x - l2_p1.x) - (l1_p1.x - l2_p1.x) * (l2_p2.y - l2_p1.y)) / d;
-    const float u = ((l1_p2.x - l1_p1.x) * (l1_p1.y - l2_p1.y) - (l1_p2.y - l1_p1.y) * (l1_p1.x - l2_p1.x)) / d;
+    const float t =
+        ((l1_p1.y - l2_p1.y) * (l2_p2.x - l2_p1.x) - (l1_p1.x - l2_p1.x) * (l2_p2.y - l2_p1.y)) / d;
+    const float u =
+        ((l1_p2.x - l1_p1.x) * (l1_p1.y - l2_p1.y) - (l1_p2.y - l1_p1.y) * (l1_p1.x - l2_p1.x)) / d;
     if (shouldIncludeEndPoints) return 0.0f <= t && t <= 1.0f && 0.0f <= u && u <= 1.0f;
     return 0.0f < t && t < 1.0f && 0.0f < u && u < 1.0f;
 }
@@ -37,7 +41,8 @@ bool Utilities::IsPointInPolygon(const std::vector<Vector2>& polygonPoints, cons
     return crossings % 2 == 1;
 }
 
-bool Utilities::IsPointInPolygon(const std::vector<std::vector<Vector2>>& polygonList, const Vector2& point) {
+bool Utilities::IsPointInPolygon(const std::vector<std::vector<Vector2>>& polygonList,
+                                 const Vector2& point) {
     for (const auto& polygon : polygonList) {
         if (IsPointInPolygon(polygon, point)) return true;
     }

@@ -7,8 +7,8 @@
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
-#include "platform/engine/Engine.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -173,8 +173,9 @@ void CourseTerrainLoader::ShowHole(std::shared_ptr<ViewPreferences> prefs) {
 
 void CourseTerrainLoader::NextHoleButtonClick() {
     if (_loadingCourse) {
-        _pendingHole =
-            (_pendingHole.value_or(ShownHoleNumber) < 18) ? _pendingHole.value_or(ShownHoleNumber) + 1 : 1;
+        _pendingHole = (_pendingHole.value_or(ShownHoleNumber) < 18)
+                           ? _pendingHole.value_or(ShownHoleNumber) + 1
+                           : 1;
         return;
     }
     if (!_courseTerrainCreated) return;
@@ -183,8 +184,9 @@ void CourseTerrainLoader::NextHoleButtonClick() {
 
 void CourseTerrainLoader::PrevHoleButtonClick() {
     if (_loadingCourse) {
-        _pendingHole =
-            (_pendingHole.value_or(ShownHoleNumber) < 2) ? 18 : _pendingHole.value_or(ShownHoleNumber) - 1;
+        _pendingHole = (_pendingHole.value_or(ShownHoleNumber) < 2)
+                           ? 18
+                           : _pendingHole.value_or(ShownHoleNumber) - 1;
         return;
     }
     if (!_courseTerrainCreated) return;
@@ -263,7 +265,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     platform::Terrain* hole = terrain::TerrainOf(HoleTerrain);
     if (hs != nullptr && hsc != nullptr && hole != nullptr) {
         const ShapePoint& base = shapes->BasePoint;
-            if (hs->HeightPoints && !hs->HeightPoints->empty()) {
+        if (hs->HeightPoints && !hs->HeightPoints->empty()) {
             terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f,
                                    SmoothingStepFactor);
         } else {
@@ -490,15 +492,20 @@ void CourseTerrainLoader::Update() {
     HandlePlayerPositionChange();
 }
 
-void CourseTerrainLoader::HandlePlayerPositionChange() { position::HandlePlayerPositionChange(*this, Owner()); }
+void CourseTerrainLoader::HandlePlayerPositionChange() {
+    position::HandlePlayerPositionChange(*this, Owner());
+}
 
-bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const { return position::CheckInHoleArea(*this, pos); }
+bool CourseTerrainLoader::CheckInHoleArea(const Vector3& pos) const {
+    return position::CheckInHoleArea(*this, pos);
+}
 
 std::optional<float> CourseTerrainLoader::DistanceToPosition(const Vector3& pos) const {
     return position::DistanceToPosition(*this, pos);
 }
 
-std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(const Vector3& pos) const {
+std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(
+    const Vector3& pos) const {
     return position::GetPositionLonLat(*this, pos);
 }
 
@@ -509,7 +516,8 @@ Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeScene
     return position::GetActiveGreenCenter(*this, holeSceneData, referencePoint);
 }
 
-const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const {
+const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(
+    const HoleShapeInfo& holeShapeData) const {
     return position::GetActiveGreenRecord(*this, holeShapeData);
 }
 
@@ -517,19 +525,22 @@ void CourseTerrainLoader::PlaceSceneDistanceLabels(const HoleSceneInfo& holeScen
                                                    const std::optional<Vector3>& greenFront,
                                                    const std::optional<Vector3>& greenBack,
                                                    const ShapePoint& referencePoint) {
-    position::PlaceSceneDistanceLabels(*this, Owner(), holeSceneData, greenFront, greenBack, referencePoint);
+    position::PlaceSceneDistanceLabels(*this, Owner(), holeSceneData, greenFront, greenBack,
+                                       referencePoint);
 }
 
 void CourseTerrainLoader::PlaceBunkerDistanceLabels(const CourseSceneInfo& courseSceneData) {
     position::PlaceBunkerDistanceLabels(*this, Owner(), courseSceneData);
 }
 
-void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos, const Vector3& greenFrontPos,
+void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPos,
+                                                    const Vector3& greenFrontPos,
                                                     const Vector3& greenBackPos) {
     position::UpdateGreenLabelsPosition(*this, greenCenterPos, greenFrontPos, greenBackPos);
 }
 
-void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos, const ShapePoint& basePoint) {
+void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos,
+                                                   const ShapePoint& basePoint) {
     position::UpdateSceneLabelDistance(*this, startPos, basePoint);
 }
 

@@ -95,13 +95,17 @@ public:
     std::optional<std::pair<double, double>> GetPositionLonLat(const platform::Vector3& pos) const;
     // The unit labels measure in: metres only for Meter; unset or unknown values read as yards,
     // the unit their "y" suffix names.
-    static DistanceUnitType DisplayUnit(const ViewPreferences* prefs) { return position::DisplayUnit(prefs); }
+    static DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
+        return position::DisplayUnit(prefs);
+    }
 
     // The label text of a distance in the display unit: rounded half to even.
     static std::string DistanceText(float distance, DistanceUnitType unit) {
         return position::DistanceText(distance, unit);
     }
-    static std::string FeetText(float distance, DistanceUnitType unit) { return position::FeetText(distance, unit); }
+    static std::string FeetText(float distance, DistanceUnitType unit) {
+        return position::FeetText(distance, unit);
+    }
 
     int HoleNumber() const { return ShownHoleNumber; }
     bool CourseTerrainCreated() const { return _courseTerrainCreated; }

@@ -36,7 +36,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
 
     assets::CreateCameraRig(scene);
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
-    auto& layup = scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>();
+    auto& layup =
+        scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>();
     layup.MarkerTemplate = assets::MarkerTemplate(LabelFont());
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();

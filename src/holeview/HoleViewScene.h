@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/crypto/Secret.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
-#include "platform/crypto/Secret.h"
 
 #include <functional>
 

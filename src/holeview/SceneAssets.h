@@ -3,8 +3,8 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/render/SdfFont.h"
 #include "platform/engine/Terrain.h"
+#include "platform/render/SdfFont.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "scene/CourseSceneInfo.h"
 

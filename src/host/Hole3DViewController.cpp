@@ -1,11 +1,11 @@
 #include "host/Hole3DViewController.h"
 
 #include "holeview/CourseTerrainLoader.h"
-#include "position/PositionMarkerController.h"
-#include "platform/engine/Engine.h"
 #include "platform/base/ErrorText.h"
-#include "platform/engine/HostBridge.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HostBridge.h"
+#include "position/PositionMarkerController.h"
 
 #include <fmt/format.h>
 

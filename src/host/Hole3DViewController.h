@@ -1,9 +1,9 @@
 #pragma once
 
-#include "viewstate/ViewPreferences.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SingleInstance.h"
+#include "viewstate/ViewPreferences.h"
 
 #include <memory>
 #include <span>

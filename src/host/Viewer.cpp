@@ -24,8 +24,9 @@ Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::m
 }
 
 void Viewer::RegisterHoleViewScene(int buildIndex, std::string name) {
-    _engine.RegisterScene(buildIndex, std::move(name),
-                          [this](platform::Scene& scene) { BuildHoleViewScene(scene, SceneConfig()); });
+    _engine.RegisterScene(buildIndex, std::move(name), [this](platform::Scene& scene) {
+        BuildHoleViewScene(scene, SceneConfig());
+    });
 }
 
 Viewer::~Viewer() = default;

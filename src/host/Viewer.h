@@ -1,9 +1,9 @@
 #pragma once
 
 #include "holeview/HoleViewScene.h"
+#include "platform/crypto/Secret.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HostBridge.h"
-#include "platform/crypto/Secret.h"
 
 #include <functional>
 #include <string>
@@ -44,7 +44,9 @@ public:
     void RegisterHoleViewScene(int buildIndex, std::string name);
     // A test seam for hole views built from now on: +1 when a hole build starts, -1 when it
     // ends or is cancelled.
-    void ObserveHoleBuilds(std::function<void(int change)> observer) { _holeBuildObserver = std::move(observer); }
+    void ObserveHoleBuilds(std::function<void(int change)> observer) {
+        _holeBuildObserver = std::move(observer);
+    }
 
 private:
     HoleViewSceneConfig SceneConfig() const;

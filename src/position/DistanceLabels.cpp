@@ -23,7 +23,8 @@ bool PinPresent(const ViewPreferences* prefs) {
 SceneLabel* MakeLabel(HoleViewState& view, platform::SceneObject& parent, const Vector3& at) {
     platform::SceneObject* object = platform::Instantiate(view.DistanceTemplate, parent);
     if (object == nullptr) return nullptr;
-    object->GetTransform().SetPosition({at.x, terrain::GetTerrainHeight(at, view.HoleTerrain), at.z});
+    object->GetTransform().SetPosition(
+        {at.x, terrain::GetTerrainHeight(at, view.HoleTerrain), at.z});
     view.HoleItemRefs.emplace_back(object);
     return object->GetComponent<SceneLabel>();
 }
@@ -31,8 +32,9 @@ SceneLabel* MakeLabel(HoleViewState& view, platform::SceneObject& parent, const 
 }  // namespace
 
 DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
-    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter ? DistanceUnitType::Meter
-                                                                              : DistanceUnitType::Yard;
+    return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter
+               ? DistanceUnitType::Meter
+               : DistanceUnitType::Yard;
 }
 
 std::string DistanceText(float distance, DistanceUnitType unit) {
@@ -41,8 +43,9 @@ std::string DistanceText(float distance, DistanceUnitType unit) {
 }
 
 std::string FeetText(float distance, DistanceUnitType unit) {
-    const float factor = unit == DistanceUnitType::Yard ? static_cast<float>(ProjectionHelper::YardToFeet)
-                                                        : static_cast<float>(ProjectionHelper::MeterToFeet);
+    const float factor = unit == DistanceUnitType::Yard
+                             ? static_cast<float>(ProjectionHelper::YardToFeet)
+                             : static_cast<float>(ProjectionHelper::MeterToFeet);
     return fmt::format("{0}ft", static_cast<long long>(std::nearbyint(distance * factor)));
 }
 
@@ -55,36 +58,43 @@ Vector3 GetActiveGreenCenter(const HoleViewState& view, const HoleSceneInfo& hol
                              const ShapePoint& referencePoint) {
     const ViewPreferences* prefs = view.Preferences.get();
     if (PinPresent(prefs)) {
-        const platform::Vector2 en = ProjectionHelper::ConvertTo(prefs->PinLongitude - referencePoint.x,
-                                                                 prefs->PinLatitude - referencePoint.y);
+        const platform::Vector2 en = ProjectionHelper::ConvertTo(
+            prefs->PinLongitude - referencePoint.x, prefs->PinLatitude - referencePoint.y);
         return {en.x, 0.0f, en.y};
     }
     if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
     return Vector3(0.0f);
 }
 
-const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view, const HoleShapeInfo& holeShapeData) {
-    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty()) return nullptr;
+const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view,
+                                            const HoleShapeInfo& holeShapeData) {
+    if (!holeShapeData.GreenShapeRecords || holeShapeData.GreenShapeRecords->empty())
+        return nullptr;
     const RecordList& greens = *holeShapeData.GreenShapeRecords;
     const ViewPreferences* prefs = view.Preferences.get();
     if (PinPresent(prefs) && greens.size() >= 2) {
         const ShapeFileRecord& second = *greens[1];
         if (!second.Parts.empty() && !second.Parts.front().Points.empty() &&
-            IsPointInsideShape(second.Parts.front().Points, {prefs->PinLongitude, prefs->PinLatitude, 0.0})) {
+            IsPointInsideShape(second.Parts.front().Points,
+                               {prefs->PinLongitude, prefs->PinLatitude, 0.0})) {
             return &second;
         }
     }
     return greens.front().get();
 }
 
-void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent, const HoleSceneInfo& holeSceneData,
-                              const std::optional<Vector3>& greenFront, const std::optional<Vector3>& greenBack,
+void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent,
+                              const HoleSceneInfo& holeSceneData,
+                              const std::optional<Vector3>& greenFront,
+                              const std::optional<Vector3>& greenBack,
                               const ShapePoint& referencePoint) {
     if (greenFront) {
-        if (SceneLabel* label = MakeLabel(view, parent, *greenFront)) view.GreenFrontLabelRef = &label->Owner();
+        if (SceneLabel* label = MakeLabel(view, parent, *greenFront))
+            view.GreenFrontLabelRef = &label->Owner();
     }
     if (greenBack) {
-        if (SceneLabel* label = MakeLabel(view, parent, *greenBack)) view.GreenBackLabelRef = &label->Owner();
+        if (SceneLabel* label = MakeLabel(view, parent, *greenBack))
+            view.GreenBackLabelRef = &label->Owner();
     }
     const Vector3 c = GetActiveGreenCenter(view, holeSceneData, referencePoint);
     const float h = terrain::GetTerrainHeight(c, view.HoleTerrain);
@@ -109,26 +119,31 @@ void PlaceBunkerDistanceLabels(HoleViewState& view, platform::SceneObject& paren
     for (const auto& [n, holeScene] : courseSceneData.HoleItems) {
         if (!holeScene.BunkerFrontPoints) continue;
         for (const Vector3& p : *holeScene.BunkerFrontPoints) {
-            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z && p.z <= corner.z + size.z) {
-                if (SceneLabel* label = MakeLabel(view, parent, p)) view.BunkerLabelRefs.emplace_back(&label->Owner());
+            if (corner.x <= p.x && p.x <= corner.x + size.x && corner.z <= p.z &&
+                p.z <= corner.z + size.z) {
+                if (SceneLabel* label = MakeLabel(view, parent, p))
+                    view.BunkerLabelRefs.emplace_back(&label->Owner());
             }
         }
     }
 }
 
-void UpdateGreenLabelsPosition(HoleViewState& view, const Vector3& greenCenterPos, const Vector3& greenFrontPos,
-                               const Vector3& greenBackPos) {
+void UpdateGreenLabelsPosition(HoleViewState& view, const Vector3& greenCenterPos,
+                               const Vector3& greenFrontPos, const Vector3& greenBackPos) {
     const float h = terrain::GetTerrainHeight(greenCenterPos, view.HoleTerrain);
     for (const platform::ObjectRef* ref : {&view.FlagRef, &view.GreenCenterLabelRef}) {
-        if (platform::SceneObject* o = ref->Get()) o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
+        if (platform::SceneObject* o = ref->Get())
+            o->GetTransform().SetPosition({greenCenterPos.x, h, greenCenterPos.z});
     }
     if (platform::SceneObject* o = view.GreenFrontLabelRef.Get()) {
-        o->GetTransform().SetPosition(
-            {greenFrontPos.x, terrain::GetTerrainHeight(greenFrontPos, view.HoleTerrain), greenFrontPos.z});
+        o->GetTransform().SetPosition({greenFrontPos.x,
+                                       terrain::GetTerrainHeight(greenFrontPos, view.HoleTerrain),
+                                       greenFrontPos.z});
     }
     if (platform::SceneObject* o = view.GreenBackLabelRef.Get()) {
-        o->GetTransform().SetPosition(
-            {greenBackPos.x, terrain::GetTerrainHeight(greenBackPos, view.HoleTerrain), greenBackPos.z});
+        o->GetTransform().SetPosition({greenBackPos.x,
+                                       terrain::GetTerrainHeight(greenBackPos, view.HoleTerrain),
+                                       greenBackPos.z});
     }
 }
 
@@ -138,11 +153,12 @@ void SetTargetText(HoleViewState& view, const std::string& text) {
     }
 }
 
-void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos, const ShapePoint& basePoint) {
+void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
+                              const ShapePoint& basePoint) {
     const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
     auto distance = [&](const SceneLabel& label) {
-        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(), startPos, basePoint,
-                                                       unit);
+        return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(),
+                                                       startPos, basePoint, unit);
     };
     SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
     SceneLabel* back = LabelOf(view.GreenBackLabelRef);
@@ -170,11 +186,13 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos, cons
 std::optional<float> DistanceToPosition(const HoleViewState& view, const Vector3& pos) {
     const HoleSceneInfo* scene = view.ShownHoleScene();
     if (scene == nullptr || !view.CourseShapes) return std::nullopt;
-    return ProjectionHelper::DistanceBetweenPoints(pos, scene->TeeCenterPoint, view.CourseShapes->BasePoint,
+    return ProjectionHelper::DistanceBetweenPoints(pos, scene->TeeCenterPoint,
+                                                   view.CourseShapes->BasePoint,
                                                    DisplayUnit(view.Preferences.get()));
 }
 
-std::optional<std::pair<double, double>> GetPositionLonLat(const HoleViewState& view, const Vector3& pos) {
+std::optional<std::pair<double, double>> GetPositionLonLat(const HoleViewState& view,
+                                                           const Vector3& pos) {
     if (!view.CourseShapes) return std::nullopt;
     return ProjectionHelper::ConvertBack(pos, view.CourseShapes->BasePoint);
 }

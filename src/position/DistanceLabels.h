@@ -28,10 +28,12 @@ std::string FeetText(float distance, DistanceUnitType unit);
 SceneLabel* LabelOf(const platform::ObjectRef& ref);
 
 // The pin the host set, else the hole's first green centre.
-platform::Vector3 GetActiveGreenCenter(const HoleViewState& view, const HoleSceneInfo& holeSceneData,
+platform::Vector3 GetActiveGreenCenter(const HoleViewState& view,
+                                       const HoleSceneInfo& holeSceneData,
                                        const ShapePoint& referencePoint);
 // The second green when the host's pin lies in it, else the first; null without greens.
-const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view, const HoleShapeInfo& holeShapeData);
+const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view,
+                                            const HoleShapeInfo& holeShapeData);
 
 // Makes the front, back and (hidden) centre labels and the flag under `parent`.
 void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent,
@@ -43,7 +45,8 @@ void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent
 void PlaceBunkerDistanceLabels(HoleViewState& view, platform::SceneObject& parent,
                                const CourseSceneInfo& courseSceneData);
 void UpdateGreenLabelsPosition(HoleViewState& view, const platform::Vector3& greenCenterPos,
-                               const platform::Vector3& greenFrontPos, const platform::Vector3& greenBackPos);
+                               const platform::Vector3& greenFrontPos,
+                               const platform::Vector3& greenBackPos);
 // Rewrites every label and the target text as measured from `startPos`; within 30 units of the
 // front the front label hides and the others count in feet.
 void UpdateSceneLabelDistance(HoleViewState& view, const platform::Vector3& startPos,

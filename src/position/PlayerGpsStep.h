@@ -11,7 +11,8 @@ inline constexpr float kHoleBoundaryOffset = 30.0f;
 inline constexpr float kMaxPlayerDistanceFromGreen = 999.0f;
 
 // Moves the player marker to a position on the hole terrain, making it under `parent` once.
-void PlacePlayerPositionMarker(HoleViewState& view, platform::SceneObject& parent, const platform::Vector3& pos);
+void PlacePlayerPositionMarker(HoleViewState& view, platform::SceneObject& parent,
+                               const platform::Vector3& pos);
 
 // Whether a point lies over the hole terrain or within kHoleBoundaryOffset of it.
 bool CheckInHoleArea(const HoleViewState& view, const platform::Vector3& pos);

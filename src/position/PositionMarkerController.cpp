@@ -21,7 +21,8 @@ std::optional<platform::Vector2> PositionMarkerController::ScreenPoint() const {
         const platform::Touch& touch = input.GetTouch(0);
         // A finger just lifted from a single tap; the bottom strip belongs to the controls.
         if (touch.Phase != platform::TouchPhase::Ended || touch.TapCount != 1) return std::nullopt;
-        if (touch.Position.y <= kBottomIgnoredFraction * static_cast<float>(input.ScreenHeight())) return std::nullopt;
+        if (touch.Position.y <= kBottomIgnoredFraction * static_cast<float>(input.ScreenHeight()))
+            return std::nullopt;
         return touch.Position;
     }
     if (input.GetMouseButton(1)) return input.MousePosition();
@@ -41,7 +42,8 @@ void PositionMarkerController::Update() {
         if (camera != nullptr) {
             const platform::Input& input = engine.GetInput();
             Vector3 origin, direction;
-            camera->ScreenPointToRay(*screen, input.ScreenWidth(), input.ScreenHeight(), origin, direction);
+            camera->ScreenPointToRay(*screen, input.ScreenWidth(), input.ScreenHeight(), origin,
+                                     direction);
             const std::uint32_t mask = engine.LayerMask({"CourseTerrain", "HoleTerrain"});
             if (platform::Raycast(engine, origin, direction, kRayLength, mask, hit)) {
                 if (const auto d = position::DistanceToPosition(*view, hit.Point)) {
@@ -53,7 +55,8 @@ void PositionMarkerController::Update() {
                     if (marker != nullptr) {
                         marker->SetActive(true);
                         marker->GetTransform().SetPosition(hit.Point);
-                        marker->GetTransform().SetRotation(platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+                        marker->GetTransform().SetRotation(
+                            platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
                     }
                     if (const auto lonLat = position::GetPositionLonLat(*view, hit.Point)) {
                         if (MarkerPlaced) MarkerPlaced(lonLat->first, lonLat->second);
@@ -67,7 +70,8 @@ void PositionMarkerController::Update() {
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker != nullptr && marker->ActiveSelf()) {
         if (_distanceUnit && *_distanceUnit == view->Preferences->DistanceUnit) return;
-        if (const auto d = position::DistanceToPosition(*view, marker->GetTransform().Position())) UpdateDistanceLabel(*d);
+        if (const auto d = position::DistanceToPosition(*view, marker->GetTransform().Position()))
+            UpdateDistanceLabel(*d);
     }
 }
 
@@ -78,15 +82,17 @@ void PositionMarkerController::UpdateDistanceLabel(float distance) {
     if (marker == nullptr) return;
     std::vector<SceneLabel*> labels;
     marker->GetComponentsInChildren(labels);
-    if (!labels.empty()) labels.front()->SetText(position::DistanceText(distance, position::DisplayUnit(prefs)));
+    if (!labels.empty())
+        labels.front()->SetText(position::DistanceText(distance, position::DisplayUnit(prefs)));
 }
 
 void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const ShapePoint& basePoint,
                                               DistanceUnitType unit) {
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr || !marker->ActiveSelf()) return;
-    UpdateDistanceLabel(ProjectionHelper::DistanceBetweenPoints(marker->GetTransform().Position(), playerPos, basePoint,
-                                                                unit == DistanceUnitType::Meter ? unit : DistanceUnitType::Yard));
+    UpdateDistanceLabel(ProjectionHelper::DistanceBetweenPoints(
+        marker->GetTransform().Position(), playerPos, basePoint,
+        unit == DistanceUnitType::Meter ? unit : DistanceUnitType::Yard));
 }
 
 void PositionMarkerController::Hide() {

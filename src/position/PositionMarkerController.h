@@ -28,7 +28,8 @@ public:
     std::function<void(double longitude, double latitude)> MarkerPlaced;
 
     // Re-measures the marker from the player.
-    void UpdateDistance(const platform::Vector3& playerPos, const ShapePoint& basePoint, DistanceUnitType unit);
+    void UpdateDistance(const platform::Vector3& playerPos, const ShapePoint& basePoint,
+                        DistanceUnitType unit);
     void Hide();
     platform::SceneObject* Marker() const { return _markerInstance.Get(); }
 

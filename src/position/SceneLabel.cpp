@@ -27,13 +27,16 @@ Mesh RoundedPlate(float width, float height, float radius) {
     constexpr int kSteps = 6;
     for (int c = 0; c < 4; ++c) {
         for (int i = 0; i <= kSteps; ++i) {
-            const float a = (static_cast<float>(c) + static_cast<float>(i) / kSteps) * std::numbers::pi_v<float> * 0.5f;
-            mesh.Positions.push_back(corners[c] + Vector3(radius * std::cos(a), radius * std::sin(a), 0.01f));
+            const float a = (static_cast<float>(c) + static_cast<float>(i) / kSteps) *
+                            std::numbers::pi_v<float> * 0.5f;
+            mesh.Positions.push_back(corners[c] +
+                                     Vector3(radius * std::cos(a), radius * std::sin(a), 0.01f));
             mesh.TexCoords.push_back({0.5f, 0.5f});
         }
     }
     const auto ring = static_cast<std::uint32_t>(mesh.Positions.size() - 1);
-    for (std::uint32_t i = 1; i <= ring; ++i) mesh.Triangles.insert(mesh.Triangles.end(), {0u, i, i % ring + 1});
+    for (std::uint32_t i = 1; i <= ring; ++i)
+        mesh.Triangles.insert(mesh.Triangles.end(), {0u, i, i % ring + 1});
     return mesh;
 }
 
@@ -67,12 +70,14 @@ void SceneLabel::SetText(const std::string& text) {
     if (label == nullptr) return;
     auto* renderer = label->GetComponent<platform::Renderer>();
     if (renderer != nullptr && renderer->SharedMaterial && renderer->SharedMaterial->Font) {
-        renderer->SharedMesh = std::make_shared<Mesh>(renderer->SharedMaterial->Font->BuildText(text, kTextHeight, width));
+        renderer->SharedMesh = std::make_shared<Mesh>(
+            renderer->SharedMaterial->Font->BuildText(text, kTextHeight, width));
     }
     if (platform::SceneObject* plate = Plate.Get()) {
         if (auto* plateRenderer = plate->GetComponent<platform::Renderer>()) {
             const float w = std::max(width, kTextHeight) + kTextHeight * 0.9f;
-            plateRenderer->SharedMesh = std::make_shared<Mesh>(RoundedPlate(w, kTextHeight * 1.8f, kTextHeight * 0.45f));
+            plateRenderer->SharedMesh =
+                std::make_shared<Mesh>(RoundedPlate(w, kTextHeight * 1.8f, kTextHeight * 0.45f));
         }
     }
 }
@@ -91,7 +96,8 @@ std::shared_ptr<const platform::Material> Plain(const char* name, Vector3 colour
 Mesh GroundRing(float inner, float outer, int segments) {
     Mesh mesh;
     for (int i = 0; i <= segments; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         mesh.Positions.push_back({inner * std::cos(a), 0.15f, inner * std::sin(a)});
         mesh.Positions.push_back({outer * std::cos(a), 0.15f, outer * std::sin(a)});
         mesh.TexCoords.insert(mesh.TexCoords.end(), {{0, 0}, {1, 0}});

@@ -14,7 +14,7 @@ namespace golfview {
 // the camera.
 class SceneLabel : public platform::Component {
 public:
-    platform::ObjectRef DistanceLabel;           // the text object
+    platform::ObjectRef DistanceLabel;          // the text object
     platform::ObjectRef CameraFacingTransform;  // the part that turns to the camera; may be absent
     platform::ObjectRef ItemsParent;            // parent of the visible parts
     platform::ObjectRef Plate;

@@ -19,7 +19,8 @@ float scenemath::Angle(const Vector3& from, const Vector3& to) {
     const float toSq = to.x * to.x + to.y * to.y + to.z * to.z;
     const auto denominator = static_cast<float>(std::sqrt(static_cast<double>(fromSq * toSq)));
     if (denominator < 1e-15f) return 0.0f;
-    const float dot = std::clamp((from.x * to.x + from.y * to.y + from.z * to.z) / denominator, -1.0f, 1.0f);
+    const float dot =
+        std::clamp((from.x * to.x + from.y * to.y + from.z * to.z) / denominator, -1.0f, 1.0f);
     return static_cast<float>(std::acos(dot)) * (180.0f / 3.14159265358979f);
 }
 
@@ -38,10 +39,12 @@ std::shared_ptr<CourseSceneInfo> CourseSceneDataLoader::LoadCourseSceneData(
     platform::SceneObject& courseParent = Owner().CreateChild("RT2Parent");
     course->ShapesParent = &courseParent;
     if (courseShapeData->WaterShapeRecords) {
-        CreateMeshForParts(courseShapeData->WaterShapeRecords, "water", base, kLayerIndex, courseParent);
+        CreateMeshForParts(courseShapeData->WaterShapeRecords, "water", base, kLayerIndex,
+                           courseParent);
     }
     if (courseShapeData->SandShapeRecords) {
-        CreateMeshForParts(courseShapeData->SandShapeRecords, "sand", base, kLayerIndex, courseParent);
+        CreateMeshForParts(courseShapeData->SandShapeRecords, "sand", base, kLayerIndex,
+                           courseParent);
     }
 
     for (const auto& [number, hs] : courseShapeData->HoleItems) {
@@ -50,7 +53,8 @@ std::shared_ptr<CourseSceneInfo> CourseSceneDataLoader::LoadCourseSceneData(
         hole.ShapesParent = &holeParent;
 
         if (hs.GreenShapeRecords) {
-            hole.GreenBounds = CreateMeshForParts(hs.GreenShapeRecords, "green", base, kLayerIndex, holeParent);
+            hole.GreenBounds =
+                CreateMeshForParts(hs.GreenShapeRecords, "green", base, kLayerIndex, holeParent);
             for (const Box& box : *hole.GreenBounds) hole.GreenCenterPoints.push_back(box.Center);
         }
         if (hs.GreenCenterShapeRecords) {
@@ -69,7 +73,8 @@ std::shared_ptr<CourseSceneInfo> CourseSceneDataLoader::LoadCourseSceneData(
             }
         }
         if (hs.TeeboxShapeRecords) {
-            hole.TeeBounds = CreateMeshForParts(hs.TeeboxShapeRecords, "teebox", base, kLayerIndex, holeParent);
+            hole.TeeBounds =
+                CreateMeshForParts(hs.TeeboxShapeRecords, "teebox", base, kLayerIndex, holeParent);
             const BoxList& tees = *hole.TeeBounds;
             if (!tees.empty()) {
                 hole.TeeCenterPoint = tees.front().Center;
@@ -89,21 +94,26 @@ std::shared_ptr<CourseSceneInfo> CourseSceneDataLoader::LoadCourseSceneData(
         }
         if (hs.BunkerShapeRecords) {
             // Bunkers go under the course parent, so every hole's bunkers paint with any hole.
-            hole.BunkerBounds = CreateMeshForParts(hs.BunkerShapeRecords, "bunker", base, kLayerIndex, courseParent);
-            hole.BunkerFrontPoints = GetBunkerFrontPoints(hole.TeeCenterPoint, *hs.BunkerShapeRecords, base);
+            hole.BunkerBounds = CreateMeshForParts(hs.BunkerShapeRecords, "bunker", base,
+                                                   kLayerIndex, courseParent);
+            hole.BunkerFrontPoints =
+                GetBunkerFrontPoints(hole.TeeCenterPoint, *hs.BunkerShapeRecords, base);
         }
         if (hs.FairwayShapeRecords) {
-            hole.FairWayBounds = CreateMeshForParts(hs.FairwayShapeRecords, "fairway", base, kLayerIndex, holeParent);
+            hole.FairWayBounds = CreateMeshForParts(hs.FairwayShapeRecords, "fairway", base,
+                                                    kLayerIndex, holeParent);
             std::optional<Box> greenBox;
-            if (hole.GreenBounds && !hole.GreenBounds->empty()) greenBox = hole.GreenBounds->front();
-            hole.FairwayPathPoints =
-                GetFairwayPathPoints(hole.TeeCenterPoint, *hs.FairwayShapeRecords, base, greenBox, *hole.FairWayBounds);
+            if (hole.GreenBounds && !hole.GreenBounds->empty())
+                greenBox = hole.GreenBounds->front();
+            hole.FairwayPathPoints = GetFairwayPathPoints(
+                hole.TeeCenterPoint, *hs.FairwayShapeRecords, base, greenBox, *hole.FairWayBounds);
         }
         holeParent.SetActive(false);
         if (hs.TreePointShapeRecords) {
             PointList trees;
             for (const auto& record : *hs.TreePointShapeRecords) {
-                for (const ShapePoint& q : record->Points) trees.push_back(ProjectionHelper::GroundPosition(q, base));
+                for (const ShapePoint& q : record->Points)
+                    trees.push_back(ProjectionHelper::GroundPosition(q, base));
             }
             hole.TreePoints = std::move(trees);
         }

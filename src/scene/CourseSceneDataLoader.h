@@ -22,32 +22,38 @@ class CourseSceneDataLoader : public platform::Component,
 public:
     // Scene set-up. The template builds one object with a Renderer and a MeshCollider.
     platform::ObjectTemplate chunkTemplate;
-    std::shared_ptr<const platform::Material> BridgeMat, BunkerMat, FairwayMat, GreenMat, TeeBoxMat, SandMat,
-        RoughMat, WaterMat, PathMat;
+    std::shared_ptr<const platform::Material> BridgeMat, BunkerMat, FairwayMat, GreenMat, TeeBoxMat,
+        SandMat, RoughMat, WaterMat, PathMat;
     float CamPathDistanceStep = 1.0f;
 
     static constexpr int kLayerIndex = 9;
 
     // None when there is no course or it has no hole.
-    std::shared_ptr<CourseSceneInfo> LoadCourseSceneData(const std::shared_ptr<CourseShapeInfo>& courseShapeData);
+    std::shared_ptr<CourseSceneInfo> LoadCourseSceneData(
+        const std::shared_ptr<CourseShapeInfo>& courseShapeData);
 
     // Layer meshes: one flat mesh per polygon part under a layer object; the parts' world boxes.
     BoxList CreateMeshForParts(const OptionalRecords& records, const std::string& shapeName,
-                               const ShapePoint& baseReference, int layerIndex, platform::SceneObject& parent);
-    void MakeMesh(const std::vector<platform::Vector2>& points, const std::vector<float>& elevations,
-                  const std::string& name, platform::SceneObject& parent);
+                               const ShapePoint& baseReference, int layerIndex,
+                               platform::SceneObject& parent);
+    void MakeMesh(const std::vector<platform::Vector2>& points,
+                  const std::vector<float>& elevations, const std::string& name,
+                  platform::SceneObject& parent);
     std::shared_ptr<const platform::Material> GetMaterialForLayer(std::string_view layerName) const;
     static float GetHeightOffsetForLayer(std::string_view layerName);
 
     // Reference points.
-    static std::pair<std::optional<platform::Vector3>, std::optional<platform::Vector3>> GetGreenFrontBackPoints(
-        const platform::Vector3& greenCenter, const ShapeFileRecord* greenRecord,
-        const platform::Vector3& referencePoint, const ShapePoint& baseReference);
-    static PointList GetBunkerFrontPoints(const platform::Vector3& teeCenter, const RecordList& bunkerRecords,
+    static std::pair<std::optional<platform::Vector3>, std::optional<platform::Vector3>>
+    GetGreenFrontBackPoints(const platform::Vector3& greenCenter,
+                            const ShapeFileRecord* greenRecord,
+                            const platform::Vector3& referencePoint,
+                            const ShapePoint& baseReference);
+    static PointList GetBunkerFrontPoints(const platform::Vector3& teeCenter,
+                                          const RecordList& bunkerRecords,
                                           const ShapePoint& baseReference);
     PointList GetFairwayPathPoints(const platform::Vector3& teeCenter, const RecordList& fairway,
-                                   const ShapePoint& baseReference, const std::optional<Box>& gBounds,
-                                   const BoxList& fBounds) const;
+                                   const ShapePoint& baseReference,
+                                   const std::optional<Box>& gBounds, const BoxList& fBounds) const;
 
 private:
     mutable bool _warnedAboutStep = false;
@@ -60,7 +66,8 @@ std::vector<PointDistance> Midpoints(const platform::Vector3& teeCenter, const R
                                      const ShapePoint& baseReference, const BoxList& fBounds);
 // Stage 3: from midpoints sorted by distance, the points 5 m apart that pass the turn filter,
 // stopping inside the green box.
-PointList ChoosePathPoints(const std::vector<PointDistance>& sorted, const std::optional<Box>& gBounds);
+PointList ChoosePathPoints(const std::vector<PointDistance>& sorted,
+                           const std::optional<Box>& gBounds);
 // Stage 4: points `stepLength` apart along the path.
 PointList ResamplePath(const PointList& path, float stepLength);
 }  // namespace fairwaypath

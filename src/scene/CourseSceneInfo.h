@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/base/Math.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Component.h"
-#include "platform/base/Math.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/SceneObject.h"
 

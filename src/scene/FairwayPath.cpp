@@ -24,7 +24,8 @@ constexpr float kTurnFactor = 2.0f;
 
 // Appends points `step` apart on the straight line from prev towards g, for as long as they do
 // not pass g; returns the last point appended (prev when none was).
-Vector3 StepAlong(const Vector3& prev, const Vector3& g, float d, float step, std::vector<Vector3>& out) {
+Vector3 StepAlong(const Vector3& prev, const Vector3& g, float d, float step,
+                  std::vector<Vector3>& out) {
     Vector3 last = prev;
     for (float s = step; s <= d; s += step) {
         const float t = s / d;
@@ -44,16 +45,20 @@ void DropBack(std::vector<PointDistance>& list) {
 
 }  // namespace
 
-std::vector<PointDistance> fairwaypath::Midpoints(const Vector3& teeCenter, const RecordList& fairway,
-                                                  const ShapePoint& baseReference, const BoxList& fBounds) {
+std::vector<PointDistance> fairwaypath::Midpoints(const Vector3& teeCenter,
+                                                  const RecordList& fairway,
+                                                  const ShapePoint& baseReference,
+                                                  const BoxList& fBounds) {
     const Vector3 tee{teeCenter.x, 0.0f, teeCenter.z};
     std::vector<PointDistance> all;
     std::size_t k = 0;
 
     // Stage 1: midpoints across every fairway part.
     for (const auto& record : fairway) {
-        const Vector3 cMin = ProjectionHelper::GroundPosition({record->XMin, record->YMin, 0.0}, baseReference);
-        const Vector3 cMax = ProjectionHelper::GroundPosition({record->XMax, record->YMax, 0.0}, baseReference);
+        const Vector3 cMin =
+            ProjectionHelper::GroundPosition({record->XMin, record->YMin, 0.0}, baseReference);
+        const Vector3 cMax =
+            ProjectionHelper::GroundPosition({record->XMax, record->YMax, 0.0}, baseReference);
         const Vector3 axis = Distance(tee, cMin) > Distance(tee, cMax) ? cMin - cMax : cMax - cMin;
         for (const ShapePart& part : record->Parts) {
             const std::size_t partIndex = k++;
@@ -142,7 +147,8 @@ std::vector<PointDistance> fairwaypath::Midpoints(const Vector3& teeCenter, cons
     return all;
 }
 
-PointList fairwaypath::ChoosePathPoints(const std::vector<PointDistance>& all, const std::optional<Box>& gBounds) {
+PointList fairwaypath::ChoosePathPoints(const std::vector<PointDistance>& all,
+                                        const std::optional<Box>& gBounds) {
     std::vector<Vector3> path;
     if (all.empty()) return path;
     Vector3 last = all[0].Point;
@@ -190,20 +196,25 @@ PointList fairwaypath::ResamplePath(const PointList& path, float stepLength) {
     return result;
 }
 
-PointList CourseSceneDataLoader::GetFairwayPathPoints(const Vector3& teeCenter, const RecordList& fairway,
+PointList CourseSceneDataLoader::GetFairwayPathPoints(const Vector3& teeCenter,
+                                                      const RecordList& fairway,
                                                       const ShapePoint& baseReference,
                                                       const std::optional<Box>& gBounds,
                                                       const BoxList& fBounds) const {
     if (!(CamPathDistanceStep > 0.0f) && !_warnedAboutStep) {
-        platform::AppLog().Write(fmt::format("CamPathDistanceStep {} is not positive; the fairway path uses 1 m",
-                                             CamPathDistanceStep));
+        platform::AppLog().Write(
+            fmt::format("CamPathDistanceStep {} is not positive; the fairway path uses 1 m",
+                        CamPathDistanceStep));
         _warnedAboutStep = true;
     }
-    std::vector<PointDistance> all = fairwaypath::Midpoints(teeCenter, fairway, baseReference, fBounds);
+    std::vector<PointDistance> all =
+        fairwaypath::Midpoints(teeCenter, fairway, baseReference, fBounds);
     if (all.empty()) return {};
-    std::stable_sort(all.begin(), all.end(),
-                     [](const PointDistance& a, const PointDistance& b) { return a.Distance < b.Distance; });
-    return fairwaypath::ResamplePath(fairwaypath::ChoosePathPoints(all, gBounds), CamPathDistanceStep);
+    std::stable_sort(all.begin(), all.end(), [](const PointDistance& a, const PointDistance& b) {
+        return a.Distance < b.Distance;
+    });
+    return fairwaypath::ResamplePath(fairwaypath::ChoosePathPoints(all, gBounds),
+                                     CamPathDistanceStep);
 }
 
 }  // namespace golfview

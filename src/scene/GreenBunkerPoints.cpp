@@ -9,10 +9,13 @@ namespace golfview {
 
 using platform::Vector3;
 
-std::pair<std::optional<Vector3>, std::optional<Vector3>> CourseSceneDataLoader::GetGreenFrontBackPoints(
-    const Vector3& greenCenter, const ShapeFileRecord* greenRecord, const Vector3& referencePoint,
-    const ShapePoint& baseReference) {
-    if (greenRecord == nullptr || greenRecord->Parts.empty() || greenRecord->Parts.front().Points.empty()) {
+std::pair<std::optional<Vector3>, std::optional<Vector3>>
+CourseSceneDataLoader::GetGreenFrontBackPoints(const Vector3& greenCenter,
+                                               const ShapeFileRecord* greenRecord,
+                                               const Vector3& referencePoint,
+                                               const ShapePoint& baseReference) {
+    if (greenRecord == nullptr || greenRecord->Parts.empty() ||
+        greenRecord->Parts.front().Points.empty()) {
         return {};
     }
     const Vector3 dir = scenemath::HorizontalDirection(greenCenter - referencePoint);
@@ -29,7 +32,8 @@ std::pair<std::optional<Vector3>, std::optional<Vector3>> CourseSceneDataLoader:
         Vector3 chosen = candidates.front();
         float minimum = std::numeric_limits<float>::infinity();
         for (const Vector3& c : candidates) {
-            const float a = scenemath::Angle(dir, scenemath::HorizontalDirection(c - referencePoint));
+            const float a =
+                scenemath::Angle(dir, scenemath::HorizontalDirection(c - referencePoint));
             if (a < minimum) {
                 chosen = c;
                 minimum = a;
@@ -40,7 +44,8 @@ std::pair<std::optional<Vector3>, std::optional<Vector3>> CourseSceneDataLoader:
     return {closestToLine(front), closestToLine(back)};
 }
 
-PointList CourseSceneDataLoader::GetBunkerFrontPoints(const Vector3& teeCenter, const RecordList& bunkerRecords,
+PointList CourseSceneDataLoader::GetBunkerFrontPoints(const Vector3& teeCenter,
+                                                      const RecordList& bunkerRecords,
                                                       const ShapePoint& baseReference) {
     PointList result;
     for (const auto& record : bunkerRecords) {

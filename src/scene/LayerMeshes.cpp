@@ -22,15 +22,20 @@ struct LayerRow {
 };
 
 constexpr LayerRow kLayerTable[] = {
-    {"green", &CourseSceneDataLoader::GreenMat, 5.0f},   {"water", &CourseSceneDataLoader::WaterMat, 6.0f},
-    {"path", &CourseSceneDataLoader::PathMat, 5.0f},     {"bunker", &CourseSceneDataLoader::BunkerMat, 6.0f},
-    {"teebox", &CourseSceneDataLoader::TeeBoxMat, 5.0f}, {"sand", &CourseSceneDataLoader::SandMat, 3.0f},
-    {"fairway", &CourseSceneDataLoader::FairwayMat, 4.0f}, {"bridge", &CourseSceneDataLoader::BridgeMat, 7.0f},
+    {"green", &CourseSceneDataLoader::GreenMat, 5.0f},
+    {"water", &CourseSceneDataLoader::WaterMat, 6.0f},
+    {"path", &CourseSceneDataLoader::PathMat, 5.0f},
+    {"bunker", &CourseSceneDataLoader::BunkerMat, 6.0f},
+    {"teebox", &CourseSceneDataLoader::TeeBoxMat, 5.0f},
+    {"sand", &CourseSceneDataLoader::SandMat, 3.0f},
+    {"fairway", &CourseSceneDataLoader::FairwayMat, 4.0f},
+    {"bridge", &CourseSceneDataLoader::BridgeMat, 7.0f},
 };
 
 }  // namespace
 
-std::shared_ptr<const platform::Material> CourseSceneDataLoader::GetMaterialForLayer(std::string_view layerName) const {
+std::shared_ptr<const platform::Material> CourseSceneDataLoader::GetMaterialForLayer(
+    std::string_view layerName) const {
     for (const LayerRow& row : kLayerTable) {
         if (row.name == layerName) return this->*row.material;
     }
@@ -44,7 +49,8 @@ float CourseSceneDataLoader::GetHeightOffsetForLayer(std::string_view layerName)
     return 0.0f;
 }
 
-BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records, const std::string& shapeName,
+BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records,
+                                                  const std::string& shapeName,
                                                   const ShapePoint& baseReference, int layerIndex,
                                                   platform::SceneObject& parent) {
     BoxList boxes;
@@ -61,7 +67,8 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
         if (record->ZMin < minZ) minZ = record->ZMin;
     }
     platform::SceneObject& layer = parent.CreateChild(shapeName);
-    const Vector2 origin = ProjectionHelper::ConvertTo(minX - baseReference.x, minY - baseReference.y);
+    const Vector2 origin =
+        ProjectionHelper::ConvertTo(minX - baseReference.x, minY - baseReference.y);
     layer.GetTransform().SetLocalPosition({origin.x, 0.0f, origin.y});
     layer.SetLayer(layerIndex);
 
@@ -72,8 +79,10 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
             if (part.Points.size() < 3) continue;
             // The first sand polygon of a course is never meshed.
             if (shapeName == "sand" && r == 0 && p == 0) continue;
-            platform::SceneObject& partObject = layer.CreateChild(fmt::format("Record_{0}_Part{1}", r + 1, p + 1));
-            const Vector2 offset = ProjectionHelper::ConvertTo(record.XMin - minX, record.YMin - minY);
+            platform::SceneObject& partObject =
+                layer.CreateChild(fmt::format("Record_{0}_Part{1}", r + 1, p + 1));
+            const Vector2 offset =
+                ProjectionHelper::ConvertTo(record.XMin - minX, record.YMin - minY);
             partObject.GetTransform().SetLocalPosition({offset.x, h, offset.y});
             partObject.SetLayer(layerIndex);
             std::vector<Vector2> points;
@@ -98,8 +107,9 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
     return boxes;
 }
 
-void CourseSceneDataLoader::MakeMesh(const std::vector<Vector2>& points, const std::vector<float>& elevations,
-                                     const std::string& name, platform::SceneObject& parent) {
+void CourseSceneDataLoader::MakeMesh(const std::vector<Vector2>& points,
+                                     const std::vector<float>& elevations, const std::string& name,
+                                     platform::SceneObject& parent) {
     float minX = std::numeric_limits<float>::infinity(), maxX = -minX;
     float minY = minX, maxY = -minX;
     for (const Vector2& p : points) {
@@ -113,7 +123,8 @@ void CourseSceneDataLoader::MakeMesh(const std::vector<Vector2>& points, const s
     auto mesh = std::make_shared<platform::Mesh>();
     mesh->Positions.reserve(points.size());
     mesh->TexCoords.reserve(points.size());
-    const float y = elevations.empty() ? 0.0f : elevations.front() * ProjectionHelper::UnitScaleFactor;
+    const float y =
+        elevations.empty() ? 0.0f : elevations.front() * ProjectionHelper::UnitScaleFactor;
     for (const Vector2& p : points) {
         mesh->Positions.push_back({p.x, y, p.y});
         mesh->TexCoords.push_back({p.x / w, p.y / hgt});

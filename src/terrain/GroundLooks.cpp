@@ -44,10 +44,13 @@ std::shared_ptr<const platform::TerrainLayerLooks> MakeLayerLooks() {
             for (int x = 0; x < kLayerTextureSize; ++x) {
                 const float stripe = look.stripes * (x < kLayerTextureSize / 2 ? 1.0f : -1.0f);
                 const float ripple =
-                    look.ripple > 0.0f ? look.ripple * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f) : 0.0f;
+                    look.ripple > 0.0f
+                        ? look.ripple * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f)
+                        : 0.0f;
                 const float f = 1.0f + look.grain * noise(random) + stripe + ripple;
                 for (float c : {look.colour.r, look.colour.g, look.colour.b}) {
-                    image.Pixels.push_back(static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
+                    image.Pixels.push_back(
+                        static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
                 }
                 image.Pixels.push_back(255);
             }

@@ -21,8 +21,8 @@ Vector3 Local(const ShapePoint& q, const ShapePoint& referencePoint) {
     return {en.x, 0.0f, en.y};
 }
 
-platform::SceneObject* MakeObject(const platform::ObjectTemplate& objectTemplate, platform::SceneObject& parent,
-                                  const char* fallbackName) {
+platform::SceneObject* MakeObject(const platform::ObjectTemplate& objectTemplate,
+                                  platform::SceneObject& parent, const char* fallbackName) {
     platform::SceneObject* object = platform::Instantiate(objectTemplate, parent);
     if (object == nullptr) {
         object = &parent.CreateChild(fallbackName);
@@ -56,8 +56,8 @@ std::vector<Vector3> ResampleLine(const ShapePart& part, const ShapePoint& refer
     return out;
 }
 
-platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, bool closeEnds, float hOffset,
-                           const TerrainRef& terrain, float& length) {
+platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, bool closeEnds,
+                           float hOffset, const TerrainRef& terrain, float& length) {
     platform::Mesh mesh;
     length = 0.0f;
     const std::size_t n = points.size();
@@ -89,7 +89,8 @@ platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, boo
             mesh.Positions.push_back(c - side * bWidth);
             mesh.TexCoords.push_back({1.0f, end});
             mesh.TexCoords.push_back({0.0f, end});
-            if (closeEnds) mesh.Triangles.insert(mesh.Triangles.end(), {i + 2, 0u, i + 3, 1u, i + 3, 0u});
+            if (closeEnds)
+                mesh.Triangles.insert(mesh.Triangles.end(), {i + 2, 0u, i + 3, 1u, i + 3, 0u});
         }
         i += 2;
     }
@@ -98,22 +99,23 @@ platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, boo
 
 std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>& shapeParts,
                                                     const ShapePoint& referencePoint, float bWidth,
-                                                    const platform::ObjectTemplate& objectTemplate, bool closeEnds,
-                                                    float hOffset, const TerrainRef& terrain,
+                                                    const platform::ObjectTemplate& objectTemplate,
+                                                    bool closeEnds, float hOffset,
+                                                    const TerrainRef& terrain,
                                                     platform::SceneObject& parent) {
     std::vector<platform::SceneObject*> made;
     for (const ShapePart& part : shapeParts) {
         float length = 0.0f;
-        auto mesh = std::make_shared<platform::Mesh>(
-            BuildRibbon(ResampleLine(part, referencePoint), bWidth, closeEnds, hOffset, terrain, length));
+        auto mesh = std::make_shared<platform::Mesh>(BuildRibbon(
+            ResampleLine(part, referencePoint), bWidth, closeEnds, hOffset, terrain, length));
         platform::SceneObject* object = MakeObject(objectTemplate, parent, "Line");
         std::vector<platform::Renderer*> renderers;
         object->GetComponentsInChildren(renderers);
         for (platform::Renderer* renderer : renderers) {
             renderer->SharedMesh = mesh;
             // The ribbon's own material, its texture repeating along it by its length.
-            auto material = std::make_shared<platform::Material>(renderer->SharedMaterial ? *renderer->SharedMaterial
-                                                                                          : platform::Material{});
+            auto material = std::make_shared<platform::Material>(
+                renderer->SharedMaterial ? *renderer->SharedMaterial : platform::Material{});
             material->Tiling = {material->Tiling.x, length * material->Tiling.x};
             renderer->SharedMaterial = material;
         }
@@ -122,18 +124,24 @@ std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>
     return made;
 }
 
-std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords, const ShapePoint& referencePoint,
-                                                    float bWidth, const platform::ObjectTemplate& objectTemplate,
-                                                    bool closeEnds, float hOffset, const TerrainRef& terrain,
+std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords,
+                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const platform::ObjectTemplate& objectTemplate,
+                                                    bool closeEnds, float hOffset,
+                                                    const TerrainRef& terrain,
                                                     platform::SceneObject& parent) {
     std::vector<ShapePart> parts;
-    for (const auto& record : shapeRecords) parts.insert(parts.end(), record->Parts.begin(), record->Parts.end());
-    return CreateLineShape(parts, referencePoint, bWidth, objectTemplate, closeEnds, hOffset, terrain, parent);
+    for (const auto& record : shapeRecords)
+        parts.insert(parts.end(), record->Parts.begin(), record->Parts.end());
+    return CreateLineShape(parts, referencePoint, bWidth, objectTemplate, closeEnds, hOffset,
+                           terrain, parent);
 }
 
-std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords, const ShapePoint& referencePoint,
+std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
+                                                const ShapePoint& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
-                                                const TerrainRef& courseTerrain, platform::SceneObject& parent) {
+                                                const TerrainRef& courseTerrain,
+                                                platform::SceneObject& parent) {
     std::vector<platform::SceneObject*> made;
     for (const auto& record : shapeRecords) {
         for (const ShapePart& part : record->Parts) {

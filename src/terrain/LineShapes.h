@@ -17,28 +17,34 @@ struct TerrainRef {
 
 // Pass 1 of a ribbon: the part's local points resampled 1 m apart (heights 0), the last point
 // kept; a part of one point gives nothing.
-std::vector<platform::Vector3> ResampleLine(const ShapePart& part, const ShapePoint& referencePoint);
+std::vector<platform::Vector3> ResampleLine(const ShapePart& part,
+                                            const ShapePoint& referencePoint);
 
 // Pass 2: a ribbon of half-width bWidth along the points, each raised to the terrain height plus
 // hOffset; `length` receives the ribbon's length.
-platform::Mesh BuildRibbon(const std::vector<platform::Vector3>& points, float bWidth, bool closeEnds,
-                           float hOffset, const TerrainRef& terrain, float& length);
+platform::Mesh BuildRibbon(const std::vector<platform::Vector3>& points, float bWidth,
+                           bool closeEnds, float hOffset, const TerrainRef& terrain, float& length);
 
 // One ribbon object per part (of every record, in order), made from the template under
 // `parent`; its material tiles along the ribbon by its length. Returns the objects made.
 std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>& shapeParts,
                                                     const ShapePoint& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
-                                                    bool closeEnds, float hOffset, const TerrainRef& terrain,
+                                                    bool closeEnds, float hOffset,
+                                                    const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
-std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords, const ShapePoint& referencePoint,
-                                                    float bWidth, const platform::ObjectTemplate& objectTemplate,
-                                                    bool closeEnds, float hOffset, const TerrainRef& terrain,
+std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords,
+                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const platform::ObjectTemplate& objectTemplate,
+                                                    bool closeEnds, float hOffset,
+                                                    const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
 
 // A flat quad 0.3 m above the course terrain for every part of exactly four points.
-std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords, const ShapePoint& referencePoint,
+std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
+                                                const ShapePoint& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
-                                                const TerrainRef& courseTerrain, platform::SceneObject& parent);
+                                                const TerrainRef& courseTerrain,
+                                                platform::SceneObject& parent);
 
 }  // namespace golfview::terrain

@@ -15,14 +15,16 @@ using platform::Vector2;
 int Nearest(float value) {
     if (!std::isfinite(value)) return 0;
     const float rounded = std::nearbyint(value);  // the default mode rounds ties to even
-    if (rounded >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (rounded <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (rounded >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (rounded <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(rounded);
 }
 
 void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
-                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset,
-                   int smoothingStepFactor) {
+                   platform::SceneObject& terrainObject, platform::TerrainData& terrain,
+                   float heightOffset, int smoothingStepFactor) {
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
     for (const ShapePoint& p : heightPoints) {
@@ -37,15 +39,18 @@ void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint
         vertices.push_back(ProjectionHelper::ConvertTo(p.x - minX, p.y - minY));
         elevations.push_back(static_cast<float>(p.z));
     }
-    const Vector2 corner = heightPoints.empty()
-                               ? Vector2(0.0f)
-                               : ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+    const Vector2 corner =
+        heightPoints.empty()
+            ? Vector2(0.0f)
+            : ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
     terrainObject.GetTransform().SetPosition({corner.x, heightOffset, corner.y});
     UpdateTerrainHeightMap(vertices, elevations, terrain, smoothingStepFactor);
 }
 
 void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int res, int step) {
-    auto cell = [&](int row, int column) -> float& { return grid[static_cast<std::size_t>(row) * res + column]; };
+    auto cell = [&](int row, int column) -> float& {
+        return grid[static_cast<std::size_t>(row) * res + column];
+    };
     std::vector<int> rows;
     for (const auto& [row, columns] : table) rows.push_back(row);
     const int s = std::max(1, step);
@@ -138,7 +143,8 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
     }
 }
 
-void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices, const std::vector<float>& elevations,
+void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices,
+                            const std::vector<float>& elevations,
                             platform::TerrainData& terrainData, int smoothingStepFactor) {
     const int res = terrainData.HeightmapResolution();
     float minE = std::numeric_limits<float>::infinity(), maxE = -minE;
@@ -156,10 +162,13 @@ void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices, const std::vec
     const float length = std::abs(maxN - minN);
     const float top = std::abs(maxH);
     std::vector<float> grid(static_cast<std::size_t>(res) * res, 0.0f);
-    auto cell = [&](int row, int column) -> float& { return grid[static_cast<std::size_t>(row) * res + column]; };
+    auto cell = [&](int row, int column) -> float& {
+        return grid[static_cast<std::size_t>(row) * res + column];
+    };
 
-    const bool usable = !vertices.empty() && elevations.size() >= vertices.size() && std::isfinite(width) &&
-                        std::isfinite(length) && std::isfinite(top) && width > 0.0f && length > 0.0f && top > 0.0f;
+    const bool usable = !vertices.empty() && elevations.size() >= vertices.size() &&
+                        std::isfinite(width) && std::isfinite(length) && std::isfinite(top) &&
+                        width > 0.0f && length > 0.0f && top > 0.0f;
     if (!usable) {
         // Nothing to interpolate over: a flat terrain at its base.
         auto extent = [](float e) { return std::isfinite(e) && e > 0.0f ? e : 1.0f; };
@@ -184,7 +193,8 @@ void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices, const std::vec
 }
 
 void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoint,
-                      platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset) {
+                      platform::SceneObject& terrainObject, platform::TerrainData& terrain,
+                      float heightOffset) {
     double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
     double minY = minX, maxY = -minX;
     for (const auto& record : records) {
@@ -205,9 +215,11 @@ void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoin
         terrain.SetHeights(std::vector<float>(static_cast<std::size_t>(res) * res, 1.0f));
         return;
     }
-    const Vector2 sw = ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+    const Vector2 sw =
+        ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
     terrainObject.GetTransform().SetPosition({sw.x, heightOffset, sw.y});
-    const Vector2 ne = ProjectionHelper::ConvertTo(maxX - referencePoint.x, maxY - referencePoint.y);
+    const Vector2 ne =
+        ProjectionHelper::ConvertTo(maxX - referencePoint.x, maxY - referencePoint.y);
     terrain.Size = {std::abs(ne.x - sw.x), 10.0f, std::abs(ne.y - sw.y)};
     terrain.SetHeights(std::vector<float>(static_cast<std::size_t>(res) * res, 1.0f));
 }

@@ -13,18 +13,20 @@ namespace golfview::terrain {
 // the reference point) at height `heightOffset`, its grid interpolated from the points at the
 // scene's smoothing step (1: finest).
 void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
-                   platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset,
-                   int smoothingStepFactor = 1);
+                   platform::SceneObject& terrainObject, platform::TerrainData& terrain,
+                   float heightOffset, int smoothingStepFactor = 1);
 
 // Sets the terrain's size and whole height grid from samples at (east, north) metres from its
 // south-west corner. Degenerate input (no samples, or a zero east, north or vertical extent)
 // gives a flat terrain at its base with the zero extents set to 1 m, never NaN heights.
-void UpdateTerrainHeightMap(const std::vector<platform::Vector2>& vertices, const std::vector<float>& elevations,
+void UpdateTerrainHeightMap(const std::vector<platform::Vector2>& vertices,
+                            const std::vector<float>& elevations,
                             platform::TerrainData& terrainData, int smoothingStepFactor = 1);
 
 // A flat slab 10 m above `heightOffset` over the records' bounding box.
 void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoint,
-                      platform::SceneObject& terrainObject, platform::TerrainData& terrain, float heightOffset);
+                      platform::SceneObject& terrainObject, platform::TerrainData& terrain,
+                      float heightOffset);
 
 // The height in metres above the terrain's base of the sample nearest to a world position;
 // positions outside the terrain read the nearest edge sample.

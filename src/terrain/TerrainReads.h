@@ -12,6 +12,7 @@ platform::Terrain* TerrainOf(const platform::ObjectRef& object);
 float GetTerrainHeight(const platform::Vector3& worldPos, const platform::ObjectRef& terrainObject);
 
 // Whether a world position lies over the terrain, or within `margin` of its edges, in x and z.
-bool IsOverTerrain(const platform::ObjectRef& terrainObject, const platform::Vector3& pos, float margin);
+bool IsOverTerrain(const platform::ObjectRef& terrainObject, const platform::Vector3& pos,
+                   float margin);
 
 }  // namespace golfview::terrain

@@ -19,14 +19,16 @@ void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert) 
     terrainData.SetAlphamaps(std::move(map));
 }
 
-void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::RenderTexture* layerTexture,
-                         int textureIndex, bool isDesert) {
+void ApplyTerrainTexture(platform::TerrainData& terrainData,
+                         const platform::RenderTexture* layerTexture, int textureIndex,
+                         bool isDesert) {
     std::vector<float> s = terrainData.Alphamaps();
     const int a = terrainData.AlphamapResolution();
     const int layers = terrainData.AlphamapLayers();
-    const bool haveImage = layerTexture != nullptr && layerTexture->Width > 0 && layerTexture->Height > 0 &&
-                           layerTexture->Pixels.size() >= static_cast<std::size_t>(layerTexture->Width) *
-                                                              static_cast<std::size_t>(layerTexture->Height) * 4;
+    const bool haveImage =
+        layerTexture != nullptr && layerTexture->Width > 0 && layerTexture->Height > 0 &&
+        layerTexture->Pixels.size() >= static_cast<std::size_t>(layerTexture->Width) *
+                                           static_cast<std::size_t>(layerTexture->Height) * 4;
     if (!haveImage || layers < 7) {
         terrainData.SetAlphamaps(std::move(s));
         return;
@@ -41,9 +43,14 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::Ren
         for (int v = 0; v < a; ++v) {
             const float fu = static_cast<float>(u) / static_cast<float>(a);
             const float fv = static_cast<float>(v) / static_cast<float>(a);
-            const int ix = std::clamp(Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)), 0, w - 1);
-            const int iy = std::clamp(Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)), 0, h - 1);
-            const std::uint8_t* pixel = &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
+            const int ix = std::clamp(
+                Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)),
+                0, w - 1);
+            const int iy = std::clamp(
+                Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)),
+                0, h - 1);
+            const std::uint8_t* pixel =
+                &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
             const float r = pixel[0] / 255.0f;
             const float g = pixel[1] / 255.0f;
             const float b = pixel[2] / 255.0f;
@@ -80,17 +87,20 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::Ren
     terrainData.SetAlphamaps(std::move(s));
 }
 
-platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data, int index, bool isDesert) {
+platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data,
+                                       int index, bool isDesert) {
     platform::SceneObject* cameraObject = data.RenderCamera.Get();
-    platform::Camera* camera = cameraObject ? cameraObject->GetComponent<platform::Camera>() : nullptr;
+    platform::Camera* camera =
+        cameraObject ? cameraObject->GetComponent<platform::Camera>() : nullptr;
     if (camera == nullptr) co_return;
     const platform::Vector3 size = terrain.Data->Size;
     const float m = std::max(size.x, size.z);
     camera->Orthographic = true;
     camera->OrthographicSize = m * 0.5f;
     camera->FarClip = m * 0.5f + 10.0f;
-    cameraObject->GetTransform().SetPosition(terrain.Owner().GetTransform().Position() +
-                                             platform::Vector3(size.x * 0.5f, m * 0.5f, size.z * 0.5f));
+    cameraObject->GetTransform().SetPosition(
+        terrain.Owner().GetTransform().Position() +
+        platform::Vector3(size.x * 0.5f, m * 0.5f, size.z * 0.5f));
     camera->SetEnabled(true);
     co_await platform::WaitForEndOfFrame{};
     ApplyTerrainTexture(*terrain.Data, data.RenderTexture.get(), index, isDesert);
@@ -105,8 +115,10 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
     const float drop = 0.1f / terrainData.Size.y;
     for (int u = 0; u < res; ++u) {
         for (int v = 0; v < res; ++v) {
-            const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) * static_cast<float>(a));
-            const int splatColumn = static_cast<int>(static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+            const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) *
+                                                  static_cast<float>(a));
+            const int splatColumn = static_cast<int>(
+                static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
             if (terrainData.Alpha(splatRow, splatColumn, bunkerSplatIndex) > 0.99f) {
                 g[static_cast<std::size_t>(v) * res + u] -= drop;
             }
@@ -125,12 +137,14 @@ void PaintByHeightAndSteepness(platform::TerrainData& data) {
         for (int v = 0; v < a; ++v) {
             const float fx = static_cast<float>(u) / static_cast<float>(a);
             const float fy = static_cast<float>(v) / static_cast<float>(a);
-            const float h = data.GetHeight(Nearest(fx * static_cast<float>(res)), Nearest(fy * static_cast<float>(res)));
+            const float h = data.GetHeight(Nearest(fx * static_cast<float>(res)),
+                                           Nearest(fy * static_cast<float>(res)));
             const float nz = data.GetInterpolatedNormal(fx, fy).z;
             const float steep = data.GetSteepness(fx, fy);
-            float w[4] = {0.5f, std::clamp(static_cast<float>(res) - h, 0.0f, 1.0f),
-                          1.0f - std::clamp(steep * steep / (static_cast<float>(res) / 5.0f), 0.0f, 1.0f),
-                          h * std::clamp(nz, 0.0f, 1.0f)};
+            float w[4] = {
+                0.5f, std::clamp(static_cast<float>(res) - h, 0.0f, 1.0f),
+                1.0f - std::clamp(steep * steep / (static_cast<float>(res) / 5.0f), 0.0f, 1.0f),
+                h * std::clamp(nz, 0.0f, 1.0f)};
             const float sum = w[0] + w[1] + w[2] + w[3];
             float* texel = &map[(static_cast<std::size_t>(v) * a + u) * layers];
             for (int l = 0; l < 4; ++l) texel[l] = sum != 0.0f ? w[l] / sum : 0.0f;
@@ -141,7 +155,8 @@ void PaintByHeightAndSteepness(platform::TerrainData& data) {
 
 void AssignSplatMap::Start() {
     if (platform::SceneObject* object = terrain.Get()) {
-        if (auto* t = object->GetComponent<platform::Terrain>()) PaintByHeightAndSteepness(*t->Data);
+        if (auto* t = object->GetComponent<platform::Terrain>())
+            PaintByHeightAndSteepness(*t->Data);
     }
 }
 

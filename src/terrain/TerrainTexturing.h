@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/engine/Camera.h"
-#include "platform/engine/Routine.h"
-#include "scene/CourseSceneInfo.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Terrain.h"
+#include "scene/CourseSceneInfo.h"
 
 namespace golfview::terrain {
 
@@ -23,12 +23,14 @@ void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert);
 // Decodes the layer camera's picture (RGBA8, rows from the bottom, north up) into the splat
 // map by colour: white sand, cyan teebox, magenta water, blue bunker, green green, red fairway;
 // black leaves a texel as it was. A missing picture changes nothing.
-void ApplyTerrainTexture(platform::TerrainData& terrainData, const platform::RenderTexture* layerTexture,
-                         int textureIndex, bool isDesert);
+void ApplyTerrainTexture(platform::TerrainData& terrainData,
+                         const platform::RenderTexture* layerTexture, int textureIndex,
+                         bool isDesert);
 
 // Places the layer camera above the terrain's centre, lets it render for one frame, then decodes
 // its picture into the terrain's splat map and disables it again.
-platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data, int index, bool isDesert);
+platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data,
+                                       int index, bool isDesert);
 
 // Lowers the terrain 0.1 m wherever the bunker weight exceeds 0.99.
 void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatIndex);

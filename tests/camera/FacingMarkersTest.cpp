@@ -46,7 +46,8 @@ TEST_F(FacingTest, ACameraDueSouthGivesYawZero) {
 }
 
 TEST_F(FacingTest, OnlyTheFullFacingTilts) {
-    camera->GetTransform().SetPosition({10, 50, 0});  // above and to the south: looking down 45 degrees
+    camera->GetTransform().SetPosition(
+        {10, 50, 0});  // above and to the south: looking down 45 degrees
     engine.Tick(0.1);
     EXPECT_NEAR(Euler(look).x, 45.0f, 1e-3f);
     EXPECT_NEAR(Euler(tee).x, 0.0f, 1e-3f);

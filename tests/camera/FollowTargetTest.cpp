@@ -86,7 +86,9 @@ TEST_F(FollowTargetTest, TheOffsetFollowsThePitchOnACircle) {
     Swipe({0, 500});  // +10 degrees
     const float r = 12.0f / std::sin(35.0f * 0.017453292f);
     EXPECT_NEAR(follow->CurrentOffset().y, r * std::sin(45.0f * 0.017453292f), 1e-3f);
-    EXPECT_NEAR(follow->CurrentOffset().z, -30.0f + r * std::cos(45.0f * 0.017453292f) - r * std::cos(35.0f * 0.017453292f), 1e-3f);
+    EXPECT_NEAR(follow->CurrentOffset().z,
+                -30.0f + r * std::cos(45.0f * 0.017453292f) - r * std::cos(35.0f * 0.017453292f),
+                1e-3f);
     // The camera stands at the offset in the rig's frame at once.
     EXPECT_NEAR(camera->GetTransform().Position().y, follow->CurrentOffset().y, 1e-4f);
 }
@@ -114,7 +116,9 @@ TEST_F(FollowTargetTest, FollowEasesAndFlyInArmsAfterTwoFrameEnds) {
 TEST(CameraControllerTest, StartAnimTwiceStaysAtTheBeginning) {
     platform::Engine engine;
     platform::Engine::Scope scope(engine);
-    engine.RegisterScene(0, "C", [](platform::Scene& scene) { scene.CreateRoot("Cam").AddComponent<CameraController>(); });
+    engine.RegisterScene(0, "C", [](platform::Scene& scene) {
+        scene.CreateRoot("Cam").AddComponent<CameraController>();
+    });
     engine.LoadEntryScene(0);
     auto* glide = engine.Find("Cam")->GetComponent<CameraController>();
     glide->BeginTarget = {0, 50, 0};

@@ -55,7 +55,8 @@ TEST_F(MovementTest, PlaceAtStandsThirtyBehindTheFairwayStartFacingTheGreen) {
     EXPECT_NEAR(move->StopFlightDistance(), std::sqrt(30.0f * 30.0f + 10.0f * 10.0f), 1e-4f);
     EXPECT_NEAR(move->FlyStartPoint().z, -10.0f, 1e-4f);
     // The camera stands behind the rig at its offset.
-    EXPECT_NEAR(follow->Owner().GetTransform().Position().z, 20.0f + follow->OffsetFromTarget.z, 1e-3f);
+    EXPECT_NEAR(follow->Owner().GetTransform().Position().z, 20.0f + follow->OffsetFromTarget.z,
+                1e-3f);
 }
 
 TEST_F(MovementTest, SwipesArmOnTheirFirstFrameAndIgnoreSmallStepsAndTheBottomEdge) {
@@ -114,7 +115,8 @@ TEST_F(MovementTest, AFlyOverStopsWithinTheStopDistanceOfTheGreen) {
     const float dz = RigPos().z - 300.0f;
     EXPECT_LE(std::sqrt(dx * dx + dz * dz), 40.0f + 30.0f / 60.0f);  // within one frame's travel
     EXPECT_GT(std::sqrt(dx * dx + dz * dz), 35.0f);
-    // Player updates during the flight were ignored; after the end animation the camera stands still.
+    // Player updates during the flight were ignored; after the end animation the camera stands
+    // still.
     for (int i = 0; i < 200; ++i) Frame();
     EXPECT_FALSE(follow->Animating());
     EXPECT_NEAR(follow->Owner().GetTransform().EulerAngles().x, follow->LookDownAngle, 1e-2f);

@@ -2,9 +2,9 @@
 
 #include "coursedata/ElevationGrid.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/crypto/Crypto.h"
 #include "platform/base/Log.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/engine/Engine.h"
 #include "support/Fixtures.h"
 
 #include <gmock/gmock.h>
@@ -16,8 +16,8 @@
 namespace golfview {
 namespace {
 
-using testing::FixturePath;
 using ::testing::ElementsAre;
+using testing::FixturePath;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -58,7 +58,8 @@ TEST_F(LoaderTest, FlatFolderGivesEighteenHolesWithTheirRecords) {
         ASSERT_EQ(hole.GreenShapeRecords->size(), 1u);
         EXPECT_EQ(hole.GreenShapeRecords->front()->HoleNumber, n);
         // Shared with the course list, not copied.
-        EXPECT_EQ(hole.GreenShapeRecords->front(), course->GreenShapeRecords->at(static_cast<std::size_t>(n - 1)));
+        EXPECT_EQ(hole.GreenShapeRecords->front(),
+                  course->GreenShapeRecords->at(static_cast<std::size_t>(n - 1)));
         EXPECT_EQ(hole.HoleShape->Name, "h" + std::to_string(n));
         EXPECT_FALSE(hole.BunkerShapeRecords);  // no bunker layer
         EXPECT_FALSE(hole.HeightPoints);        // elevation off
@@ -88,7 +89,8 @@ TEST_F(LoaderTest, SplitFolderRenumbersTheBackNine) {
     ASSERT_TRUE(course->GreenShapeRecords);
     std::vector<int> numbers;
     for (const auto& r : *course->GreenShapeRecords) numbers.push_back(r->HoleNumber);
-    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
+    EXPECT_THAT(numbers,
+                ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
     const HoleShapeInfo& hole12 = course->HoleItems.at(12);
     ASSERT_TRUE(hole12.GreenShapeRecords);
     EXPECT_EQ(hole12.GreenShapeRecords->size(), 1u);
@@ -101,7 +103,8 @@ TEST_F(LoaderTest, SplitFolderRenumbersTheBackNine) {
 TEST_F(LoaderTest, MissingHoleFilesAndFolders) {
     auto gap = Load("gap");
     ASSERT_TRUE(gap);
-    EXPECT_THAT(HoleKeys(*gap), ElementsAre(1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
+    EXPECT_THAT(HoleKeys(*gap),
+                ElementsAre(1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18));
     EXPECT_FALSE(gap->FairwayShapeRecords);
     EXPECT_FALSE(gap->HoleItems.at(1).FairwayShapeRecords);
 
@@ -148,13 +151,18 @@ TEST_F(LoaderTest, UnusableElevationFilesFailTheLoad) {
                                    folder + "/perimeter" + ext,
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    const char* bad[] = {"{\"coordinates\": [[1, 2, 3]", "null", "{\"points\": []}",
-                         "{\"coordinates\": null}", "{\"coordinates\": [[10.0, 50.0]]}",
-                         "{\"coordinates\": [[10.0, 50.0, \"high\"]]}", "[]"};
+    const char* bad[] = {"{\"coordinates\": [[1, 2, 3]",
+                         "null",
+                         "{\"points\": []}",
+                         "{\"coordinates\": null}",
+                         "{\"coordinates\": [[10.0, 50.0]]}",
+                         "{\"coordinates\": [[10.0, 50.0, \"high\"]]}",
+                         "[]"};
     for (const char* text : bad) {
         std::ofstream(folder + "/elevation_data.json") << text;
         log.Clear();
-        EXPECT_EQ(CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true), nullptr)
+        EXPECT_EQ(CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true),
+                  nullptr)
             << text;
         EXPECT_EQ(log.Lines().size(), 1u) << text;
     }
@@ -172,13 +180,17 @@ TEST_F(LoaderTest, EncryptedCourseUnwrapsItsKeyOnce) {
     const std::string folder = FixturePath("enc-course");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.shp",
-                               folder + "/perimeter.shp", std::filesystem::copy_options::overwrite_existing);
+                               folder + "/perimeter.shp",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.dbf",
-                               folder + "/perimeter.dbf", std::filesystem::copy_options::overwrite_existing);
+                               folder + "/perimeter.dbf",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.shp",
-                               folder + "/h1.shp", std::filesystem::copy_options::overwrite_existing);
+                               folder + "/h1.shp",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(manifest["folder"].get<std::string>() + "/polygons.dbf",
-                               folder + "/h1.dbf", std::filesystem::copy_options::overwrite_existing);
+                               folder + "/h1.dbf",
+                               std::filesystem::copy_options::overwrite_existing);
     auto* loader = CourseShapeDataLoader::Instance();
     loader->PrivateKey = platform::SecretString(testing::ReadText(FixturePath("key.xml")));
     const auto before = platform::RsaPrivateOperationCount();

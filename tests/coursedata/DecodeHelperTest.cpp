@@ -1,7 +1,7 @@
 #include "coursedata/DecodeHelper.h"
 
-#include "platform/crypto/Crypto.h"
 #include "platform/base/Log.h"
+#include "platform/crypto/Crypto.h"
 #include "support/Fixtures.h"
 
 #include <gmock/gmock.h>
@@ -15,8 +15,8 @@ namespace {
 
 using platform::Bytes;
 using testing::FixturePath;
-using testing::ReadText;
 using ::testing::HasSubstr;
+using testing::ReadText;
 using ::testing::StartsWith;
 
 Bytes FileBytes(const std::string& path) {
@@ -65,7 +65,8 @@ TEST_P(DecodeHelperTest, AMissingFileIsLoggedAndGivesAnEmptyStream) {
 }
 
 TEST_P(DecodeHelperTest, UnwrapFailuresReachTheCallerUnlogged) {
-    EXPECT_THROW(helper.DecodeStream(Encrypted("polygons.shp"), manifest["otherKey"].get<std::string>(), WrappedIV()),
+    EXPECT_THROW(helper.DecodeStream(Encrypted("polygons.shp"),
+                                     manifest["otherKey"].get<std::string>(), WrappedIV()),
                  platform::CryptoError);
     EXPECT_THROW(helper.DecodeStream(Encrypted("polygons.shp"), "not base64!", WrappedIV()),
                  platform::Base64Error);
@@ -90,7 +91,8 @@ TEST_P(DecodeHelperTest, DamagedCiphertextKeepsWhatWasDecryptedBeforeIt) {
     Bytes truncated(cipher.begin(), cipher.end() - 5);
     for (const Case& c : {Case{"bad padding", badPadding}, Case{"truncated", truncated}}) {
         std::ofstream(damaged, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<long>(c.bytes.size()));
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<long>(c.bytes.size()));
         log.Clear();
         auto stream = helper.DecodeStream(damaged, WrappedKey(), WrappedIV());
         ASSERT_EQ(log.Lines().size(), 1u) << c.what;
@@ -127,7 +129,8 @@ TEST_P(DecodeHelperTest, ASessionUnwrapsOnceAndRepeatsItsFailure) {
     DecodeHelper::Session session(key, WrappedKey(), WrappedIV());
     const auto before = platform::RsaPrivateOperationCount();
     for (int i = 0; i < 5; ++i) {
-        auto stream = helper.DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV(), &session);
+        auto stream =
+            helper.DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV(), &session);
         EXPECT_EQ(stream->Data, FileBytes(FixturePath("polygons.shp")));
     }
     EXPECT_EQ(platform::RsaPrivateOperationCount() - before, 2u);
@@ -136,7 +139,8 @@ TEST_P(DecodeHelperTest, ASessionUnwrapsOnceAndRepeatsItsFailure) {
     std::string first;
     for (int i = 0; i < 3; ++i) {
         try {
-            helper.DecodeStream(Encrypted("polygons.shp"), manifest["otherKey"].get<std::string>(), WrappedIV(), &failing);
+            helper.DecodeStream(Encrypted("polygons.shp"), manifest["otherKey"].get<std::string>(),
+                                WrappedIV(), &failing);
             ADD_FAILURE() << "the unwrap should fail";
         } catch (const platform::CryptoError& e) {
             if (first.empty()) first = e.what();
@@ -144,7 +148,8 @@ TEST_P(DecodeHelperTest, ASessionUnwrapsOnceAndRepeatsItsFailure) {
         }
     }
     // A session for another key is not used.
-    EXPECT_NO_THROW(helper.DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV(), &failing));
+    EXPECT_NO_THROW(
+        helper.DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV(), &failing));
 }
 
 INSTANTIATE_TEST_SUITE_P(Aes, DecodeHelperTest, ::testing::Values("aes128", "aes256"));

@@ -32,7 +32,8 @@ TEST(ElevationTest, BaseReferencePointIsTheSouthWestCornerOfAllPerimeterPoints) 
 }
 
 TEST(ElevationTest, GridCoversThePerimeterBoxFromItsSouthWestCorner) {
-    const OptionalRecords perimeter = RecordList{Perimeter({{10.0, 50.0, 0}, {10.0005, 50.0002, 0}})};
+    const OptionalRecords perimeter =
+        RecordList{Perimeter({{10.0, 50.0, 0}, {10.0005, 50.0002, 0}})};
     const std::string file = WriteElevation("grid.json", R"({"coordinates": [[10.0, 50.0, 5.5]]})");
     const auto grid = Elevation::GetCourseHPoints(perimeter, file);
     ASSERT_EQ(grid.size(), 18u);  // 6 per row, 3 rows
@@ -57,10 +58,12 @@ TEST(ElevationTest, ValidityThresholdTiesAndNoPerimeter) {
     EXPECT_EQ(NearestHeightIndex(points).FindNearestHeight(10.0, 50.0), 7.0);
     EXPECT_EQ(Elevation::FindNearestHeight({}, 1.0, 1.0), 0.0);
     // All invalid, or a perimeter without points: an empty grid.
-    const std::string invalid = WriteElevation("invalid.json", R"({"coordinates": [[1, 2, -101]]})");
+    const std::string invalid =
+        WriteElevation("invalid.json", R"({"coordinates": [[1, 2, -101]]})");
     EXPECT_TRUE(Elevation::GetCourseHPoints(std::nullopt, invalid).empty());
     EXPECT_TRUE(Elevation::GetCourseHPoints(RecordList{Perimeter({})}, file).empty());
-    EXPECT_TRUE(Elevation::GetCourseHPoints(std::nullopt, testing::FixturePath("none.json")).empty());
+    EXPECT_TRUE(
+        Elevation::GetCourseHPoints(std::nullopt, testing::FixturePath("none.json")).empty());
 }
 
 TEST(ElevationTest, MinHeightValue) {
@@ -95,7 +98,8 @@ TEST(NearestHeightIndexTest, MatchesTheReferenceOnRandomFilesWithTies) {
         const NearestHeightIndex index(points);
         for (int q = 0; q < 400; ++q) {
             // Queries on the lattice (ties), inside and outside the points' box.
-            const double x = q % 3 == 0 ? 10.0 + lattice(random) * 0.00025 : lon(random) * 1.0001 - 0.001;
+            const double x =
+                q % 3 == 0 ? 10.0 + lattice(random) * 0.00025 : lon(random) * 1.0001 - 0.001;
             const double y = q % 3 == 0 ? 50.0 + lattice(random) * 0.000125 : lat(random);
             ASSERT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(points, x, y))
                 << "trial " << trial << " query " << x << ", " << y;
@@ -110,12 +114,16 @@ namespace golfview {
 namespace {
 
 TEST(NearestHeightIndexTest, ExtremeCoordinatesStillMatchTheReference) {
-    const std::vector<std::array<double, 3>> points = {
-        {-1e308, 0.0, 1.0}, {1e308, 1e-300, 2.0}, {0.0, -1e308, 3.0}, {5.0, 5.0, 4.0}, {5.0, 5.0, 5.0}};
+    const std::vector<std::array<double, 3>> points = {{-1e308, 0.0, 1.0},
+                                                       {1e308, 1e-300, 2.0},
+                                                       {0.0, -1e308, 3.0},
+                                                       {5.0, 5.0, 4.0},
+                                                       {5.0, 5.0, 5.0}};
     const NearestHeightIndex index(points);
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{1e308, 1e308}, std::pair{-1e308, 5.0},
                                std::pair{5.0, 5.0}, std::pair{4.9, 5.1}}) {
-        EXPECT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(points, x, y)) << x << ", " << y;
+        EXPECT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(points, x, y))
+            << x << ", " << y;
     }
 }
 
@@ -128,7 +136,8 @@ namespace {
 // Inputs the fuzzer found; each must parse and give the reference's answers quickly.
 TEST(NearestHeightIndexTest, FuzzFindings) {
     for (const char* name : {"elevation-timeout-1.json"}) {
-        const std::string text = testing::ReadText(std::string(GOLFVIEW_TEST_DATA) + "/fuzz/" + name);
+        const std::string text =
+            testing::ReadText(std::string(GOLFVIEW_TEST_DATA) + "/fuzz/" + name);
         const HeightInfo info = Elevation::ParseHeightInfo(text);
         const NearestHeightIndex index(info.coordinates);
         for (const auto& c : info.coordinates) {

@@ -10,11 +10,11 @@
 namespace golfview {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::FixturePath;
 using testing::HoleTable;
-using testing::ShapeBytes;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::ShapeBytes;
 
 std::vector<int> Holes(const ShapeFile& file) {
     std::vector<int> holes;
@@ -106,10 +106,10 @@ TEST_F(ShapeFileParserTest, HoleNumbersFromTheTable) {
     };
     const Case cases[] = {
         {"noholeno", {0, 0}, 0},
-        {"blankholeno", {5, 0, 6}, 0},   // pyshp writes a missing number as asterisks
-        {"spacesholeno", {4, 0}, 0},     // blanks
-        {"deletedrows", {1, 2, 3}, 0},   // a deleted row still belongs to its record
-        {"decimalholeno", {}, 1},        // not an integer column: fails at the first record
+        {"blankholeno", {5, 0, 6}, 0},  // pyshp writes a missing number as asterisks
+        {"spacesholeno", {4, 0}, 0},    // blanks
+        {"deletedrows", {1, 2, 3}, 0},  // a deleted row still belongs to its record
+        {"decimalholeno", {}, 1},       // not an integer column: fails at the first record
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -165,10 +165,14 @@ TEST_F(ShapeFileParserTest, RecordLayoutCases) {
     const std::vector<std::pair<double, double>> eight = {{0, 0}, {0, 1}, {1, 1}, {0, 0},
                                                           {5, 5}, {5, 6}, {6, 6}, {5, 5}};
     ShapeBytes shapes;
-    shapes.Polygon(1, {0, 4}, eight)                   // two rings of four, each stored closed
+    shapes
+        .Polygon(1, {0, 4}, eight)                     // two rings of four, each stored closed
         .Polygon(2, {0}, {{0, 0}, {1, 0}, {1, 1}}, 8)  // 8 words more than its geometry
         .Point(3, 7.0, 8.0)
-        .RecordHeader(4, 6).Int(31).Int(0).Int(0)      // a type the reader does not take
+        .RecordHeader(4, 6)
+        .Int(31)
+        .Int(0)
+        .Int(0)  // a type the reader does not take
         .Point(5, 9.0, 9.5);
     auto file = ReadBytes(shapes, HoleTable({"1", "2", "3", "4", "5"}));
     ASSERT_TRUE(file);
@@ -250,8 +254,9 @@ TEST_F(ShapeFileParserTest, HoleValueSemantics) {
         int hole;
         bool fails;
     };
-    const Case cases[] = {{"12", 12, false}, {"", 0, false},      {"abc", 0, false},
-                          {"-3", -3, false}, {"+4", 4, false},    {"9999999999", 0, true},
+    const Case cases[] = {{"12", 12, false}, {"", 0, false},
+                          {"abc", 0, false}, {"-3", -3, false},
+                          {"+4", 4, false},  {"9999999999", 0, true},
                           {"1 2", 0, false}, {"2147483647", 2147483647, false}};
     for (const Case& c : cases) {
         log.Clear();
@@ -278,9 +283,9 @@ TEST_F(ShapeFileParserTest, HoleValueSemantics) {
 TEST_F(ShapeFileParserTest, EncryptedAndPlainReadTheSame) {
     const auto manifest = testing::FixtureManifest()["aes256"];
     const std::string key = testing::ReadText(FixturePath("key.xml"));
-    auto encrypted = ShapeFileParser(key).Read(manifest["folder"].get<std::string>() + "/polygons.shp",
-                                               manifest["key"].get<std::string>(),
-                                               manifest["iv"].get<std::string>());
+    auto encrypted = ShapeFileParser(key).Read(
+        manifest["folder"].get<std::string>() + "/polygons.shp", manifest["key"].get<std::string>(),
+        manifest["iv"].get<std::string>());
     auto plain = ReadFixture("polygons");
     ASSERT_TRUE(encrypted);
     ASSERT_EQ(encrypted->Records.size(), plain->Records.size());
@@ -289,7 +294,8 @@ TEST_F(ShapeFileParserTest, EncryptedAndPlainReadTheSame) {
         EXPECT_EQ(PartSizes(*encrypted->Records[i]), PartSizes(*plain->Records[i]));
     }
     // A blank wrapped key reads the files as they are.
-    auto blank = ShapeFileParser(key).Read(FixturePath("polygons.shp"), "  ", manifest["iv"].get<std::string>());
+    auto blank = ShapeFileParser(key).Read(FixturePath("polygons.shp"), "  ",
+                                           manifest["iv"].get<std::string>());
     EXPECT_TRUE(blank);
     // A wrong key is logged and gives none.
     auto wrong = ShapeFileParser(key).Read(manifest["folder"].get<std::string>() + "/polygons.shp",

@@ -1,7 +1,7 @@
 #include "demo/DemoControllers.h"
 #include "demo/ShapefileWriter.h"
-#include "platform/engine/Engine.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Terrain.h"
 
 #include <gtest/gtest.h>

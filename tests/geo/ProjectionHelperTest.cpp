@@ -21,7 +21,8 @@ TEST(ProjectionHelperTest, ConvertToUsesTheStoredConstantsInDoublePrecision) {
     // Not pi / 180: the 15-digit constant gives other metres per degree, which ConvertBack uses.
     EXPECT_EQ(ProjectionHelper::MetersPerDegree, kMetresPerDegree);
     EXPECT_NE(ProjectionHelper::MetersPerDegree, 6378137.0 * M_PI / 180.0);
-    const auto [lon, lat] = ProjectionHelper::ConvertBack({1000.0f, 0.0f, 2000.0f}, {0.0, 0.0, 0.0});
+    const auto [lon, lat] =
+        ProjectionHelper::ConvertBack({1000.0f, 0.0f, 2000.0f}, {0.0, 0.0, 0.0});
     EXPECT_EQ(lon, 1000.0 / 111319.49079327169);
     EXPECT_EQ(lat, 2000.0 / 111319.49079327169);
 }
@@ -44,20 +45,30 @@ TEST(ProjectionHelperTest, GroundDistances) {
     const ShapePoint equator{0.0, 0.0, 0.0};
     const ShapePoint sixty{0.0, 60.0, 0.0};
     const Vector3 origin{0.0f, 0.0f, 0.0f};
-    EXPECT_EQ(ProjectionHelper::DistanceBetweenPoints(origin, origin, sixty, DistanceUnitType::Yard), 0.0f);
-    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty, DistanceUnitType::Meter), 1000.0f,
-                1e-3f);
-    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty, DistanceUnitType::Yard), 1093.61f,
-                1e-3f);
-    // The world frame stretches east-west lengths by 1 / cos(latitude).
-    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {1000, 0, 0}, equator, DistanceUnitType::Meter),
+    EXPECT_EQ(
+        ProjectionHelper::DistanceBetweenPoints(origin, origin, sixty, DistanceUnitType::Yard),
+        0.0f);
+    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty,
+                                                        DistanceUnitType::Meter),
                 1000.0f, 1e-3f);
-    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {1000, 0, 0}, sixty, DistanceUnitType::Meter), 500.0f,
-                1e-3f);
+    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty,
+                                                        DistanceUnitType::Yard),
+                1093.61f, 1e-3f);
+    // The world frame stretches east-west lengths by 1 / cos(latitude).
+    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {1000, 0, 0}, equator,
+                                                        DistanceUnitType::Meter),
+                1000.0f, 1e-3f);
+    EXPECT_NEAR(ProjectionHelper::DistanceBetweenPoints(origin, {1000, 0, 0}, sixty,
+                                                        DistanceUnitType::Meter),
+                500.0f, 1e-3f);
     // Heights never enter; an unknown unit gives metres.
-    EXPECT_EQ(ProjectionHelper::DistanceBetweenPoints({3, 0, 4}, {3, 80, 4}, sixty, DistanceUnitType::Yard), 0.0f);
-    EXPECT_EQ(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty, static_cast<DistanceUnitType>(7)),
-              ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty, DistanceUnitType::Meter));
+    EXPECT_EQ(ProjectionHelper::DistanceBetweenPoints({3, 0, 4}, {3, 80, 4}, sixty,
+                                                      DistanceUnitType::Yard),
+              0.0f);
+    EXPECT_EQ(ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty,
+                                                      static_cast<DistanceUnitType>(7)),
+              ProjectionHelper::DistanceBetweenPoints(origin, {0, 0, 1000}, sixty,
+                                                      DistanceUnitType::Meter));
 }
 
 }  // namespace

@@ -16,9 +16,11 @@ TEST(UtilitiesTest, PointInPolygon) {
         Vector2 point;
         bool inside;
     };
-    const Case cases[] = {{{0.5f, 0.5f}, true}, {{2.0f, 0.5f}, false}, {{0.5f, 2.0f}, false}, {{-0.5f, 0.5f}, false}};
+    const Case cases[] = {
+        {{0.5f, 0.5f}, true}, {{2.0f, 0.5f}, false}, {{0.5f, 2.0f}, false}, {{-0.5f, 0.5f}, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Utilities::IsPointInPolygon(kSquare, c.point), c.inside) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(Utilities::IsPointInPolygon(kSquare, c.point), c.inside)
+            << c.point.x << ", " << c.point.y;
     }
     // The test segment runs to 10 right of the largest-x vertex, at that vertex's y: from
     // (0.5, 0.9) towards (11, 0) it leaves through the right edge only.
@@ -26,7 +28,8 @@ TEST(UtilitiesTest, PointInPolygon) {
     EXPECT_THROW(Utilities::IsPointInPolygon(std::vector<Vector2>{}, {0, 0}), std::out_of_range);
     EXPECT_FALSE(Utilities::IsPointInPolygon(std::vector<std::vector<Vector2>>{}, {0.5f, 0.5f}));
     const std::vector<Vector2> far = {{10, 10}, {11, 10}, {11, 11}, {10, 11}};
-    EXPECT_TRUE(Utilities::IsPointInPolygon(std::vector<std::vector<Vector2>>{far, kSquare}, {0.5f, 0.5f}));
+    EXPECT_TRUE(
+        Utilities::IsPointInPolygon(std::vector<std::vector<Vector2>>{far, kSquare}, {0.5f, 0.5f}));
 }
 
 TEST(UtilitiesTest, SegmentIntersectionRules) {

@@ -22,7 +22,9 @@ struct Recorder {
 gv_config ConfigFor(Recorder& r) {
     gv_config config{};
     config.callbacks.user_data = &r;
-    config.callbacks.hole_loaded = [](void* u) { static_cast<Recorder*>(u)->calls.push_back("loaded"); };
+    config.callbacks.hole_loaded = [](void* u) {
+        static_cast<Recorder*>(u)->calls.push_back("loaded");
+    };
     config.callbacks.hole_unloaded = [](void* u) {
         static_cast<Recorder*>(u)->calls.push_back("unloaded");
     };

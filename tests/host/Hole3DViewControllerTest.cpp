@@ -14,12 +14,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kCourse = R"({"FilesPath": "/courses/a", "EncryptedKey": "k", "EncryptedIV": "iv",
+constexpr const char* kCourse =
+    R"({"FilesPath": "/courses/a", "EncryptedKey": "k", "EncryptedIV": "iv",
     "HoleNumber": 3, "DistanceUnit": 1, "GPSEnabled": true, "PinLatitude": 1.5, "PinLongitude": 2.5})";
 
 class ControllerTest : public ::testing::Test {
 protected:
-    ControllerTest() : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
+    ControllerTest()
+        : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
 
     Hole3DViewController& Controller() { return viewer.Controller(); }
     void Frames(int n) {

@@ -20,7 +20,8 @@ static int fail(const char* what) {
 
 /* Mean colour of a band of rows of the window, as the X server holds it. */
 static void band(Display* display, Window window, int width, int y0, int y1, double rgb[3]) {
-    XImage* image = XGetImage(display, window, 0, y0, (unsigned)width, (unsigned)(y1 - y0), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, y0, (unsigned)width, (unsigned)(y1 - y0), AllPlanes, ZPixmap);
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     if (image == NULL) return;
     for (int y = 0; y < y1 - y0; ++y) {
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(NULL);
     if (display == NULL) return fail("no X display");
     const int width = 640, height = 360;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     for (XEvent event;;) {
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
     if (gv_create(&config, &viewer) != GV_OK) return fail("gv_create");
 
     /* A handle that is no window is refused with a reason, and the viewer carries on. */
-    if (gv_attach_native_window(viewer, (void*)(uintptr_t)0x7fffff0, width, height) != GV_ERROR_NO_RENDERER) {
+    if (gv_attach_native_window(viewer, (void*)(uintptr_t)0x7fffff0, width, height) !=
+        GV_ERROR_NO_RENDERER) {
         return fail("a bogus window was accepted");
     }
     if (gv_attach_native_window(viewer, NULL, width, height) != GV_ERROR_INVALID_ARGUMENT) {
@@ -80,15 +83,18 @@ int main(int argc, char** argv) {
     double sky[3], ground[3];
     band(display, window, width, 2, 20, sky);
     band(display, window, width, height - 60, height - 10, ground);
-    printf("sky %.0f %.0f %.0f, ground %.0f %.0f %.0f\n", sky[0], sky[1], sky[2], ground[0], ground[1], ground[2]);
+    printf("sky %.0f %.0f %.0f, ground %.0f %.0f %.0f\n", sky[0], sky[1], sky[2], ground[0],
+           ground[1], ground[2]);
     if (!(sky[2] > sky[0] + 40 && sky[2] > 120)) return fail("no sky at the top of the window");
-    if (!(ground[1] > ground[0] && ground[1] > ground[2])) return fail("no ground at the bottom of the window");
+    if (!(ground[1] > ground[0] && ground[1] > ground[2]))
+        return fail("no ground at the bottom of the window");
 
     /* Resized by the host: the view follows at the new size. */
     XResizeWindow(display, window, 480, 270);
     XSync(display, False);
     if (gv_resize(viewer, 480, 270) != GV_OK) return fail("gv_resize");
-    if (gv_resize(viewer, 0, 270) != GV_ERROR_INVALID_ARGUMENT) return fail("a zero width was accepted");
+    if (gv_resize(viewer, 0, 270) != GV_ERROR_INVALID_ARGUMENT)
+        return fail("a zero width was accepted");
     for (int i = 0; i < 3; ++i) gv_tick(viewer, 1.0 / 60.0);
     XSync(display, False);
     band(display, window, 480, 2, 20, sky);

@@ -62,10 +62,11 @@ TEST_F(EngineTest, RoutineWaitsResumeInFrameOrder) {
     // Frame step order: Update, routines, LateUpdate, end of frame. The start runs at once
     // (frame 0, between frames); 0.05 s after frame 2's 0.04 s is first reached at frame 5.
     const std::vector<std::string> expected = {
-        "0:start",  "1:update", "1:next-frame", "1:late", "1:end-of-frame",
-        "2:update", "2:late",   "2:end-of-frame-again",   "3:update",
-        "3:late",   "4:update", "4:late",       "5:update", "5:seconds",
-        "5:late",   "6:update", "6:late"};
+        "0:start",        "1:update",  "1:next-frame", "1:late",
+        "1:end-of-frame", "2:update",  "2:late",       "2:end-of-frame-again",
+        "3:update",       "3:late",    "4:update",     "4:late",
+        "5:update",       "5:seconds", "5:late",       "6:update",
+        "6:late"};
     EXPECT_EQ(trace, expected);
 }
 

@@ -89,7 +89,8 @@ TEST(LayerNamesTest, MasksFromNames) {
     engine.SetLayerName(12, "CourseTerrain");
     EXPECT_EQ(engine.LayerFromName("HoleTerrain"), 11);
     EXPECT_EQ(engine.LayerFromName("Nothing"), -1);
-    EXPECT_EQ(engine.LayerMask({"HoleTerrain", "CourseTerrain", "Nothing"}), (1u << 11) | (1u << 12));
+    EXPECT_EQ(engine.LayerMask({"HoleTerrain", "CourseTerrain", "Nothing"}),
+              (1u << 11) | (1u << 12));
 }
 
 }  // namespace

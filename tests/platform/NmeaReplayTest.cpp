@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace golfview::platform {
 namespace {
@@ -19,16 +19,21 @@ struct SentenceCase {
 // 11°31.000' E.
 TEST(NmeaTest, PositionSentences) {
     const SentenceCase cases[] = {
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true, 48.1173, 11.516667, 45319},
-        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", true, 48.1173, 11.516667, 45319},
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false, 0, 0, 0},  // checksum
-        {"$GPGGA,123519,4807.038,N,01131.000,E,0,00,,,M,,M,,", false, 0, 0, 0},               // no fix
-        {"$GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,", false, 0, 0, 0},                 // void
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true, 48.1173,
+         11.516667, 45319},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", true, 48.1173,
+         11.516667, 45319},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false, 0, 0,
+         0},                                                                     // checksum
+        {"$GPGGA,123519,4807.038,N,01131.000,E,0,00,,,M,,M,,", false, 0, 0, 0},  // no fix
+        {"$GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,", false, 0, 0, 0},   // void
         {"$GNRMC,000001.5,A,3351.600,S,15112.300,W,0.0,0.0,010127,,", true, -33.86, -151.205, 1.5},
         {"$GLGGA,235959,0000.000,N,00000.000,E,2,05,1.0,0,M,0,M,,", true, 0.0, 0.0, 86399},
         {"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74", false, 0, 0, 0},
-        {"$GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, 0, 0, 0},  // hemisphere
-        {"$GPGGA,123519,4867.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, 0, 0, 0},  // 67 minutes
+        {"$GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, 0, 0,
+         0},  // hemisphere
+        {"$GPGGA,123519,4867.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, 0, 0,
+         0},  // 67 minutes
         {"$GPGGA,abc", false, 0, 0, 0},
         {"GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, 0, 0, 0},
     };
@@ -54,15 +59,17 @@ protected:
                            .string();
     double now = 10.0;
     std::vector<std::string> logged;
-    NmeaReplay replay{path, [this] { return now; }, [this](const std::string& l) { logged.push_back(l); }};
+    NmeaReplay replay{path, [this] { return now; },
+                      [this](const std::string& l) { logged.push_back(l); }};
 };
 
 TEST_F(NmeaReplayTest, FixesFollowTheirRecordedPaceFromTheStart) {
-    Write("$GPGSV,3,1,11*00\n"
-          "$GPGGA,235958,4718.0000,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n"
-          "$GPRMC,235958,A,4718.0000,N,00830.0000,E,0,0,231226,,\n"  // the same moment
-          "$GPGGA,000000,4718.0600,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n"  // past midnight
-          "$GPGGA,000004,4718.1200,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n");
+    Write(
+        "$GPGSV,3,1,11*00\n"
+        "$GPGGA,235958,4718.0000,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n"
+        "$GPRMC,235958,A,4718.0000,N,00830.0000,E,0,0,231226,,\n"        // the same moment
+        "$GPGGA,000000,4718.0600,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n"  // past midnight
+        "$GPGGA,000004,4718.1200,N,00830.0000,E,1,08,0.9,45,M,47,M,,\n");
     EXPECT_EQ(replay.Status(), LocationStatus::Stopped);
     replay.Start(0.2f, 0.2f);
     ASSERT_EQ(replay.Status(), LocationStatus::Running);
@@ -70,7 +77,8 @@ TEST_F(NmeaReplayTest, FixesFollowTheirRecordedPaceFromTheStart) {
     struct Step {
         double at;
         float latitude;
-    } steps[] = {{10.0, 47.3f}, {11.9, 47.3f}, {12.0, 47.301f}, {15.9, 47.301f}, {16.0, 47.302f}, {99.0, 47.302f}};
+    } steps[] = {{10.0, 47.3f},   {11.9, 47.3f},   {12.0, 47.301f},
+                 {15.9, 47.301f}, {16.0, 47.302f}, {99.0, 47.302f}};
     for (const Step& step : steps) {
         now = step.at;
         const auto fix = replay.LastFix();

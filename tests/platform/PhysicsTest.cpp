@@ -1,6 +1,6 @@
 #include "platform/engine/Engine.h"
-#include "platform/physics/Physics.h"
 #include "platform/engine/Terrain.h"
+#include "platform/physics/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ protected:
         terrain.Data->Size = {100.0f, std::max(1.0f, 100.0f * slope), 100.0f};
         std::vector<float> heights(33 * 33);
         for (int row = 0; row < 33; ++row) {
-            for (int col = 0; col < 33; ++col) heights[static_cast<std::size_t>(row * 33 + col)] = slope > 0 ? col / 32.0f : 0.0f;
+            for (int col = 0; col < 33; ++col)
+                heights[static_cast<std::size_t>(row * 33 + col)] = slope > 0 ? col / 32.0f : 0.0f;
         }
         terrain.Data->SetHeights(heights);
         object.GetTransform().SetPosition({0.0f, base, 0.0f});

@@ -12,19 +12,22 @@ namespace {
 double RingArea(const std::vector<Vector2>& ring) {
     double twice = 0.0;
     for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        twice += static_cast<double>(ring[j].x) * ring[i].y - static_cast<double>(ring[i].x) * ring[j].y;
+        twice +=
+            static_cast<double>(ring[j].x) * ring[i].y - static_cast<double>(ring[i].x) * ring[j].y;
     }
     return std::abs(twice) / 2.0;
 }
 
 // Sum of the triangles' areas; every triangle must be clockwise (y up) or degenerate.
-double TrianglesArea(const std::vector<Vector2>& ring, const std::vector<std::uint32_t>& triangles) {
+double TrianglesArea(const std::vector<Vector2>& ring,
+                     const std::vector<std::uint32_t>& triangles) {
     double sum = 0.0;
     for (std::size_t t = 0; t < triangles.size(); t += 3) {
         const Vector2& a = ring.at(triangles[t]);
         const Vector2& b = ring.at(triangles[t + 1]);
         const Vector2& c = ring.at(triangles[t + 2]);
-        const double cross = (static_cast<double>(b.x) - a.x) * (c.y - a.y) - (static_cast<double>(b.y) - a.y) * (c.x - a.x);
+        const double cross = (static_cast<double>(b.x) - a.x) * (c.y - a.y) -
+                             (static_cast<double>(b.y) - a.y) * (c.x - a.x);
         EXPECT_LE(cross, 0.0) << "triangle " << t / 3 << " is not clockwise";
         sum += -cross / 2.0;
     }
@@ -52,7 +55,19 @@ TEST(TriangulatorTest, TrianglesCoverTheRing) {
         {"square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
         {"counter-clockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
         {"concave L", {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {3, 1}, {3, 0}}},
-        {"comb", {{0, 0}, {0, 4}, {1, 4}, {1, 1}, {2, 1}, {2, 4}, {3, 4}, {3, 1}, {4, 1}, {4, 4}, {5, 4}, {5, 0}}},
+        {"comb",
+         {{0, 0},
+          {0, 4},
+          {1, 4},
+          {1, 1},
+          {2, 1},
+          {2, 4},
+          {3, 4},
+          {3, 1},
+          {4, 1},
+          {4, 4},
+          {5, 4},
+          {5, 0}}},
         {"collinear points", {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}}},
         {"duplicate points", {{0, 0}, {0, 0}, {0, 2}, {2, 2}, {2, 2}, {2, 0}}},
         {"closed ring", {{0, 0}, {0, 2}, {3, 2}, {3, 0}, {0, 0}}},
@@ -62,7 +77,9 @@ TEST(TriangulatorTest, TrianglesCoverTheRing) {
     for (const Case& c : cases) {
         const auto triangles = Triangulate(c.ring);
         ASSERT_EQ(triangles.size() % 3, 0u) << c.name;
-        EXPECT_NEAR(TrianglesArea(c.ring, triangles), RingArea(c.ring), 1e-6 * RingArea(c.ring) + 1e-9) << c.name;
+        EXPECT_NEAR(TrianglesArea(c.ring, triangles), RingArea(c.ring),
+                    1e-6 * RingArea(c.ring) + 1e-9)
+            << c.name;
     }
 }
 

@@ -1,6 +1,6 @@
 // The desktop window: run under a virtual X server (xvfb-run) by CTest.
-#include "platform/engine/Engine.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/GlRenderer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ TEST(WindowTest, ShowsTheMainViewInAWindow) {
     ASSERT_TRUE(gl) << error;
     Engine engine;
     Engine::Scope scope(engine);
-    engine.RegisterScene(0, "Window", [](Scene& scene) { scene.CreateRoot("Camera").AddComponent<Camera>(); });
+    engine.RegisterScene(0, "Window",
+                         [](Scene& scene) { scene.CreateRoot("Camera").AddComponent<Camera>(); });
     engine.LoadEntryScene(0);
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     for (int i = 0; i < 3; ++i) {

@@ -10,10 +10,10 @@ namespace golfview {
 namespace {
 
 using platform::Vector3;
+using ::testing::ElementsAre;
 using testing::MetrePoints;
 using testing::MetreRecord;
 using testing::Rect;
-using ::testing::ElementsAre;
 
 class AssemblyTest : public ::testing::Test {
 protected:
@@ -71,8 +71,9 @@ TEST_F(AssemblyTest, ParentsAndWhatGoesUnderThem) {
 
 TEST_F(AssemblyTest, TheBackTeeIsTheOneFarthestFromTheGreen) {
     Hole(1).GreenShapeRecords = RecordList{MetreRecord({Rect(0, 300, 20, 320)})};
-    Hole(1).TeeboxShapeRecords = RecordList{MetreRecord({Rect(0, 50, 10, 60)}), MetreRecord({Rect(0, 0, 10, 10)}),
-                                            MetreRecord({Rect(0, 20, 10, 30)})};
+    Hole(1).TeeboxShapeRecords =
+        RecordList{MetreRecord({Rect(0, 50, 10, 60)}), MetreRecord({Rect(0, 0, 10, 10)}),
+                   MetreRecord({Rect(0, 20, 10, 30)})};
     Hole(2).GreenShapeRecords = RecordList{MetreRecord({Rect(0, 300, 20, 320)}, 2)};
     Hole(2).TeeboxShapeRecords =  // two tees equally far from the green: the first
         RecordList{MetreRecord({Rect(-10, 0, 0, 10)}, 2), MetreRecord({Rect(20, 0, 30, 10)}, 2)};
@@ -84,12 +85,13 @@ TEST_F(AssemblyTest, TheBackTeeIsTheOneFarthestFromTheGreen) {
 
 TEST_F(AssemblyTest, GreenCentreRules) {
     // Two green parts and one green-centre point: the point, then the second box's centre.
-    Hole(1).GreenShapeRecords = RecordList{MetreRecord({Rect(0, 100, 20, 120), Rect(40, 100, 60, 120)})};
+    Hole(1).GreenShapeRecords =
+        RecordList{MetreRecord({Rect(0, 100, 20, 120), Rect(40, 100, 60, 120)})};
     Hole(1).GreenCenterShapeRecords = RecordList{MetrePoints({{12, 111}})};
     // One green and three centres across two records (one without points): the three points.
     Hole(2).GreenShapeRecords = RecordList{MetreRecord({Rect(0, 100, 20, 120)}, 2)};
-    Hole(2).GreenCenterShapeRecords =
-        RecordList{MetrePoints({{1, 101}, {2, 102}}, 2), MetreRecord({}, 2), MetrePoints({{3, 103}}, 2)};
+    Hole(2).GreenCenterShapeRecords = RecordList{MetrePoints({{1, 101}, {2, 102}}, 2),
+                                                 MetreRecord({}, 2), MetrePoints({{3, 103}}, 2)};
     // Centres without greens: no boxes, the points only.
     Hole(3).GreenCenterShapeRecords = RecordList{MetrePoints({{7, 107}}, 3)};
     const auto scene = loader->LoadCourseSceneData(course);
@@ -110,7 +112,8 @@ TEST_F(AssemblyTest, FairwayListsAndTrees) {
     Hole(1).FairwayShapeRecords = RecordList{};  // exists but empty
     Hole(2).FairwayShapeRecords = RecordList{MetreRecord({Rect(0, 0, 20, 200)}, 2)};
     Hole(2).GreenShapeRecords = RecordList{MetreRecord({Rect(0, 180, 20, 200)}, 2)};
-    Hole(2).TreePointShapeRecords = RecordList{MetrePoints({{-5, 10}, {-5, 40}}, 2), MetrePoints({{25, 10}}, 2)};
+    Hole(2).TreePointShapeRecords =
+        RecordList{MetrePoints({{-5, 10}, {-5, 40}}, 2), MetrePoints({{25, 10}}, 2)};
     const auto scene = loader->LoadCourseSceneData(course);
     const HoleSceneInfo& empty = scene->HoleItems.at(1);
     ASSERT_TRUE(empty.FairWayBounds && empty.FairwayPathPoints);

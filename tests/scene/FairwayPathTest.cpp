@@ -111,8 +111,8 @@ TEST(FairwayPathTest, CloseAndSharplyTurningCandidatesAreSkipped) {
     // A point 3 m after the first is too close; a sideways jump is a turn more than twice the
     // turn towards the following point.
     const std::vector<PointDistance> sorted = {
-        {{0, 0, 0}, 0}, {{0, 0, 3}, 3}, {{0, 0, 10}, 10}, {{0, 0, 20}, 20}, {{15, 0, 25}, 29}, {{0, 0, 30}, 30},
-        {{0, 0, 40}, 40}, {{0, 0, 50}, 50}};
+        {{0, 0, 0}, 0},    {{0, 0, 3}, 3},   {{0, 0, 10}, 10}, {{0, 0, 20}, 20},
+        {{15, 0, 25}, 29}, {{0, 0, 30}, 30}, {{0, 0, 40}, 40}, {{0, 0, 50}, 50}};
     const PointList path = fairwaypath::ChoosePathPoints(sorted, std::nullopt);
     std::vector<float> zs;
     for (const Vector3& p : path) zs.push_back(p.z);
@@ -124,27 +124,34 @@ TEST(FairwayPathTest, ResamplingSteps) {
     // kept, and the next step measures from the 2 m point.
     const PointList path = fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2.5f}}, 1.0f);
     EXPECT_EQ(path, (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
-    const PointList longer = fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2.5f}, {0, 0, 3.0f}}, 1.0f);
+    const PointList longer =
+        fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2.5f}, {0, 0, 3.0f}}, 1.0f);
     EXPECT_EQ(longer, (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}));
     // Exactly S apart: the point itself.
     const PointList exact = fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, 2.0f);
     EXPECT_EQ(exact, (PointList{{0, 0, 0}, {0, 0, 2}}));
     EXPECT_EQ(fairwaypath::ResamplePath({{4, 5, 6}}, 1.0f), (PointList{{4, 5, 6}}));
     // A step of zero or less would never advance: it counts as 1 m.
-    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, 0.0f), (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
-    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, -3.0f), (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
+    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, 0.0f),
+              (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
+    EXPECT_EQ(fairwaypath::ResamplePath({{0, 0, 0}, {0, 0, 2}}, -3.0f),
+              (PointList{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
 }
 
 TEST(FairwayPathTest, WholePathFromTeeTowardsGreen) {
     CourseSceneDataLoader loader;
-    const PointList path = loader.GetFairwayPathPoints(kTee, {Piece(0, 200)}, kBase, std::nullopt, BoxesOf({Piece(0, 200)}));
+    const PointList path = loader.GetFairwayPathPoints(kTee, {Piece(0, 200)}, kBase, std::nullopt,
+                                                       BoxesOf({Piece(0, 200)}));
     ASSERT_GT(path.size(), 50u);
     EXPECT_LT(path.front().z, path.back().z);
     for (std::size_t i = 1; i < path.size(); ++i) {
         EXPECT_NEAR(scenemath::Distance(path[i], path[i - 1]), 1.0f, 1e-3f);
     }
     // No pair at all: an empty path.
-    EXPECT_TRUE(loader.GetFairwayPathPoints(kTee, {MetreRecord({{{0, 0}, {0, 100}}})}, kBase, std::nullopt, {}).empty());
+    EXPECT_TRUE(loader
+                    .GetFairwayPathPoints(kTee, {MetreRecord({{{0, 0}, {0, 100}}})}, kBase,
+                                          std::nullopt, {})
+                    .empty());
 }
 
 }  // namespace

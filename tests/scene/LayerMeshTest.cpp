@@ -9,15 +9,16 @@
 namespace golfview {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::MetreRecord;
 using testing::Rect;
-using ::testing::ElementsAre;
 
 class LayerMeshTest : public ::testing::Test {
 protected:
     LayerMeshTest() : scope(engine) {
         engine.RegisterScene(0, "Test", [](platform::Scene& scene) {
-            auto& loader = scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
+            auto& loader =
+                scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
             auto named = [](const char* name) {
                 auto material = std::make_shared<platform::Material>();
                 material->Name = name;
@@ -56,15 +57,16 @@ TEST_F(LayerMeshTest, LayerTableMatchesNamesExactly) {
         float offset;
         const char* material;
     };
-    const Row rows[] = {{"green", 5, "green"}, {"sand", 3, "sand"}, {"Green", 0, "rough"}, {"GREEN", 0, "rough"},
-                        {"rough", 0, "rough"}, {"", 0, "rough"}};
+    const Row rows[] = {{"green", 5, "green"}, {"sand", 3, "sand"},   {"Green", 0, "rough"},
+                        {"GREEN", 0, "rough"}, {"rough", 0, "rough"}, {"", 0, "rough"}};
     for (const Row& row : rows) {
         EXPECT_EQ(CourseSceneDataLoader::GetHeightOffsetForLayer(row.name), row.offset) << row.name;
         EXPECT_EQ(loader->GetMaterialForLayer(row.name)->Name, row.material) << row.name;
     }
     const std::pair<const char*, float> offsets[] = {{"water", 6},  {"path", 5},    {"bunker", 6},
                                                      {"teebox", 5}, {"fairway", 4}, {"bridge", 7}};
-    for (const auto& [name, offset] : offsets) EXPECT_EQ(CourseSceneDataLoader::GetHeightOffsetForLayer(name), offset);
+    for (const auto& [name, offset] : offsets)
+        EXPECT_EQ(CourseSceneDataLoader::GetHeightOffsetForLayer(name), offset);
 }
 
 TEST_F(LayerMeshTest, AGreenTriangleMakesOnePartObjectAtItsLayerHeight) {
@@ -74,7 +76,8 @@ TEST_F(LayerMeshTest, AGreenTriangleMakesOnePartObjectAtItsLayerHeight) {
     platform::SceneObject* layer = parent->FindChild("green");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->Layer(), 9);
-    EXPECT_NEAR(layer->GetTransform().LocalPosition().x, 100.0f, 1e-3f);  // the records' south-west corner
+    EXPECT_NEAR(layer->GetTransform().LocalPosition().x, 100.0f,
+                1e-3f);  // the records' south-west corner
     EXPECT_NEAR(layer->GetTransform().LocalPosition().z, 200.0f, 1e-3f);
     EXPECT_THAT(ChildNames(*layer), ElementsAre("Record_1_Part1"));
     platform::SceneObject* mesh = layer->FindChild("Record_1_Part1/green");
@@ -99,12 +102,17 @@ TEST_F(LayerMeshTest, AGreenTriangleMakesOnePartObjectAtItsLayerHeight) {
 
 TEST_F(LayerMeshTest, SandSkipsTheCoursesFirstPolygon) {
     std::vector<testing::Metre> forty, five, twelve;
-    for (int i = 0; i < 40; ++i) forty.push_back({std::cos(i * 0.157) * 20, std::sin(i * 0.157) * 20});
-    for (int i = 0; i < 5; ++i) five.push_back({50 + std::cos(i * 1.25) * 5, std::sin(-i * 1.25) * 5});
-    for (int i = 0; i < 12; ++i) twelve.push_back({90 + std::cos(-i * 0.52) * 8, std::sin(-i * 0.52) * 8});
-    const BoxList boxes = loader->CreateMeshForParts(RecordList{MetreRecord({forty, five, twelve})}, "sand", base, 9, *parent);
+    for (int i = 0; i < 40; ++i)
+        forty.push_back({std::cos(i * 0.157) * 20, std::sin(i * 0.157) * 20});
+    for (int i = 0; i < 5; ++i)
+        five.push_back({50 + std::cos(i * 1.25) * 5, std::sin(-i * 1.25) * 5});
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back({90 + std::cos(-i * 0.52) * 8, std::sin(-i * 0.52) * 8});
+    const BoxList boxes = loader->CreateMeshForParts(RecordList{MetreRecord({forty, five, twelve})},
+                                                     "sand", base, 9, *parent);
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_THAT(ChildNames(*parent->FindChild("sand")), ElementsAre("Record_1_Part2", "Record_1_Part3"));
+    EXPECT_THAT(ChildNames(*parent->FindChild("sand")),
+                ElementsAre("Record_1_Part2", "Record_1_Part3"));
 
     // When the first part is too small it is skipped for that, and the second is meshed.
     platform::SceneObject& other = loader->Owner().CreateChild("other");
@@ -115,13 +123,17 @@ TEST_F(LayerMeshTest, SandSkipsTheCoursesFirstPolygon) {
 }
 
 TEST_F(LayerMeshTest, NumberingKeepsItsGapsAndMeshesAreFlat) {
-    const RecordList records = {MetreRecord({Rect(0, 0, 10, 10)}), MetreRecord({{{20, 0}, {25, 5}}}),
-                                MetreRecord({{{40, 0, 3.0}, {40, 10, 7.0}, {50, 10, 1.0}, {50, 0, 9.0}}})};
+    const RecordList records = {
+        MetreRecord({Rect(0, 0, 10, 10)}), MetreRecord({{{20, 0}, {25, 5}}}),
+        MetreRecord({{{40, 0, 3.0}, {40, 10, 7.0}, {50, 10, 1.0}, {50, 0, 9.0}}})};
     const BoxList boxes = loader->CreateMeshForParts(records, "fairway", base, 9, *parent);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_THAT(ChildNames(*parent->FindChild("fairway")), ElementsAre("Record_1_Part1", "Record_3_Part1"));
+    EXPECT_THAT(ChildNames(*parent->FindChild("fairway")),
+                ElementsAre("Record_1_Part1", "Record_3_Part1"));
     // Every vertex takes the first point's height: 4 + (3 - 0) above the part object at 4.
-    const auto* mesh = parent->FindChild("fairway/Record_3_Part1/fairway")->GetComponent<platform::Renderer>()->SharedMesh.get();
+    const auto* mesh = parent->FindChild("fairway/Record_3_Part1/fairway")
+                           ->GetComponent<platform::Renderer>()
+                           ->SharedMesh.get();
     for (const auto& p : mesh->Positions) EXPECT_EQ(p.y, 7.0f);
     EXPECT_NEAR(boxes[1].Center.y, 11.0f, 1e-6f);
     // Texture coordinates run 0..1 across the part.

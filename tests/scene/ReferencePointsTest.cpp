@@ -49,22 +49,30 @@ TEST(GreenFrontBackTest, TwelvePointCircle) {
 TEST(GreenFrontBackTest, AbsentCases) {
     const auto green = TwelvePointGreen();
     // From the green centre itself every point is a back candidate.
-    const auto atCentre = CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(), {0, 0, 100}, kBase);
+    const auto atCentre = CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(),
+                                                                         {0, 0, 100}, kBase);
     EXPECT_FALSE(atCentre.first);
     EXPECT_FALSE(atCentre.second);
-    EXPECT_FALSE(CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, nullptr, {0, 0, 0}, kBase).first);
+    EXPECT_FALSE(
+        CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, nullptr, {0, 0, 0}, kBase)
+            .first);
     ShapeFileRecord empty;
-    EXPECT_FALSE(CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, &empty, {0, 0, 0}, kBase).first);
+    EXPECT_FALSE(
+        CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, &empty, {0, 0, 0}, kBase)
+            .first);
     // An outline entirely on the far side of the centre.
     const auto far = MetreRecord({{{-5, 120}, {0, 130}, {5, 120}}});
-    EXPECT_FALSE(CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, far.get(), {0, 0, 0}, kBase).first);
+    EXPECT_FALSE(
+        CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, far.get(), {0, 0, 0}, kBase)
+            .first);
 }
 
 TEST(GreenFrontBackTest, CrossLinePointsAreBackAndOnlyTheFirstPartCounts) {
     // Two points on the cross line through the centre (s = 0) and one in front: the back point
     // must come from the cross line; a second part nearer the reference is ignored.
     const auto green = MetreRecord({{{-10, 100}, {0, 90}, {10, 100}}, {{0, 50}, {1, 50}, {0, 51}}});
-    const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(), {0, 0, 0}, kBase);
+    const auto [front, back] =
+        CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(), {0, 0, 0}, kBase);
     ASSERT_TRUE(front && back);
     ExpectNear(*front, {0, 0, 90});
     EXPECT_NEAR(back->z, 100.0f, 1e-3f);
@@ -73,9 +81,11 @@ TEST(GreenFrontBackTest, CrossLinePointsAreBackAndOnlyTheFirstPartCounts) {
 
 TEST(BunkerFrontTest, NearestOutlinePointPerRing) {
     // The nearer point wins over the one straight north; an island ring gives its own point.
-    const auto bunker = MetreRecord({{{5, 40}, {0, 60}, {20, 70}, {30, 45}}, {{10, 50}, {12, 52}, {11, 55}}});
+    const auto bunker =
+        MetreRecord({{{5, 40}, {0, 60}, {20, 70}, {30, 45}}, {{10, 50}, {12, 52}, {11, 55}}});
     const auto tie = MetreRecord({{{30, 40}, {-30, 40}, {0, 90}}});
-    const PointList points = CourseSceneDataLoader::GetBunkerFrontPoints({0, 17, 0}, RecordList{bunker, tie}, kBase);
+    const PointList points =
+        CourseSceneDataLoader::GetBunkerFrontPoints({0, 17, 0}, RecordList{bunker, tie}, kBase);
     ASSERT_EQ(points.size(), 3u);
     ExpectNear(points[0], {5, 0, 40});
     ExpectNear(points[1], {10, 0, 50});

@@ -6,8 +6,8 @@
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/io/FileSystem.h"
 #include "platform/engine/HostBridge.h"
+#include "platform/io/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

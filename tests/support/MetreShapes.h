@@ -43,7 +43,8 @@ inline RecordPtr MetrePoints(const std::vector<Metre>& points, int hole = 1) {
     auto record = std::make_shared<ShapeFileRecord>();
     record->ShapeType = 1;
     record->HoleNumber = hole;
-    for (const Metre& m : points) record->Points.push_back({m.east / kMetresPerDegree, m.north / kMetresPerDegree, m.z});
+    for (const Metre& m : points)
+        record->Points.push_back({m.east / kMetresPerDegree, m.north / kMetresPerDegree, m.z});
     return record;
 }
 

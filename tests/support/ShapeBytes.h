@@ -47,7 +47,8 @@ public:
     // A polygon record with the given part starts and points; `extraWords` of padding follow.
     ShapeBytes& Polygon(std::int32_t number, const std::vector<std::int32_t>& starts,
                         const std::vector<std::pair<double, double>>& points, int extraWords = 0) {
-        const auto words = static_cast<std::int32_t>(22 + 2 * starts.size() + 8 * points.size()) + extraWords;
+        const auto words =
+            static_cast<std::int32_t>(22 + 2 * starts.size() + 8 * points.size()) + extraWords;
         RecordHeader(number, words).Int(5);
         Double(0).Double(0).Double(1).Double(1);
         Int(static_cast<std::int32_t>(starts.size())).Int(static_cast<std::int32_t>(points.size()));
@@ -66,7 +67,8 @@ public:
 
 // A dBase III table with one numeric column HOLENO (width 10, no decimals) and these values
 // (written right-aligned; an empty text gives blanks).
-inline MemoryStream HoleTable(const std::vector<std::string>& values, const char* column = "HOLENO") {
+inline MemoryStream HoleTable(const std::vector<std::string>& values,
+                              const char* column = "HOLENO") {
     std::vector<std::uint8_t> b(32, 0);
     b[0] = 0x03;
     const auto count = static_cast<std::uint32_t>(values.size());

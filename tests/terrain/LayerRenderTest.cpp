@@ -4,8 +4,8 @@
 #include "demo/CourseGenerator.h"
 #include "holeview/SceneAssets.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/engine/Light.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/SdfFont.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
@@ -35,9 +35,10 @@ protected:
         ASSERT_TRUE(gl) << "OpenGL ES: " << error;
         // Tests run in parallel: each its own course folder.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = (std::filesystem::path(::testing::TempDir()) /
-                  ("golfview-render-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
-                     .string();
+        folder =
+            (std::filesystem::path(::testing::TempDir()) /
+             ("golfview-render-" + std::string(test->name()) + "-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(folder);
         demo::CourseOptions options;
         options.Holes = 2;
@@ -47,7 +48,8 @@ protected:
 
         engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
             scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
-            assets::ConfigureSceneLoader(scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::ConfigureSceneLoader(
+                scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
             assets::CreateTerrain(scene, "HoleTerrain", 11, 129, 256);
             assets::CreateLayerCamera(scene, 512);
         });
@@ -63,15 +65,17 @@ protected:
         const auto& data = *terrain->Data;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         const int a = data.AlphamapResolution();
-        const int u = std::clamp(static_cast<int>((world.x - corner.x) / data.Size.x * a), 0, a - 1);
-        const int v = std::clamp(static_cast<int>((world.z - corner.z) / data.Size.z * a), 0, a - 1);
+        const int u =
+            std::clamp(static_cast<int>((world.x - corner.x) / data.Size.x * a), 0, a - 1);
+        const int v =
+            std::clamp(static_cast<int>((world.z - corner.z) / data.Size.z * a), 0, a - 1);
         return data.Alpha(v, u, layer);
     }
 
     void PaintHole(int number) {
         terrain = engine.Find("HoleTerrain")->GetComponent<platform::Terrain>();
-        UpdateTerrain(*course->HoleItems.at(number).HeightPoints, course->BasePoint, terrain->Owner(), *terrain->Data,
-                      0.0f);
+        UpdateTerrain(*course->HoleItems.at(number).HeightPoints, course->BasePoint,
+                      terrain->Owner(), *terrain->Data, 0.0f);
         ApplyTerrainBaseTexture(*terrain->Data, false);
         const HoleSceneInfo& hole = scene->HoleItems.at(number);
         hole.ShapesParent.Get()->SetActive(true);
@@ -106,12 +110,14 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     // The layer camera's own picture, as a PNG to look at.
     std::string error;
     const auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
-    EXPECT_TRUE(platform::GlRenderer::WritePng(*info->RenderTexture,
-                                               (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(),
-                                               error))
+    EXPECT_TRUE(platform::GlRenderer::WritePng(
+        *info->RenderTexture,
+        (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(), error))
         << error;
     // The south-west corner of the hole's box lies outside every layer.
-    EXPECT_EQ(Weight(terrain->Owner().GetTransform().Position() + Vector3(1, 0, 1), SplatMapIndexRough), 1.0f);
+    EXPECT_EQ(
+        Weight(terrain->Owner().GetTransform().Position() + Vector3(1, 0, 1), SplatMapIndexRough),
+        1.0f);
 }
 
 TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
@@ -124,7 +130,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     int variant = 0;
     for (const Vector3& p : *hole.TreePoints) {
         platform::SceneObject* tree = platform::Instantiate(assets::TreeTemplate(variant++), props);
-        tree->GetTransform().SetPosition({p.x, GetTerrainHeight(p, corner, *terrain->Data) - 0.5f, p.z});
+        tree->GetTransform().SetPosition(
+            {p.x, GetTerrainHeight(p, corner, *terrain->Data) - 0.5f, p.z});
         tree->GetTransform().SetLocalEulerAngles({0.0f, 37.0f * static_cast<float>(variant), 0.0f});
     }
     const Vector3 pin = hole.GreenCenterPoints.front();
@@ -137,23 +144,32 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     ASSERT_TRUE(font) << fontError;
     std::vector<SceneLabel*> labels;
     const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
-        pin, course->HoleItems.at(1).GreenShapeRecords->front().get(), hole.TeeCenterPoint, course->BasePoint);
+        pin, course->HoleItems.at(1).GreenShapeRecords->front().get(), hole.TeeCenterPoint,
+        course->BasePoint);
     ASSERT_TRUE(front && back);
     std::vector<Vector3> spots = {*front, *back};
     for (const Vector3& p : *hole.BunkerFrontPoints) spots.push_back(p);
     for (const Vector3& p : spots) {
-        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)->GetComponent<SceneLabel>();
-        label->Owner().GetTransform().SetPosition({p.x, GetTerrainHeight(p, corner, *terrain->Data), p.z});
-        label->SetText(std::to_string(static_cast<int>(glm::distance(p, hole.TeeCenterPoint) * 1.09361f)) + "y");
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)
+                          ->GetComponent<SceneLabel>();
+        label->Owner().GetTransform().SetPosition(
+            {p.x, GetTerrainHeight(p, corner, *terrain->Data), p.z});
+        label->SetText(
+            std::to_string(static_cast<int>(glm::distance(p, hole.TeeCenterPoint) * 1.09361f)) +
+            "y");
         labels.push_back(label);
     }
     // Outlines of the hole's fairway, green and teebox, and the course's cart paths.
     const TerrainRef holeGround{terrain->Data.get(), corner};
     const HoleShapeInfo& shapes = course->HoleItems.at(1);
-    CreateLineShape(*shapes.FairwayShapeRecords, course->BasePoint, 0.6f, assets::BorderTemplate(), true, 0.2f, holeGround, props);
-    CreateLineShape(*shapes.GreenShapeRecords, course->BasePoint, 0.3f, assets::BorderTemplate(), true, 0.1f, holeGround, props);
-    CreateLineShape(*shapes.TeeboxShapeRecords, course->BasePoint, 0.5f, assets::BorderTemplate(), true, 0.1f, holeGround, props);
-    CreateLineShape(*course->PathShapeRecords, course->BasePoint, 0.6f, assets::PathTemplate(), false, 0.2f, holeGround, props);
+    CreateLineShape(*shapes.FairwayShapeRecords, course->BasePoint, 0.6f, assets::BorderTemplate(),
+                    true, 0.2f, holeGround, props);
+    CreateLineShape(*shapes.GreenShapeRecords, course->BasePoint, 0.3f, assets::BorderTemplate(),
+                    true, 0.1f, holeGround, props);
+    CreateLineShape(*shapes.TeeboxShapeRecords, course->BasePoint, 0.5f, assets::BorderTemplate(),
+                    true, 0.1f, holeGround, props);
+    CreateLineShape(*course->PathShapeRecords, course->BasePoint, 0.6f, assets::PathTemplate(),
+                    false, 0.2f, holeGround, props);
     platform::SceneObject& sun = engine.GetScene(0)->CreateRoot("Sun");
     sun.AddComponent<platform::DirectionalLight>();
     sun.GetTransform().SetEulerAngles({40.0f, 120.0f, 0.0f});
@@ -164,11 +180,13 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     const Vector3 tee = hole.TeeCenterPoint;
     const Vector3 green = hole.GreenCenterPoints.front();
     const Vector3 towards = glm::normalize(Vector3(green.x - tee.x, 0, green.z - tee.z));
-    const float ground = GetTerrainHeight(tee, terrain->Owner().GetTransform().Position(), *terrain->Data);
+    const float ground =
+        GetTerrainHeight(tee, terrain->Owner().GetTransform().Position(), *terrain->Data);
     eye.GetTransform().SetPosition(Vector3(tee.x, ground + 30.0f, tee.z) - towards * 45.0f);
     const float yaw = glm::degrees(std::atan2(towards.x, towards.z));
     eye.GetTransform().SetEulerAngles({14.0f, yaw, 0.0f});
-    for (SceneLabel* label : labels) label->CameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+    for (SceneLabel* label : labels)
+        label->CameraFacingTransform.Get()->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
     // The on-screen parts: the hole number and the distance to the green centre.
     platform::SceneObject& ui = engine.GetScene(0)->CreateRoot("Ui");
     auto& holeNumber = ui.CreateChild("HoleNoLabel").AddComponent<platform::UiText>();
@@ -181,10 +199,13 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     gl->RenderCamera(engine, camera);
     gl->DrawUi(engine);
     const auto pixels = gl->ReadMainView();
-    const std::string png = (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
+    const std::string png =
+        (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
     std::string error;
     EXPECT_TRUE(gl->WritePng(png, error)) << error;
-    auto at = [&](int x, int y) { return &pixels[(static_cast<std::size_t>(y) * gl->Width() + x) * 4]; };
+    auto at = [&](int x, int y) {
+        return &pixels[(static_cast<std::size_t>(y) * gl->Width() + x) * 4];
+    };
     // Sky at the top, blue above green; grass in the lower middle, green above red and blue.
     const std::uint8_t* sky = at(gl->Width() - 5, 5);
     EXPECT_GT(sky[2], sky[1]);
@@ -209,7 +230,8 @@ TEST_F(LayerRenderTest, OnScreenButtonsRunTheirActionOnRelease) {
     button.Label = "Next hole";
     button.Anchor = {0.5f, 0.9f};
     button.OnClick = [&clicks] { ++clicks; };
-    const platform::Vector2 centre{0.5f * static_cast<float>(gl->Width()), 0.9f * static_cast<float>(gl->Height())};
+    const platform::Vector2 centre{0.5f * static_cast<float>(gl->Width()),
+                                   0.9f * static_cast<float>(gl->Height())};
     gl->SetPointer(centre, false);
     gl->DrawUi(engine);  // the button appears, then takes its size
     gl->DrawUi(engine);

@@ -13,8 +13,12 @@ namespace {
 using platform::TerrainData;
 using platform::Vector2;
 
-std::vector<float> Grid(int res) { return std::vector<float>(static_cast<std::size_t>(res) * res, 0.0f); }
-float At(const std::vector<float>& grid, int res, int row, int col) { return grid[static_cast<std::size_t>(row) * res + col]; }
+std::vector<float> Grid(int res) {
+    return std::vector<float>(static_cast<std::size_t>(res) * res, 0.0f);
+}
+float At(const std::vector<float>& grid, int res, int row, int col) {
+    return grid[static_cast<std::size_t>(row) * res + col];
+}
 
 TEST(TerrainHeightMapTest, FourSamplesOnATwentyOneGrid) {
     const SampleTable table = {{0, {{0, 0.0f}, {10, 0.25f}}}, {10, {{0, 0.5f}, {10, 0.75f}}}};
@@ -25,7 +29,7 @@ TEST(TerrainHeightMapTest, FourSamplesOnATwentyOneGrid) {
     EXPECT_FLOAT_EQ(At(grid, 21, 15, 5), 0.125f);  // north margin: the row-0 profile
     EXPECT_FLOAT_EQ(At(grid, 21, 10, 10), 0.0f);   // corner value A, not the sample's 0.75
     EXPECT_FLOAT_EQ(At(grid, 21, 0, 0), 0.0f);
-    EXPECT_FLOAT_EQ(At(grid, 21, 9, 0), 0.45f);    // (1 - 0.9) * 0 + 0.9 * 0.5
+    EXPECT_FLOAT_EQ(At(grid, 21, 9, 0), 0.45f);  // (1 - 0.9) * 0 + 0.9 * 0.5
     EXPECT_FLOAT_EQ(At(grid, 21, 20, 20), 0.0f);
 }
 
@@ -34,10 +38,10 @@ TEST(TerrainHeightMapTest, MarginsCopyTheFarEdge) {
     const SampleTable table = {{4, {{4, 0.1f}, {8, 0.2f}}}, {8, {{4, 0.3f}, {8, 0.4f}}}};
     std::vector<float> grid = Grid(13);
     FillFromSampleTable(grid, table, 13, 1);
-    EXPECT_FLOAT_EQ(At(grid, 13, 0, 6), 0.35f);  // south margin: the profile of row 8
-    EXPECT_FLOAT_EQ(At(grid, 13, 0, 0), 0.4f);   // south-west corner: D
-    EXPECT_FLOAT_EQ(At(grid, 13, 6, 0), 0.3f);   // west margin: column 8's profile at ty 0.5
-    EXPECT_FLOAT_EQ(At(grid, 13, 12, 12), 0.1f); // north-east corner: A
+    EXPECT_FLOAT_EQ(At(grid, 13, 0, 6), 0.35f);   // south margin: the profile of row 8
+    EXPECT_FLOAT_EQ(At(grid, 13, 0, 0), 0.4f);    // south-west corner: D
+    EXPECT_FLOAT_EQ(At(grid, 13, 6, 0), 0.3f);    // west margin: column 8's profile at ty 0.5
+    EXPECT_FLOAT_EQ(At(grid, 13, 12, 12), 0.1f);  // north-east corner: A
 }
 
 TEST(TerrainHeightMapTest, FewerDataRowsThanTheStepGiveOnlyTheDirectCells) {
@@ -55,10 +59,11 @@ TEST(TerrainHeightMapTest, ALaterVertexInACellWinsTheGridButNotTheTable) {
     // The north-east cell holds the later 6 directly, but the interpolation used the earlier 2;
     // the north margin then writes row 10 from row 0's profile.
     TerrainData data(11, 4, 7);
-    UpdateTerrainHeightMap({{0, 0}, {100, 0}, {0, 100}, {100, 100}, {100, 100}}, {0, 0, 4, 2, 6}, data);
-    EXPECT_FLOAT_EQ(data.HeightFraction(5, 5), 0.25f);         // (0 + 0 + 4/6 + 2/6) / 4, not with 6/6
+    UpdateTerrainHeightMap({{0, 0}, {100, 0}, {0, 100}, {100, 100}, {100, 100}}, {0, 0, 4, 2, 6},
+                           data);
+    EXPECT_FLOAT_EQ(data.HeightFraction(5, 5), 0.25f);  // (0 + 0 + 4/6 + 2/6) / 4, not with 6/6
     EXPECT_FLOAT_EQ(data.HeightFraction(5, 10), 1.0f / 3.0f);  // east margin: column 0's profile
-    EXPECT_FLOAT_EQ(data.HeightFraction(10, 10), 0.0f);        // the margin overwrote the direct 6/6
+    EXPECT_FLOAT_EQ(data.HeightFraction(10, 10), 0.0f);  // the margin overwrote the direct 6/6
 }
 
 TEST(TerrainHeightMapTest, StepTwoWithFiveRowsSkipsTheNorthMargin) {
@@ -72,7 +77,8 @@ TEST(TerrainHeightMapTest, StepTwoWithFiveRowsSkipsTheNorthMargin) {
 }
 
 TEST(TerrainHeightMapTest, AShortNorthernRowStopsTheColumnsAndTheEastMargin) {
-    const SampleTable table = {{0, {{0, 0.2f}, {5, 0.2f}, {10, 0.2f}}}, {10, {{0, 0.6f}, {5, 0.6f}}}};
+    const SampleTable table = {{0, {{0, 0.2f}, {5, 0.2f}, {10, 0.2f}}},
+                               {10, {{0, 0.6f}, {5, 0.6f}}}};
     std::vector<float> grid = Grid(21);
     FillFromSampleTable(grid, table, 21, 1);
     EXPECT_FLOAT_EQ(At(grid, 21, 5, 2), 0.4f);   // the one block, columns 0..4
@@ -91,7 +97,8 @@ TEST(TerrainHeightMapTest, UpdateTerrainPlacesAndShapes) {
     // A 200 x 100 m field rising eastwards from 10 to 30 m, 50 m east and 20 m north of the base.
     std::vector<ShapePoint> points;
     for (int n = 0; n <= 100; n += 10) {
-        for (int e = 0; e <= 200; e += 10) points.push_back({(50.0 + e) / k, (20.0 + n) / k, 10.0 + e / 10.0});
+        for (int e = 0; e <= 200; e += 10)
+            points.push_back({(50.0 + e) / k, (20.0 + n) / k, 10.0 + e / 10.0});
     }
     UpdateTerrain(points, {0.0, 0.0, 0.0}, object, data, -1.05f);
     EXPECT_NEAR(object.GetTransform().Position().x, 50.0f, 1e-3f);
@@ -103,11 +110,15 @@ TEST(TerrainHeightMapTest, UpdateTerrainPlacesAndShapes) {
     const platform::Vector3 position = object.GetTransform().Position();
     EXPECT_NEAR(GetTerrainHeight(position, position, data), 10.0f, 1e-4f);  // south-west sample
     // The north-east sample: the north margin copies row 18 and the east margin column 19.
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(200, 0, 100), position, data), 29.0f, 1e-4f);
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(100, 0, 50), position, data), 20.0f, 1e-4f);
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(200, 0, 100), position, data), 29.0f,
+                1e-4f);
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(100, 0, 50), position, data), 20.0f,
+                1e-4f);
     // Outside the terrain: the nearest edge sample.
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(-500, 0, 50), position, data), 10.0f, 1e-4f);
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(900, 0, 900), position, data), 29.0f, 1e-4f);
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(-500, 0, 50), position, data), 10.0f,
+                1e-4f);
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(900, 0, 900), position, data), 29.0f,
+                1e-4f);
 
     // A slab without elevation points.
     const RecordList records = {testing::MetreRecord({testing::Rect(100, 40, 400, 240)})};

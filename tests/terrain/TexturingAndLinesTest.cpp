@@ -49,7 +49,8 @@ TEST(TerrainTexturingTest, EveryColourCase) {
         const RenderTexture image = Image(16, 16, c.r, c.g, c.b);
         ApplyTerrainTexture(data, &image, 0, false);
         const auto weights = TexelWeights(data, 3, 5);
-        for (std::size_t l = 0; l < weights.size(); ++l) EXPECT_FLOAT_EQ(weights[l], c.weights[l]) << c.name << " layer " << l;
+        for (std::size_t l = 0; l < weights.size(); ++l)
+            EXPECT_FLOAT_EQ(weights[l], c.weights[l]) << c.name << " layer " << l;
     }
 }
 
@@ -61,11 +62,15 @@ TEST(TerrainTexturingTest, AspectCorrectionAndOrientation) {
     ApplyTerrainBaseTexture(data, false);
     RenderTexture image = Image(64, 64, 0, 0, 255);
     for (int y = 16; y < 48; ++y) {
-        for (int x = 0; x < 64; ++x) image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4 + 2] = 0, image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4] = 255;
+        for (int x = 0; x < 64; ++x)
+            image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4 +
+                         2] = 0,
+                         image.Pixels[(static_cast<std::size_t>(y) * 64 + x) * 4] = 255;
     }
     ApplyTerrainTexture(data, &image, 0, false);
     for (int v = 0; v < 8; ++v) {
-        for (int u = 0; u < 8; ++u) EXPECT_EQ(data.Alpha(v, u, SplatMapIndexFairway), 1.0f) << v << "," << u;
+        for (int u = 0; u < 8; ++u)
+            EXPECT_EQ(data.Alpha(v, u, SplatMapIndexFairway), 1.0f) << v << "," << u;
     }
     // Image row 0 is the south edge: a picture red only in its bottom rows paints the south row.
     TerrainData square(9, 8, 7);
@@ -138,10 +143,11 @@ TEST(LineShapesTest, ObjectsTilingAndBridges) {
     ASSERT_EQ(made.size(), 2u);  // a part of one point still gets its object, with an empty mesh
     const auto* renderer = made[0]->GetComponent<platform::Renderer>();
     EXPECT_NEAR(renderer->SharedMaterial->Tiling.y, 5.0f, 1e-3f);  // 10 m x 0.5
-    EXPECT_EQ(material->Tiling.y, 1.0f);                           // the template's material is untouched
+    EXPECT_EQ(material->Tiling.y, 1.0f);  // the template's material is untouched
     EXPECT_TRUE(made[1]->GetComponent<platform::Renderer>()->SharedMesh->Positions.empty());
 
-    const RecordList bridges = {testing::MetreRecord({testing::Rect(0, 0, 3, 20), {{0, 0}, {1, 1}, {2, 0}, {3, 3}, {4, 0}}})};
+    const RecordList bridges = {testing::MetreRecord(
+        {testing::Rect(0, 0, 3, 20), {{0, 0}, {1, 1}, {2, 0}, {3, 3}, {4, 0}}})};
     const auto quads = DrawBridges(bridges, {0, 0, 0}, border, {}, parent);
     ASSERT_EQ(quads.size(), 1u);  // the five-point part is skipped
     const auto& mesh = *quads[0]->GetComponent<platform::Renderer>()->SharedMesh;

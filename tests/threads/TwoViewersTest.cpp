@@ -31,7 +31,8 @@ int Count(const std::vector<std::string>& calls, const std::string& call) {
 }
 
 // Ticks until the host has heard `call` `times` times; false after too many frames.
-bool TickUntil(Viewer& viewer, const testing::RecordingHost& host, const std::string& call, int times) {
+bool TickUntil(Viewer& viewer, const testing::RecordingHost& host, const std::string& call,
+               int times) {
     for (int frame = 0; frame < 1500; ++frame) {
         if (Count(host.Calls, call) >= times) return true;
         viewer.Tick(1.0 / 60.0);
@@ -57,14 +58,18 @@ void RunSession(const std::string& course, int firstHole, bool draw, Session& se
         viewer.GetEngine().SetRenderHook([&] { gl->RenderCameras(viewer.GetEngine()); });
     }
     platform::Engine::Scope scope(viewer.GetEngine());
-    const std::string load = R"({"FilesPath": ")" + course + R"(", "HoleNumber": )" + std::to_string(firstHole) + "}";
+    const std::string load =
+        R"({"FilesPath": ")" + course + R"(", "HoleNumber": )" + std::to_string(firstHole) + "}";
     for (int round = 1; round <= 2 && session.failure.empty(); ++round) {
         viewer.Controller().Load3DView(load);
-        if (!TickUntil(viewer, host, "orbelHoleLoaded()", 2 * round - 1)) session.failure = "no hole loaded";
+        if (!TickUntil(viewer, host, "orbelHoleLoaded()", 2 * round - 1))
+            session.failure = "no hole loaded";
         viewer.Controller().ShowHole(R"({"HoleNumber": )" + std::to_string(3 - firstHole) + "}");
-        if (!TickUntil(viewer, host, "orbelHoleLoaded()", 2 * round)) session.failure = "no hole change";
+        if (!TickUntil(viewer, host, "orbelHoleLoaded()", 2 * round))
+            session.failure = "no hole change";
         viewer.Controller().UpdateSettings(R"({"DistanceUnit": 1, "GPSEnabled": true})");
-        if (!TickUntil(viewer, host, "orbelSettingsChanged()", round)) session.failure = "no settings change";
+        if (!TickUntil(viewer, host, "orbelSettingsChanged()", round))
+            session.failure = "no settings change";
         viewer.Controller().Unload3DView();
         if (!TickUntil(viewer, host, "orbelHoleUnloaded()", round)) session.failure = "no unload";
     }
@@ -74,7 +79,8 @@ void RunSession(const std::string& course, int firstHole, bool draw, Session& se
 class TwoViewersTest : public ::testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() {
-        root = (std::filesystem::path(::testing::TempDir()) / ("golfview-threads-" + std::to_string(::getpid())))
+        root = (std::filesystem::path(::testing::TempDir()) /
+                ("golfview-threads-" + std::to_string(::getpid())))
                    .string();
         demo::CourseOptions options;
         options.Holes = 2;
@@ -102,7 +108,9 @@ TEST_P(TwoViewersTest, EachOnItsOwnThreadLoadsChangesAndUnloads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, TwoViewersTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Headless" : "WithoutRenderer"; });
+                         [](const auto& info) {
+                             return info.param ? "Headless" : "WithoutRenderer";
+                         });
 
 }  // namespace
 }  // namespace golfview

@@ -29,7 +29,8 @@ TEST(ViewPreferencesTest, ReadsEveryKeyOfAFullRecord) {
 }
 
 TEST(ViewPreferencesTest, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
-    auto prefs = ParseViewPreferences(R"({"HoleNumber": 3, "Colour": "green", "Nested": {"a": [1]}})");
+    auto prefs =
+        ParseViewPreferences(R"({"HoleNumber": 3, "Colour": "green", "Nested": {"a": [1]}})");
     ASSERT_TRUE(prefs);
     ViewPreferences expected;
     expected.HoleNumber = 3;

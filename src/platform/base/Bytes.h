@@ -17,7 +17,9 @@ public:
     explicit SecretBytes(Bytes bytes) : _bytes(std::move(bytes)) {}
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
-    SecretBytes(SecretBytes&& other) noexcept : _bytes(std::move(other._bytes)) { other._bytes.clear(); }
+    SecretBytes(SecretBytes&& other) noexcept : _bytes(std::move(other._bytes)) {
+        other._bytes.clear();
+    }
     SecretBytes& operator=(SecretBytes&& other) noexcept {
         if (this != &other) {
             Wipe();

@@ -38,7 +38,8 @@ Log& AppLog() {
 }
 
 LogCapture::LogCapture(Log& log)
-    : _log(log), _token(log.AddSink([this](std::string_view line) { _lines.emplace_back(line); })) {}
+    : _log(log),
+      _token(log.AddSink([this](std::string_view line) { _lines.emplace_back(line); })) {}
 
 LogCapture::~LogCapture() { _log.RemoveSink(_token); }
 

@@ -28,7 +28,8 @@ Quaternion LookRotation(const Vector3& direction) {
     return QuaternionFromEuler({pitch, yaw, 0.0f});
 }
 
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime) {
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
+                   float smoothTime, float deltaTime) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;
@@ -45,7 +46,9 @@ Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& veloc
     return output;
 }
 
-float YawOf(const Vector3& direction) { return Wrap360(glm::degrees(std::atan2(direction.x, direction.z))); }
+float YawOf(const Vector3& direction) {
+    return Wrap360(glm::degrees(std::atan2(direction.x, direction.z)));
+}
 
 Vector3 EulerFromQuaternion(const Quaternion& rotation) {
     // R = Ry * Rx * Rz; glm matrices are indexed [column][row].

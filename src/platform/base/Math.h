@@ -26,7 +26,8 @@ Quaternion LookRotation(const Vector3& direction);
 
 // One step of a critically damped spring from `current` towards `target` that arrives in
 // about `smoothTime` seconds without overshooting; `velocity` is carried between steps.
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime);
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
+                   float smoothTime, float deltaTime);
 
 // The compass bearing of a horizontal direction: atan2(x, z) in degrees, 0 ... 360.
 float YawOf(const Vector3& direction);

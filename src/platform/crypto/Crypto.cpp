@@ -63,11 +63,11 @@ using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 using Bignum = std::unique_ptr<BIGNUM, BnClearFree>;
 
-constexpr std::array<const char*, 8> kKeyElements = {"Modulus", "Exponent", "D", "P",
-                                                     "Q", "DP", "DQ", "InverseQ"};
+constexpr std::array<const char*, 8> kKeyElements = {"Modulus", "Exponent", "D",  "P",
+                                                     "Q",       "DP",       "DQ", "InverseQ"};
 constexpr std::array<const char*, 8> kKeyParams = {
-    OSSL_PKEY_PARAM_RSA_N,        OSSL_PKEY_PARAM_RSA_E,         OSSL_PKEY_PARAM_RSA_D,
-    OSSL_PKEY_PARAM_RSA_FACTOR1,  OSSL_PKEY_PARAM_RSA_FACTOR2,   OSSL_PKEY_PARAM_RSA_EXPONENT1,
+    OSSL_PKEY_PARAM_RSA_N,         OSSL_PKEY_PARAM_RSA_E,           OSSL_PKEY_PARAM_RSA_D,
+    OSSL_PKEY_PARAM_RSA_FACTOR1,   OSSL_PKEY_PARAM_RSA_FACTOR2,     OSSL_PKEY_PARAM_RSA_EXPONENT1,
     OSSL_PKEY_PARAM_RSA_EXPONENT2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1};
 
 // Imports the XML key-value form. The parse happens in a copy that is wiped afterwards, and the
@@ -86,7 +86,8 @@ Pkey ImportPrivateKeyXml(std::string_view keyXml) {
     for (std::size_t i = 0; i < kKeyElements.size(); ++i) {
         const pugi::xml_node node = root.child(kKeyElements[i]);
         if (!node) {
-            throw CryptoError(std::string("Invalid RSA key text: no ") + kKeyElements[i] + " element");
+            throw CryptoError(std::string("Invalid RSA key text: no ") + kKeyElements[i] +
+                              " element");
         }
         SecretBytes value;
         try {
@@ -96,7 +97,8 @@ Pkey ImportPrivateKeyXml(std::string_view keyXml) {
                               " is not base64");
         }
         numbers[i].reset(BN_bin2bn(value.Get().data(), static_cast<int>(value.Size()), nullptr));
-        if (!numbers[i] || !OSSL_PARAM_BLD_push_BN(builder.get(), kKeyParams[i], numbers[i].get())) {
+        if (!numbers[i] ||
+            !OSSL_PARAM_BLD_push_BN(builder.get(), kKeyParams[i], numbers[i].get())) {
             throw CryptoError(OpenSslReason("Cannot build the RSA key"));
         }
     }
@@ -185,7 +187,8 @@ SecretBytes RsaOaepDecrypt(const Bytes& ciphertext, std::string_view keyXml) {
         throw CryptoError(OpenSslReason("Cannot set up RSA decryption"));
     }
     std::size_t size = 0;
-    if (EVP_PKEY_decrypt(context.get(), nullptr, &size, ciphertext.data(), ciphertext.size()) <= 0) {
+    if (EVP_PKEY_decrypt(context.get(), nullptr, &size, ciphertext.data(), ciphertext.size()) <=
+        0) {
         throw CryptoError(OpenSslReason("RSA decryption failed"));
     }
     SecretBytes plain{Bytes(size)};
@@ -297,7 +300,8 @@ RsaKeyPair GenerateRsaKeyPair(int bits) {
 }
 
 Bytes RsaOaepEncrypt(const Bytes& plaintext, std::string_view publicPem) {
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())));
+    std::unique_ptr<BIO, BioFree> bio(
+        BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())));
     Pkey key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key) throw CryptoError(OpenSslReason("Cannot read the public key"));
     PkeyCtx context(EVP_PKEY_CTX_new(key.get(), nullptr));
@@ -312,7 +316,8 @@ Bytes RsaOaepEncrypt(const Bytes& plaintext, std::string_view publicPem) {
         throw CryptoError(OpenSslReason("RSA encryption failed"));
     }
     Bytes out(size);
-    if (EVP_PKEY_encrypt(context.get(), out.data(), &size, plaintext.data(), plaintext.size()) <= 0) {
+    if (EVP_PKEY_encrypt(context.get(), out.data(), &size, plaintext.data(), plaintext.size()) <=
+        0) {
         throw CryptoError(OpenSslReason("RSA encryption failed"));
     }
     out.resize(size);

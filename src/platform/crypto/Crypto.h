@@ -25,7 +25,9 @@ public:
 
 Bytes Base64Decode(std::string_view text);
 std::string Base64Encode(const std::uint8_t* data, std::size_t size);
-inline std::string Base64Encode(const Bytes& bytes) { return Base64Encode(bytes.data(), bytes.size()); }
+inline std::string Base64Encode(const Bytes& bytes) {
+    return Base64Encode(bytes.data(), bytes.size());
+}
 
 // RSAES-OAEP (SHA-1, MGF1 with SHA-1, empty label) with the private key given in the XML
 // key-value form (Modulus, Exponent, P, Q, DP, DQ, InverseQ, D as base64). Throws CryptoError.

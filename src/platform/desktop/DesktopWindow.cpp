@@ -52,7 +52,8 @@ public:
         return std::pair{w, h};
     }
 
-    void FeedInput(Input& input, const Vector2& pointer, bool pointerDown, int width, int height) const override {
+    void FeedInput(Input& input, const Vector2& pointer, bool pointerDown, int width,
+                   int height) const override {
         input.SetScreenSize(width, height);
         input.MouseMove({pointer.x, static_cast<float>(height) - pointer.y});
         input.MouseButton(0, pointerDown);
@@ -60,7 +61,9 @@ public:
         input.MouseButton(2, glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS);
     }
 
-    void RequestWindowSize(int width, int height) override { glfwSetWindowSize(_window, width, height); }
+    void RequestWindowSize(int width, int height) override {
+        glfwSetWindowSize(_window, width, height);
+    }
     void CaptureOnPresent() override { _capture = true; }
     const std::vector<std::uint8_t>& CapturedPixels(int& width, int& height) const override {
         width = _capturedWidth;
@@ -93,7 +96,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GlRenderer> CreateDesktopWindowRenderer(int width, int height, const std::string& title,
+std::unique_ptr<GlRenderer> CreateDesktopWindowRenderer(int width, int height,
+                                                        const std::string& title,
                                                         std::string& error) {
     if (!glfwInit()) {
         error = "no display for a window (is DISPLAY set?)";

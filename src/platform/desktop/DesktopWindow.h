@@ -11,7 +11,8 @@ namespace golfview::platform {
 // Present shows the main view, reads the window's pointer and follows its resizes. Null, with
 // the reason, without a display or a context. Hosts that embed the library bring their own
 // window instead.
-std::unique_ptr<GlRenderer> CreateDesktopWindowRenderer(int width, int height, const std::string& title,
+std::unique_ptr<GlRenderer> CreateDesktopWindowRenderer(int width, int height,
+                                                        const std::string& title,
                                                         std::string& error);
 
 }  // namespace golfview::platform

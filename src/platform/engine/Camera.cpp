@@ -13,7 +13,8 @@ Camera* Camera::Main(Engine& engine) {
         std::vector<Camera*> cameras;
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
         for (Camera* camera : cameras) {
-            if (camera->IsMain && camera->Enabled() && !camera->IsDestroyed() && camera->Owner().ActiveInHierarchy()) {
+            if (camera->IsMain && camera->Enabled() && !camera->IsDestroyed() &&
+                camera->Owner().ActiveInHierarchy()) {
                 return camera;
             }
         }
@@ -34,13 +35,15 @@ void Camera::ScreenPointToRay(const Vector2& screen, int width, int height, Vect
     const float ny = 2.0f * screen.y / h - 1.0f;
     const Transform& t = Owner().GetTransform();
     if (Orthographic) {
-        origin = t.Position() + t.Right() * (nx * OrthographicSize * aspect) + t.Up() * (ny * OrthographicSize);
+        origin = t.Position() + t.Right() * (nx * OrthographicSize * aspect) +
+                 t.Up() * (ny * OrthographicSize);
         direction = t.Forward();
         return;
     }
     const float tanHalf = std::tan(glm::radians(FieldOfView) * 0.5f);
     origin = t.Position();
-    direction = glm::normalize(t.Forward() + t.Right() * (nx * tanHalf * aspect) + t.Up() * (ny * tanHalf));
+    direction =
+        glm::normalize(t.Forward() + t.Right() * (nx * tanHalf * aspect) + t.Up() * (ny * tanHalf));
 }
 
 }  // namespace golfview::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +38,8 @@ public:
 
     // The ray from the camera through a screen point (pixels, y up from the bottom edge) of a
     // view of that size; its direction has unit length.
-    void ScreenPointToRay(const Vector2& screen, int width, int height, Vector3& origin, Vector3& direction) const;
+    void ScreenPointToRay(const Vector2& screen, int width, int height, Vector3& origin,
+                          Vector3& direction) const;
 };
 
 }  // namespace golfview::platform

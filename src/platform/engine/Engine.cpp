@@ -2,8 +2,8 @@
 
 #include "platform/base/Memory.h"
 
-#include "platform/engine/Component.h"
 #include "platform/base/ErrorText.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/engine/Input.h"
-#include "platform/location/Location.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
+#include "platform/location/Location.h"
 
 #include <cstdint>
 #include <deque>

@@ -4,14 +4,21 @@
 
 namespace golfview::platform {
 
-void Input::TouchDown(int fingerId, const Vector2& position) { _pending.push_back({Pending::Down, fingerId, position}); }
-void Input::TouchMove(int fingerId, const Vector2& position) { _pending.push_back({Pending::Move, fingerId, position}); }
-void Input::TouchUp(int fingerId, const Vector2& position) { _pending.push_back({Pending::Up, fingerId, position}); }
+void Input::TouchDown(int fingerId, const Vector2& position) {
+    _pending.push_back({Pending::Down, fingerId, position});
+}
+void Input::TouchMove(int fingerId, const Vector2& position) {
+    _pending.push_back({Pending::Move, fingerId, position});
+}
+void Input::TouchUp(int fingerId, const Vector2& position) {
+    _pending.push_back({Pending::Up, fingerId, position});
+}
 void Input::TouchCancel(int fingerId) { _pending.push_back({Pending::Cancel, fingerId, {}}); }
 void Input::MouseMove(const Vector2& position) { _mousePosition = position; }
 
 void Input::MouseButton(int button, bool down) {
-    if (button >= 0 && button < static_cast<int>(_mouse.size())) _mouse[static_cast<std::size_t>(button)] = down;
+    if (button >= 0 && button < static_cast<int>(_mouse.size()))
+        _mouse[static_cast<std::size_t>(button)] = down;
 }
 
 void Input::SetScreenSize(int width, int height) {
@@ -54,8 +61,12 @@ void Input::NewFrame(double time) {
                 Finger f;
                 f.touch.FingerId = event.fingerId;
                 f.position = f.lastFramePosition = event.position;
-                const bool near = glm::distance(event.position, _lastTapPosition) <= kMultiTapDistance;
-                f.touch.TapCount = (_lastTapTime >= 0.0 && time - _lastTapTime <= kMultiTapTime && near) ? _lastTapCount + 1 : 1;
+                const bool near =
+                    glm::distance(event.position, _lastTapPosition) <= kMultiTapDistance;
+                f.touch.TapCount =
+                    (_lastTapTime >= 0.0 && time - _lastTapTime <= kMultiTapTime && near)
+                        ? _lastTapCount + 1
+                        : 1;
                 _fingers.push_back(f);
                 break;
             }

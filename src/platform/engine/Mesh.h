@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/TextureImage.h"
 
 #include <cstdint>
@@ -22,7 +22,8 @@ struct Bounds {
     bool Contains(const Vector3& p) const {
         const Vector3 lo = Min();
         const Vector3 hi = Max();
-        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z &&
+               p.z <= hi.z;
     }
     static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) {
         return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};

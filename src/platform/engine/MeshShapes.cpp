@@ -9,7 +9,8 @@ namespace golfview::platform {
 Mesh Frustum(float radiusBottom, float radiusTop, float height, int segments, float y0) {
     Mesh mesh;
     for (int i = 0; i <= segments; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         const float c = std::cos(a), s = std::sin(a);
         mesh.Positions.push_back({radiusBottom * c, y0, radiusBottom * s});
         mesh.Positions.push_back({radiusTop * c, y0 + height, radiusTop * s});
@@ -33,8 +34,10 @@ Mesh Frustum(float radiusBottom, float radiusTop, float height, int segments, fl
 }
 
 Mesh Blob(float radius, float squash, float lumpiness, unsigned seed, float centreY) {
-    std::vector<Vector3> vertices = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<std::uint32_t> faces = {0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0, 0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0, 3};
+    std::vector<Vector3> vertices = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                     {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    std::vector<std::uint32_t> faces = {0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0,
+                                        0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0, 3};
     for (int level = 0; level < 2; ++level) {
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middle;
         auto mid = [&](std::uint32_t a, std::uint32_t b) {
@@ -57,7 +60,8 @@ Mesh Blob(float radius, float squash, float lumpiness, unsigned seed, float cent
     Mesh mesh;
     for (const Vector3& v : vertices) {
         // A cheap, repeatable lumpiness from the direction and the seed.
-        const float n = std::sin(v.x * 7.1f + static_cast<float>(seed)) * std::sin(v.y * 5.3f + 1.7f * static_cast<float>(seed)) *
+        const float n = std::sin(v.x * 7.1f + static_cast<float>(seed)) *
+                        std::sin(v.y * 5.3f + 1.7f * static_cast<float>(seed)) *
                         std::sin(v.z * 6.7f + 0.3f * static_cast<float>(seed));
         const float r = radius * (1.0f + lumpiness * n);
         mesh.Positions.push_back({v.x * r, centreY + v.y * r * squash, v.z * r});

@@ -45,7 +45,8 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 }
 
 ObjectRef::ObjectRef(SceneObject* object)
-    : _target(object ? std::weak_ptr<SceneObject*>(object->_self) : std::weak_ptr<SceneObject*>{}) {}
+    : _target(object ? std::weak_ptr<SceneObject*>(object->_self) : std::weak_ptr<SceneObject*>{}) {
+}
 
 SceneObject* ObjectRef::Get() const {
     auto target = _target.lock();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 #include <functional>
 #include <memory>
@@ -43,7 +43,9 @@ public:
     Quaternion LocalRotation() const { return _localRotation; }
     void SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
     Vector3 LocalEulerAngles() const { return EulerFromQuaternion(_localRotation); }
-    void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = QuaternionFromEuler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) {
+        _localRotation = QuaternionFromEuler(degrees);
+    }
     Vector3 LocalScale() const { return _localScale; }
     void SetLocalScale(const Vector3& scale) { _localScale = scale; }
 

@@ -12,11 +12,13 @@ TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int al
       _layers(std::max(1, alphamapLayers)),
       _heights(static_cast<std::size_t>(_resolution) * _resolution, 0.0f),
       _alphamaps(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * _layers, 0.0f) {
-    for (std::size_t t = 0; t < _alphamaps.size(); t += static_cast<std::size_t>(_layers)) _alphamaps[t] = 1.0f;
+    for (std::size_t t = 0; t < _alphamaps.size(); t += static_cast<std::size_t>(_layers))
+        _alphamaps[t] = 1.0f;
 }
 
 void TerrainData::SetHeights(std::vector<float> heights) {
-    if (heights.size() != _heights.size()) throw std::invalid_argument("height grid of the wrong size");
+    if (heights.size() != _heights.size())
+        throw std::invalid_argument("height grid of the wrong size");
     for (float& h : heights) h = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 0.0f;
     _heights = std::move(heights);
     ++_version;
@@ -29,7 +31,8 @@ float TerrainData::HeightFraction(int row, int column) const {
 }
 
 void TerrainData::SetAlphamaps(std::vector<float> weights) {
-    if (weights.size() != _alphamaps.size()) throw std::invalid_argument("splat map of the wrong size");
+    if (weights.size() != _alphamaps.size())
+        throw std::invalid_argument("splat map of the wrong size");
     _alphamaps = std::move(weights);
     ++_version;
 }

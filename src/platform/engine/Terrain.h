@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/TextureImage.h"
 
 #include <memory>
@@ -14,7 +14,8 @@ namespace golfview::platform {
 // layer weights [row][column][layer].
 class TerrainData {
 public:
-    explicit TerrainData(int heightmapResolution = 513, int alphamapResolution = 512, int alphamapLayers = 7);
+    explicit TerrainData(int heightmapResolution = 513, int alphamapResolution = 512,
+                         int alphamapLayers = 7);
 
     int HeightmapResolution() const { return _resolution; }
     int AlphamapResolution() const { return _alphaResolution; }
@@ -33,7 +34,8 @@ public:
     void SetAlphamaps(std::vector<float> weights);
     const std::vector<float>& Alphamaps() const { return _alphamaps; }
     float Alpha(int row, int column, int layer) const {
-        return _alphamaps[(static_cast<std::size_t>(row) * _alphaResolution + column) * _layers + layer];
+        return _alphamaps[(static_cast<std::size_t>(row) * _alphaResolution + column) * _layers +
+                          layer];
     }
 
     // Counts every change of the heights or the splat map, so a renderer knows to upload again.

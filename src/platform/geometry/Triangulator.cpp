@@ -29,16 +29,18 @@ double Area(const Node* p, const Node* q, const Node* r) {
 
 bool Equals(const Node* a, const Node* b) { return a->x == b->x && a->y == b->y; }
 
-bool PointInTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px, double py) {
-    return (cx - px) * (ay - py) >= (ax - px) * (cy - py) && (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
+bool PointInTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                     double py) {
+    return (cx - px) * (ay - py) >= (ax - px) * (cy - py) &&
+           (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
            (bx - px) * (cy - py) >= (cx - px) * (by - py);
 }
 
 int Sign(double v) { return (v > 0.0) - (v < 0.0); }
 
 bool OnSegment(const Node* p, const Node* q, const Node* r) {
-    return q->x <= std::max(p->x, r->x) && q->x >= std::min(p->x, r->x) && q->y <= std::max(p->y, r->y) &&
-           q->y >= std::min(p->y, r->y);
+    return q->x <= std::max(p->x, r->x) && q->x >= std::min(p->x, r->x) &&
+           q->y <= std::max(p->y, r->y) && q->y >= std::min(p->y, r->y);
 }
 
 bool Intersects(const Node* p1, const Node* q1, const Node* p2, const Node* q2) {
@@ -101,14 +103,17 @@ public:
         _budget = 64.0 * static_cast<double>(n) * static_cast<double>(n) + 4096.0;
         double area = 0.0;
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            area += (static_cast<double>(ring[j].x) - ring[i].x) * (static_cast<double>(ring[i].y) + ring[j].y);
+            area += (static_cast<double>(ring[j].x) - ring[i].x) *
+                    (static_cast<double>(ring[i].y) + ring[j].y);
         }
         // Link the ring counter-clockwise (y up), whichever way it was given.
         Node* last = nullptr;
         if (area > 0) {
-            for (std::size_t k = 0; k < n; ++k) last = Insert(static_cast<std::uint32_t>(k), ring[k], last);
+            for (std::size_t k = 0; k < n; ++k)
+                last = Insert(static_cast<std::uint32_t>(k), ring[k], last);
         } else {
-            for (std::size_t k = n; k-- > 0;) last = Insert(static_cast<std::uint32_t>(k), ring[k], last);
+            for (std::size_t k = n; k-- > 0;)
+                last = Insert(static_cast<std::uint32_t>(k), ring[k], last);
         }
         if (last != nullptr && Equals(last, last->next)) {
             Node* following = last->next;
@@ -176,8 +181,10 @@ private:
             v = (v | (v << 1)) & 0x55555555u;
             return v;
         };
-        const auto ix = static_cast<std::uint32_t>(std::clamp((x - _minX) * _invSize, 0.0, 32767.0));
-        const auto iy = static_cast<std::uint32_t>(std::clamp((y - _minY) * _invSize, 0.0, 32767.0));
+        const auto ix =
+            static_cast<std::uint32_t>(std::clamp((x - _minX) * _invSize, 0.0, 32767.0));
+        const auto iy =
+            static_cast<std::uint32_t>(std::clamp((y - _minY) * _invSize, 0.0, 32767.0));
         return static_cast<std::int32_t>(spread(ix) | (spread(iy) << 1));
     }
 
@@ -189,7 +196,8 @@ private:
             curve.push_back(p);
             p = p->next;
         } while (p != start);
-        std::stable_sort(curve.begin(), curve.end(), [](const Node* a, const Node* b) { return a->z < b->z; });
+        std::stable_sort(curve.begin(), curve.end(),
+                         [](const Node* a, const Node* b) { return a->z < b->z; });
         for (std::size_t k = 0; k < curve.size(); ++k) {
             curve[k]->prevZ = k > 0 ? curve[k - 1] : nullptr;
             curve[k]->nextZ = k + 1 < curve.size() ? curve[k + 1] : nullptr;
@@ -205,7 +213,8 @@ private:
         const double x1 = std::max({a->x, b->x, c->x}), y1 = std::max({a->y, b->y, c->y});
         for (const Node* p = c->next; p != a; p = p->next) {
             if (p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 &&
-                PointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) && Area(p->prev, p, p->next) >= 0) {
+                PointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) &&
+                Area(p->prev, p, p->next) >= 0) {
                 return false;
             }
         }
@@ -223,7 +232,8 @@ private:
         const std::int32_t maxZ = ZOrder(x1, y1);
         auto blocks = [&](const Node* p) {
             return p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 && p != a && p != c &&
-                   PointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) && Area(p->prev, p, p->next) >= 0;
+                   PointInTriangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) &&
+                   Area(p->prev, p, p->next) >= 0;
         };
         const Node* p = ear->prevZ;
         const Node* n = ear->nextZ;
@@ -267,7 +277,8 @@ private:
             if (!Spend()) return p;
             Node* a = p->prev;
             Node* b = p->next->next;
-            if (!Equals(a, b) && Intersects(a, p, p->next, b) && LocallyInside(a, b) && LocallyInside(b, a)) {
+            if (!Equals(a, b) && Intersects(a, p, p->next, b) && LocallyInside(a, b) &&
+                LocallyInside(b, a)) {
                 Emit(a, p, b);
                 Remove(p);
                 Remove(p->next);

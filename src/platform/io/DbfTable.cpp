@@ -97,8 +97,9 @@ DbfTable::DbfTable(const Bytes& data) : _handle(std::make_unique<Handle>()) {
     _handle->dbf = DBFOpenLL((name + ".dbf").c_str(), "rb", &hooks);
     t_buffers.erase(name);
     if (_handle->dbf == nullptr) {
-        throw DbfError(t_lastError.empty() ? "The dBase table header cannot be read"
-                                           : "The dBase table header cannot be read: " + t_lastError);
+        throw DbfError(t_lastError.empty()
+                           ? "The dBase table header cannot be read"
+                           : "The dBase table header cannot be read: " + t_lastError);
     }
     const int count = DBFGetFieldCount(_handle->dbf);
     for (int i = 0; i < count; ++i) {
@@ -141,7 +142,8 @@ bool DbfTable::RowDeleted() const { return _tuple != nullptr && _tuple[0] == '*'
 std::string_view DbfTable::RawValue(int column) const {
     if (_tuple == nullptr || column < 0 || column >= static_cast<int>(_columns.size())) return {};
     const DBFInfo* info = _handle->dbf;
-    return {_tuple + info->panFieldOffset[column], static_cast<std::size_t>(info->panFieldSize[column])};
+    return {_tuple + info->panFieldOffset[column],
+            static_cast<std::size_t>(info->panFieldSize[column])};
 }
 
 }  // namespace golfview::platform

@@ -23,7 +23,8 @@ nlohmann::ordered_json ParseJson(std::string_view text) {
     }
 }
 
-const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object, std::string_view key) {
+const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object,
+                                         std::string_view key) {
     if (!object.is_object()) return nullptr;
     auto exact = object.find(std::string(key));
     if (exact != object.end()) return &*exact;

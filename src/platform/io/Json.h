@@ -20,6 +20,7 @@ nlohmann::ordered_json ParseJson(std::string_view text);
 
 // A member of an object: the key matched exactly first, then without regard to letter case
 // (the last such key in document order wins, as a later duplicate does). Null when absent.
-const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object, std::string_view key);
+const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object,
+                                         std::string_view key);
 
 }  // namespace golfview::platform

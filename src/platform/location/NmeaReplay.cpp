@@ -23,13 +23,14 @@ std::optional<double> Number(std::string_view text) {
     if (text.empty()) return std::nullopt;
     double value = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
 // ddmm.mmmm (or dddmm.mmmm) with its hemisphere letter.
-std::optional<double> Degrees(std::string_view value, std::string_view hemisphere, char positive, char negative,
-                              double limit) {
+std::optional<double> Degrees(std::string_view value, std::string_view hemisphere, char positive,
+                              char negative, double limit) {
     const auto raw = Number(value);
     if (!raw || *raw < 0.0 || hemisphere.size() != 1) return std::nullopt;
     const double degrees = std::floor(*raw / 100.0);
@@ -58,7 +59,8 @@ std::optional<double> TimeOfDay(std::string_view text) {
 }  // namespace
 
 std::optional<NmeaFix> ParseNmeaSentence(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
     if (line.size() < 7 || line[0] != '$') return std::nullopt;
     std::string_view body = line.substr(1);
     if (const auto star = body.find('*'); star != std::string_view::npos) {
@@ -67,8 +69,10 @@ std::optional<NmeaFix> ParseNmeaSentence(std::string_view line) {
         unsigned sum = 0;
         for (char c : body) sum ^= static_cast<unsigned char>(c);
         unsigned expected = 0;
-        const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), expected, 16);
-        if (given.size() != 2 || ec != std::errc{} || end != given.data() + given.size() || expected != sum) {
+        const auto [end, ec] =
+            std::from_chars(given.data(), given.data() + given.size(), expected, 16);
+        if (given.size() != 2 || ec != std::errc{} || end != given.data() + given.size() ||
+            expected != sum) {
             return std::nullopt;
         }
     }
@@ -93,7 +97,8 @@ std::optional<NmeaFix> ParseNmeaSentence(std::string_view line) {
     return NmeaFix{*time, *lat, *lon};
 }
 
-NmeaReplay::NmeaReplay(std::string path, std::function<double()> clock, std::function<void(const std::string&)> log)
+NmeaReplay::NmeaReplay(std::string path, std::function<double()> clock,
+                       std::function<void(const std::string&)> log)
     : _path(std::move(path)), _clock(std::move(clock)), _log(std::move(log)) {}
 
 void NmeaReplay::Start(float, float) {

@@ -26,7 +26,8 @@ std::optional<NmeaFix> ParseNmeaSentence(std::string_view line);
 // with one line to `log`.
 class NmeaReplay : public LocationService {
 public:
-    NmeaReplay(std::string path, std::function<double()> clock, std::function<void(const std::string&)> log);
+    NmeaReplay(std::string path, std::function<double()> clock,
+               std::function<void(const std::string&)> log);
 
     bool IsEnabledByUser() const override { return true; }
     void Start(float desiredAccuracyMeters, float updateDistanceMeters) override;

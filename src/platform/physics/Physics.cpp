@@ -27,8 +27,8 @@ std::vector<T*> All(Engine& engine) {
 }
 
 // Slab test of a ray against a box [lo, hi]; the entry distance and face normal.
-bool RayBox(const Vector3& origin, const Vector3& direction, const Vector3& lo, const Vector3& hi, float maxT,
-            float& tHit, Vector3& normal, float* tExit = nullptr) {
+bool RayBox(const Vector3& origin, const Vector3& direction, const Vector3& lo, const Vector3& hi,
+            float maxT, float& tHit, Vector3& normal, float* tExit = nullptr) {
     float tNear = -std::numeric_limits<float>::infinity();
     float tFar = std::numeric_limits<float>::infinity();
     Vector3 nearNormal(0.0f);
@@ -59,22 +59,26 @@ bool RayBox(const Vector3& origin, const Vector3& direction, const Vector3& lo, 
     return true;
 }
 
-bool RayTerrain(const Terrain& terrain, const Vector3& origin, const Vector3& direction, float maxDistance, float& tHit,
-                Vector3& normal) {
+bool RayTerrain(const Terrain& terrain, const Vector3& origin, const Vector3& direction,
+                float maxDistance, float& tHit, Vector3& normal) {
     const TerrainData& data = *terrain.Data;
     const Vector3 corner = terrain.Owner().GetTransform().Position();
     float tEnter = 0.0f;
     float tLeave = 0.0f;
     Vector3 unused(0.0f);
-    if (!RayBox(origin, direction, corner, corner + data.Size, maxDistance, tEnter, unused, &tLeave)) return false;
+    if (!RayBox(origin, direction, corner, corner + data.Size, maxDistance, tEnter, unused,
+                &tLeave))
+        return false;
     // Beyond the terrain's box there is no ground to hit.
     maxDistance = std::min(maxDistance, tLeave);
     auto above = [&](float t) {
         const Vector3 p = origin + direction * t;
-        const float h = data.GetInterpolatedHeight((p.x - corner.x) / data.Size.x, (p.z - corner.z) / data.Size.z);
+        const float h = data.GetInterpolatedHeight((p.x - corner.x) / data.Size.x,
+                                                   (p.z - corner.z) / data.Size.z);
         return p.y - (corner.y + h);
     };
-    const float cell = std::min(data.Size.x, data.Size.z) / static_cast<float>(data.HeightmapResolution() - 1);
+    const float cell =
+        std::min(data.Size.x, data.Size.z) / static_cast<float>(data.HeightmapResolution() - 1);
     const float step = std::max(cell * 0.5f, 1e-3f);
     float t0 = tEnter;
     float a0 = above(t0);
@@ -102,14 +106,15 @@ bool RayTerrain(const Terrain& terrain, const Vector3& origin, const Vector3& di
         if (!found) return false;
     }
     const Vector3 p = origin + direction * tHit;
-    normal = data.GetInterpolatedNormal((p.x - corner.x) / data.Size.x, (p.z - corner.z) / data.Size.z);
+    normal =
+        data.GetInterpolatedNormal((p.x - corner.x) / data.Size.x, (p.z - corner.z) / data.Size.z);
     return tHit <= maxDistance;
 }
 
 }  // namespace
 
-bool Raycast(Engine& engine, const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
-             RaycastHit& hit) {
+bool Raycast(Engine& engine, const Vector3& origin, const Vector3& direction, float maxDistance,
+             std::uint32_t layerMask, RaycastHit& hit) {
     const float length = glm::length(direction);
     if (!(length > 0.0f) || !(maxDistance > 0.0f)) return false;
     const Vector3 dir = direction / length;
@@ -134,8 +139,9 @@ bool Raycast(Engine& engine, const Vector3& origin, const Vector3& direction, fl
         float t = 0.0f;
         Vector3 localNormal(0.0f);
         // With a scaled box the local distance differs from the world one: measure in the world.
-        if (!RayBox(localOrigin, localDir, box->Center - box->Size * 0.5f, box->Center + box->Size * 0.5f,
-                    std::numeric_limits<float>::max(), t, localNormal)) {
+        if (!RayBox(localOrigin, localDir, box->Center - box->Size * 0.5f,
+                    box->Center + box->Size * 0.5f, std::numeric_limits<float>::max(), t,
+                    localNormal)) {
             continue;
         }
         const Vector3 point = transform.TransformPoint(localOrigin + localDir * t);
@@ -143,7 +149,8 @@ bool Raycast(Engine& engine, const Vector3& origin, const Vector3& direction, fl
         if (distance <= best) {
             best = distance;
             const Vector3 n = Vector3(glm::transpose(toLocal) * glm::vec4(localNormal, 0.0f));
-            hit = {point, glm::length(n) > 0.0f ? glm::normalize(n) : Vector3(0.0f), distance, &box->Owner()};
+            hit = {point, glm::length(n) > 0.0f ? glm::normalize(n) : Vector3(0.0f), distance,
+                   &box->Owner()};
             any = true;
         }
     }
@@ -170,7 +177,8 @@ bool CharacterController::Move(const Vector3& motion) {
             const Matrix4 toLocal = glm::inverse(toWorld);
             const Vector3 o = Vector3(toLocal * glm::vec4(position, 1.0f));
             const Vector3 d = Vector3(toLocal * glm::vec4(remaining, 0.0f));
-            const Vector3 axisScale(glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])),
+            const Vector3 axisScale(glm::length(Vector3(toWorld[0])),
+                                    glm::length(Vector3(toWorld[1])),
                                     glm::length(Vector3(toWorld[2])));
             const Vector3 grow = Vector3(Radius + SkinWidth) / glm::max(axisScale, Vector3(1e-6f));
             const Vector3 lo = box->Center - box->Size * 0.5f - grow;

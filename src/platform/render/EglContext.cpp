@@ -94,7 +94,8 @@ public:
 };
 
 PFNEGLGETPLATFORMDISPLAYEXTPROC PlatformDisplayFunction() {
-    return reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    return reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
 }
 
 // The host's window must exist on that display; EGL would otherwise fail in the X server's hands.
@@ -154,9 +155,17 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
         error = "the handle is not a window on this display";
         return nullptr;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                       EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,              EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_WINDOW_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES3_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(egl->display, configAttributes, &config, 1, &count) || count < 1) {

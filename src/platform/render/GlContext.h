@@ -26,14 +26,15 @@ public:
     virtual bool Present(unsigned mainFramebuffer, int width, int height) = 0;
 
     // A desktop window's own pointer, in main-view pixels from the top left, and its left button.
-    virtual std::optional<std::pair<Vector2, bool>> Pointer(int /*mainWidth*/, int /*mainHeight*/) const {
+    virtual std::optional<std::pair<Vector2, bool>> Pointer(int /*mainWidth*/,
+                                                            int /*mainHeight*/) const {
         return std::nullopt;
     }
     // The drawable size of a window that resizes itself, to follow with the main view.
     virtual std::optional<std::pair<int, int>> DrawableSize() const { return std::nullopt; }
     // Hands a desktop window's mouse buttons (and the pointer, y up from the bottom) to the input.
-    virtual void FeedInput(Input& /*input*/, const Vector2& /*pointer*/, bool /*pointerDown*/, int /*width*/,
-                           int /*height*/) const {}
+    virtual void FeedInput(Input& /*input*/, const Vector2& /*pointer*/, bool /*pointerDown*/,
+                           int /*width*/, int /*height*/) const {}
     // Asks the window manager for a new window size.
     virtual void RequestWindowSize(int /*width*/, int /*height*/) {}
     // The next Present keeps a copy of what the window then shows (RGBA8, rows from the top).

@@ -14,18 +14,21 @@ void Uniform(GLuint program, const char* name, const Matrix4& m) {
 }
 
 // Streams one model matrix per member into the mesh's instance buffer and draws them all.
-void DrawInstances(const PassContext& context, const GpuMesh& gpu, const std::vector<Matrix4>& models) {
+void DrawInstances(const PassContext& context, const GpuMesh& gpu,
+                   const std::vector<Matrix4>& models) {
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)), models.data(),
-                 GL_STREAM_DRAW);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(models.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)),
+                 models.data(), GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(models.size()));
     ++context.drawCalls;
 }
 
 void ModelsOf(const std::vector<Renderer*>& batch, std::vector<Matrix4>& models) {
     models.clear();
-    for (Renderer* renderer : batch) models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+    for (Renderer* renderer : batch)
+        models.push_back(renderer->Owner().GetTransform().LocalToWorld());
 }
 
 }  // namespace
@@ -78,14 +81,16 @@ Matrix4 ViewProjection(const Camera& camera, float aspect) {
     const Matrix4 view = glm::scale(Matrix4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) *
                          glm::inverse(camera.Owner().GetTransform().LocalToWorld());
     const Matrix4 projection =
-        camera.Orthographic
-            ? glm::ortho(-camera.OrthographicSize * aspect, camera.OrthographicSize * aspect, -camera.OrthographicSize,
-                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
-            : glm::perspective(glm::radians(camera.FieldOfView), aspect, camera.NearClip, camera.FarClip);
+        camera.Orthographic ? glm::ortho(-camera.OrthographicSize * aspect,
+                                         camera.OrthographicSize * aspect, -camera.OrthographicSize,
+                                         camera.OrthographicSize, camera.NearClip, camera.FarClip)
+                            : glm::perspective(glm::radians(camera.FieldOfView), aspect,
+                                               camera.NearClip, camera.FarClip);
     return projection * view;
 }
 
-Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun, const Vector3& light) {
+Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun,
+                            const Vector3& light) {
     const Transform& eye = camera.Owner().GetTransform();
     const Vector3 forward = eye.Forward();
     const Vector3 flat = glm::length(Vector3(forward.x, 0, forward.z)) > 1e-3f
@@ -120,8 +125,11 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
     std::map<const Mesh*, std::vector<Matrix4>> casters;
     for (Renderer* renderer : renderers) {
         if (!renderer->CastShadows) continue;
-        if (renderer->SharedMaterial && (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit)) continue;
-        casters[renderer->SharedMesh.get()].push_back(renderer->Owner().GetTransform().LocalToWorld());
+        if (renderer->SharedMaterial &&
+            (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
+            continue;
+        casters[renderer->SharedMesh.get()].push_back(
+            renderer->Owner().GetTransform().LocalToWorld());
     }
     for (Renderer* renderer : renderers) {
         auto it = casters.find(renderer->SharedMesh.get());
@@ -143,8 +151,8 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     }
 }
 
-void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains, const Matrix4& viewProjection,
-                  const Vector3& light) {
+void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
+                  const Matrix4& viewProjection, const Vector3& light) {
     const GLuint program = context.programs.terrain;
     glUseProgram(program);
     Uniform(program, "uViewProj", viewProjection);
@@ -156,11 +164,14 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         GpuTerrain& gpu = context.resources.Upload(terrain->Data);
         const TerrainLayerLooks* looks = terrain->Looks.get();
         const GLuint layers = context.resources.Texture(
-            looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr, true);
+            looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
+            true);
         float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
-        for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i) tiles[i] = looks->Tiles[i];
+        for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
+            tiles[i] = looks->Tiles[i];
         glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
-        Uniform(program, "uModel", glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position()));
+        Uniform(program, "uModel",
+                glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position()));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu.splat0);
         glActiveTexture(GL_TEXTURE1);
@@ -195,9 +206,11 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
         ModelsOf(batch, models);
         const Material fallback;
         const Material& material = key.second ? *key.second : fallback;
-        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b, material.Alpha);
+        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b,
+                    material.Alpha);
         glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
-        glUniform1i(glGetUniformLocation(program, "uReceive"), batch.front()->ReceiveShadows ? 1 : 0);
+        glUniform1i(glGetUniformLocation(program, "uReceive"),
+                    batch.front()->ReceiveShadows ? 1 : 0);
         const bool textured = material.Texture != nullptr;
         glUniform1i(glGetUniformLocation(program, "uTextured"), textured ? 1 : 0);
         if (textured) {
@@ -205,7 +218,8 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
             glActiveTexture(GL_TEXTURE4);
             glBindTexture(GL_TEXTURE_2D, texture);
             glUniform1i(glGetUniformLocation(program, "uTexture"), 4);
-            glUniform2f(glGetUniformLocation(program, "uTiling"), material.Tiling.x, material.Tiling.y);
+            glUniform2f(glGetUniformLocation(program, "uTiling"), material.Tiling.x,
+                        material.Tiling.y);
             glActiveTexture(GL_TEXTURE0);
         }
         DrawInstances(context, gpu, models);
@@ -234,8 +248,8 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
         ModelsOf(batch, models);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlas);
-        glUniform4f(glGetUniformLocation(program, "uColor"), material.Color.r, material.Color.g, material.Color.b,
-                    material.Alpha);
+        glUniform4f(glGetUniformLocation(program, "uColor"), material.Color.r, material.Color.g,
+                    material.Color.b, material.Alpha);
         glUniform3fv(glGetUniformLocation(program, "uOutline"), 1, &material.OutlineColor[0]);
         DrawInstances(context, gpu, models);
     }

@@ -43,7 +43,8 @@ Batches MakeBatches(const std::vector<Renderer*>& renderers);
 // World-to-clip for a camera drawing into a target of that aspect.
 Matrix4 ViewProjection(const Camera& camera, float aspect);
 // The sun's view over a square around the point the camera looks at.
-Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun, const Vector3& light);
+Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun,
+                            const Vector3& light);
 
 void DrawSky(const PassContext& context);
 // Depth of the shadow casters into the sun's map; leaves the map's framebuffer bound.
@@ -51,8 +52,8 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
                        const Matrix4& lightViewProjection);
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
-void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains, const Matrix4& viewProjection,
-                  const Vector3& light);
+void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
+                  const Matrix4& viewProjection, const Vector3& light);
 // Lit and unlit meshes; world text is left to DrawTexts.
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
                 const Vector3& light);

@@ -33,8 +33,8 @@ struct GlRenderer::State {
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : _state(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> context, int width, int height,
-                                               std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> context, int width,
+                                               int height, std::string& error) {
     if (!context) return nullptr;
     auto state = std::make_unique<State>();
     state->context = std::move(context);
@@ -53,8 +53,8 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(int width, int height, st
     return Create(CreateEglHeadlessContext(error), width, height, error);
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow, int width, int height,
-                                                              std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow, int width,
+                                                              int height, std::string& error) {
     return Create(CreateEglNativeWindowContext(nativeWindow, error), width, height, error);
 }
 
@@ -135,7 +135,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     State& s = *_state;
     s.context->MakeCurrent();
     s.drawCalls = 0;
-    const GlTarget& target = camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;
+    const GlTarget& target =
+        camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glDisable(GL_CULL_FACE);
@@ -150,7 +151,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
     const Matrix4 viewProjection = passes::ViewProjection(camera, aspect);
     const passes::SceneView view = passes::Collect(engine, camera);
-    const Vector3 light = glm::normalize(view.sun ? view.sun->Owner().GetTransform().Forward() : LightDirection);
+    const Vector3 light =
+        glm::normalize(view.sun ? view.sun->Owner().GetTransform().Forward() : LightDirection);
 
     // Shadows for views into the main picture only.
     const bool shadows = view.sun != nullptr && view.sun->Shadows && !camera.TargetTexture;
@@ -174,7 +176,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         texture.Height = target.height;
         texture.Pixels.resize(static_cast<std::size_t>(target.width) * target.height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels.data());
+        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture.Pixels.data());
     }
 }
 
@@ -198,12 +201,13 @@ bool GlRenderer::WritePng(const std::string& path, std::string& error) const {
     return true;
 }
 
-bool GlRenderer::WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                          std::string& error) {
+bool GlRenderer::WritePng(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba, std::string& error) {
     return WriteRgbaPng(path, width, height, rgba, false, error);
 }
 
-bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path, std::string& error) {
+bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path,
+                          std::string& error) {
     if (texture.Width <= 0 || texture.Height <= 0 ||
         texture.Pixels.size() < static_cast<std::size_t>(texture.Width) * 4 * texture.Height) {
         error = "the render texture holds no picture";

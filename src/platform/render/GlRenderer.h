@@ -18,13 +18,13 @@ namespace golfview::platform {
 class GlRenderer {
 public:
     // In a context of any kind. Null, with the reason in `error`, when set-up fails.
-    static std::unique_ptr<GlRenderer> Create(std::unique_ptr<GlContext> context, int width, int height,
-                                              std::string& error);
+    static std::unique_ptr<GlRenderer> Create(std::unique_ptr<GlContext> context, int width,
+                                              int height, std::string& error);
     // Headless, on EGL's surfaceless platform (llvmpipe without a GPU).
     static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
     // In a window the host made: an X11 Window id (cast to a pointer) on this machine's display.
-    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width, int height,
-                                                             std::string& error);
+    static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width,
+                                                             int height, std::string& error);
 
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
@@ -48,8 +48,8 @@ public:
     // A camera's render texture as PNG (its rows are stored from the bottom up).
     static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
     // Any RGBA8 picture, rows from the top.
-    static bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                         std::string& error);
+    static bool WritePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba, std::string& error);
 
     // The pointer, in main-view pixels from the top left, for the on-screen buttons. In a window
     // it stays where it is put (a scripted pointer) until released back to the window's mouse.

@@ -77,8 +77,8 @@ std::vector<float> TerrainVertices(const TerrainData& data) {
             const float fx = col / last;
             const float fy = row / last;
             const Vector3 n = data.GetInterpolatedNormal(fx, fy);
-            vertices.insert(vertices.end(),
-                            {fx * data.Size.x, data.GetHeight(col, row), fy * data.Size.z, n.x, n.y, n.z, fx, fy});
+            vertices.insert(vertices.end(), {fx * data.Size.x, data.GetHeight(col, row),
+                                             fy * data.Size.z, n.x, n.y, n.z, fx, fy});
         }
     }
     return vertices;
@@ -102,7 +102,8 @@ std::vector<std::uint32_t> GridIndices(int res) {
 template <typename T>
 void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
     glBindBuffer(target, buffer);
-    glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
+                 GL_STATIC_DRAW);
 }
 
 // The splat map as two RGBA textures: layers 0-3 and 4-6.
@@ -116,14 +117,17 @@ void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
         for (int col = 0; col < a; ++col) {
             for (int l = 0; l < std::min(layers, 8); ++l) {
                 auto& target = l < 4 ? first : second;
-                target[(static_cast<std::size_t>(row) * a + col) * 4 + static_cast<std::size_t>(l % 4)] =
-                    static_cast<std::uint8_t>(std::clamp(data.Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
+                target[(static_cast<std::size_t>(row) * a + col) * 4 +
+                       static_cast<std::size_t>(l % 4)] =
+                    static_cast<std::uint8_t>(
+                        std::clamp(data.Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
             }
         }
     }
     for (auto [texture, pixels] : {std::pair{splat0, &first}, std::pair{splat1, &second}}) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels->data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -139,7 +143,8 @@ GLuint MakeTexture(int width, int height, int layers, const std::uint8_t* pixels
     const GLenum kind = array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
     glBindTexture(kind, texture);
     if (array) {
-        glTexImage3D(kind, 0, GL_RGBA8, width, height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage3D(kind, 0, GL_RGBA8, width, height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
     } else {
         glTexImage2D(kind, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
@@ -192,7 +197,8 @@ GpuMesh& GlResources::Upload(const std::shared_ptr<const Mesh>& mesh) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     // One model matrix per instance, in four attribute columns.
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
     for (GLuint column = 0; column < 4; ++column) {
@@ -224,8 +230,10 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     BufferData(GL_ARRAY_BUFFER, gpu.vbo, TerrainVertices(*data));
     for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(6 * sizeof(float)));
     const std::vector<std::uint32_t> indices = GridIndices(data->HeightmapResolution());
     BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo, indices);
     gpu.count = static_cast<GLsizei>(indices.size());
@@ -245,14 +253,16 @@ GLuint GlResources::White(bool array) {
 
 GLuint GlResources::Texture(const std::shared_ptr<const TextureImage>& image, bool array) {
     if (!image || image->Width <= 0 || image->Height <= 0 ||
-        image->Pixels.size() < static_cast<std::size_t>(image->Width) * image->Height * 4 * image->Layers) {
+        image->Pixels.size() <
+            static_cast<std::size_t>(image->Width) * image->Height * 4 * image->Layers) {
         return White(array);
     }
     Picture& picture = _pictures[{image.get(), array}];
     if (picture.texture != 0 && picture.source.lock() == image) return picture.texture;
     if (picture.texture != 0) glDeleteTextures(1, &picture.texture);
     picture.source = image;
-    picture.texture = MakeTexture(image->Width, image->Height, image->Layers, image->Pixels.data(), array);
+    picture.texture =
+        MakeTexture(image->Width, image->Height, image->Layers, image->Pixels.data(), array);
     return picture.texture;
 }
 
@@ -264,8 +274,8 @@ GLuint GlResources::FontAtlas(const std::shared_ptr<const SdfFont>& font) {
         atlas.source = font;
         glBindTexture(GL_TEXTURE_2D, atlas.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font->Atlas().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->Atlas().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

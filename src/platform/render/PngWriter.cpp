@@ -24,13 +24,14 @@ std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rgba, int wi
     return flipped;
 }
 
-bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                  bool bottomUp, std::string& error) {
+bool WriteRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgba, bool bottomUp, std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         error = "no picture to write to " + path;
         return false;
     }
-    const std::vector<std::uint8_t> flipped = bottomUp ? FlipRows(rgba, width, height) : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> flipped =
+        bottomUp ? FlipRows(rgba, width, height) : std::vector<std::uint8_t>{};
     const std::uint8_t* rows = bottomUp ? flipped.data() : rgba.data();
     if (!stbi_write_png(path.c_str(), width, height, 4, rows, width * 4)) {
         error = "cannot write " + path;

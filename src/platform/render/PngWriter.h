@@ -7,8 +7,8 @@
 namespace golfview::platform {
 
 // Writes an RGBA8 picture as PNG; rows from the top, or from the bottom (as GL reads them back).
-bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                  bool bottomUp, std::string& error);
+bool WriteRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgba, bool bottomUp, std::string& error);
 
 // Turns rows read from the bottom (GL's order) into rows from the top.
 std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rgba, int width, int height);

@@ -26,7 +26,9 @@ constexpr int kAtlasWidth = 1024;
 
 }  // namespace
 
-const char* SdfFont::DefaultPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
+const char* SdfFont::DefaultPath() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
 
 std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::string& error) {
     FileRead read = ReadWholeFile(ttfPath);
@@ -35,7 +37,9 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::st
         return nullptr;
     }
     stbtt_fontinfo info;
-    if (read.Data->size() < 12 || !stbtt_InitFont(&info, read.Data->data(), stbtt_GetFontOffsetForIndex(read.Data->data(), 0))) {
+    if (read.Data->size() < 12 ||
+        !stbtt_InitFont(&info, read.Data->data(),
+                        stbtt_GetFontOffsetForIndex(read.Data->data(), 0))) {
         error = "'" + ttfPath + "' is not a TrueType font";
         return nullptr;
     }
@@ -52,7 +56,8 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::st
     std::vector<Baked> baked;
     for (int code = 32; code < 127; ++code) {
         Baked b{code, 0, 0, 0, 0, nullptr};
-        b.pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &b.xoff, &b.yoff);
+        b.pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
+                                         &b.w, &b.h, &b.xoff, &b.yoff);
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
         font->_glyphs[static_cast<std::size_t>(code)].advance = static_cast<float>(advance) * scale;
@@ -115,8 +120,10 @@ Mesh SdfFont::BuildText(std::string_view text, float height, float& width) const
             mesh.Positions.push_back({(pen + g.x1) * scale, g.y0 * scale, 0.0f});
             mesh.Positions.push_back({(pen + g.x1) * scale, g.y1 * scale, 0.0f});
             mesh.Positions.push_back({(pen + g.x0) * scale, g.y1 * scale, 0.0f});
-            mesh.TexCoords.insert(mesh.TexCoords.end(), {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}});
-            mesh.Triangles.insert(mesh.Triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            mesh.TexCoords.insert(mesh.TexCoords.end(),
+                                  {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}});
+            mesh.Triangles.insert(mesh.Triangles.end(),
+                                  {base, base + 1, base + 2, base, base + 2, base + 3});
         }
         pen += g.advance;
     }

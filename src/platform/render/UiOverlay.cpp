@@ -22,14 +22,18 @@ std::mutex& ImGuiTurn() {
     return turn;
 }
 
-constexpr ImGuiWindowFlags kBare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+constexpr ImGuiWindowFlags kBare =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
 
-bool Shown(const Component& c) { return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy(); }
+bool Shown(const Component& c) {
+    return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy();
+}
 
 void Place(const Vector2& anchor, const ImVec2& display) {
-    ImGui::SetNextWindowPos(ImVec2(anchor.x * display.x, anchor.y * display.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(anchor.x * display.x, anchor.y * display.y), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
 }
 
 // A panel dims the whole view and shows its text in the middle.
@@ -37,7 +41,8 @@ void DrawPanel(const UiPanel& panel, const ImVec2& display, int index) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(display);
     ImGui::SetNextWindowBgAlpha(0.55f);
-    ImGui::Begin(("##panel" + std::to_string(index)).c_str(), nullptr, kBare & ~ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Begin(("##panel" + std::to_string(index)).c_str(), nullptr,
+                 kBare & ~ImGuiWindowFlags_AlwaysAutoResize);
     const ImVec2 size = ImGui::CalcTextSize(panel.Text.c_str());
     ImGui::SetCursorPos(ImVec2((display.x - size.x) * 0.5f, (display.y - size.y) * 0.5f));
     ImGui::TextUnformatted(panel.Text.c_str());
@@ -49,7 +54,8 @@ void DrawText(const UiText& text, const ImVec2& display, int index) {
     ImGui::SetNextWindowBgAlpha(text.Background ? 0.6f : 0.0f);
     ImGui::Begin(("##text" + std::to_string(index)).c_str(), nullptr, kBare);
     ImGui::SetWindowFontScale(text.Scale);
-    ImGui::TextColored(ImVec4(text.Color.r, text.Color.g, text.Color.b, 1.0f), "%s", text.Text.c_str());
+    ImGui::TextColored(ImVec4(text.Color.r, text.Color.g, text.Color.b, 1.0f), "%s",
+                       text.Text.c_str());
     ImGui::End();
 }
 

@@ -36,14 +36,15 @@ CatmullRomPath::CatmullRomPath(const std::vector<Vector3>& points) {
 
 Vector3 CatmullRomPath::Interpolate(float t) const {
     const int sections = static_cast<int>(_control.size()) - 3;
-    const int current = std::min(static_cast<int>(std::floor(t * static_cast<float>(sections))), sections - 1);
+    const int current =
+        std::min(static_cast<int>(std::floor(t * static_cast<float>(sections))), sections - 1);
     const float u = t * static_cast<float>(sections) - static_cast<float>(current);
     const Vector3& a = _control[static_cast<std::size_t>(current)];
     const Vector3& b = _control[static_cast<std::size_t>(current + 1)];
     const Vector3& c = _control[static_cast<std::size_t>(current + 2)];
     const Vector3& d = _control[static_cast<std::size_t>(current + 3)];
-    return 0.5f * ((-a + 3.0f * b - 3.0f * c + d) * (u * u * u) + (2.0f * a - 5.0f * b + 4.0f * c - d) * (u * u) +
-                   (-a + c) * u + 2.0f * b);
+    return 0.5f * ((-a + 3.0f * b - 3.0f * c + d) * (u * u * u) +
+                   (2.0f * a - 5.0f * b + 4.0f * c - d) * (u * u) + (-a + c) * u + 2.0f * b);
 }
 
 Vector3 CatmullRomPath::At(float distance) const {
@@ -111,7 +112,9 @@ void Tweens::Update() {
                         const Vector3 euler = transform.EulerAngles();
                         goal = QuaternionFromEuler({euler.x, EulerFromQuaternion(goal).y, euler.z});
                     }
-                    const float f = r.move.LookTime > 0.0f ? std::clamp(dt / r.move.LookTime, 0.0f, 1.0f) : 1.0f;
+                    const float f = r.move.LookTime > 0.0f
+                                        ? std::clamp(dt / r.move.LookTime, 0.0f, 1.0f)
+                                        : 1.0f;
                     transform.SetRotation(glm::slerp(transform.Rotation(), goal, f));
                 }
             }
@@ -144,13 +147,15 @@ void MoveAlongPath(SceneObject& target, PathMove move) {
     tweens.Active.push_back(std::move(running));
 }
 
-void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds, std::function<void()> onComplete) {
+void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds,
+              std::function<void()> onComplete) {
     Tweens& tweens = TweensOf(target);
     auto running = std::make_unique<Tweens::Running>();
     running->kind = Tweens::Running::Turn;
     running->onComplete = std::move(onComplete);
     running->from = target.GetTransform().EulerAngles();
-    running->delta = {ShortestDelta(running->from.x, eulerDegrees.x), ShortestDelta(running->from.y, eulerDegrees.y),
+    running->delta = {ShortestDelta(running->from.x, eulerDegrees.x),
+                      ShortestDelta(running->from.y, eulerDegrees.y),
                       ShortestDelta(running->from.z, eulerDegrees.z)};
     running->seconds = seconds;
     tweens.Active.push_back(std::move(running));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 #include <functional>
 #include <memory>
@@ -19,11 +19,11 @@ class SceneObject;
 struct PathMove {
     std::string Name;
     std::vector<Vector3> Path;
-    float Speed = 10.0f;          // metres per second along the curve
-    bool OrientToPath = false;    // turn to look along the path ahead
-    float LookAhead = 0.05f;      // how far ahead to look, as a fraction of the path
-    float LookTime = 0.0f;        // seconds the turn takes to catch up; 0 turns at once
-    bool AxisY = false;           // turn about the vertical axis only
+    float Speed = 10.0f;        // metres per second along the curve
+    bool OrientToPath = false;  // turn to look along the path ahead
+    float LookAhead = 0.05f;    // how far ahead to look, as a fraction of the path
+    float LookTime = 0.0f;      // seconds the turn takes to catch up; 0 turns at once
+    bool AxisY = false;         // turn about the vertical axis only
     std::function<void()> OnComplete;
 };
 
@@ -44,7 +44,8 @@ protected:
 // one point (or none) completes at once.
 void MoveAlongPath(SceneObject& target, PathMove move);
 // Turns to the given Euler angles over `seconds`, every axis the shortest way round.
-void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds, std::function<void()> onComplete = {});
+void RotateTo(SceneObject& target, const Vector3& eulerDegrees, float seconds,
+              std::function<void()> onComplete = {});
 // Stops every tween of the object; no completion is called.
 void StopAllTweens(SceneObject& target);
 bool IsTweening(const SceneObject& target);
