@@ -265,25 +265,9 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     platform::Terrain* hole = terrain::TerrainOf(HoleTerrain);
     if (hs != nullptr && hsc != nullptr && hole != nullptr) {
         const ShapePoint& base = shapes->BasePoint;
-        if (hs->HeightPoints && !hs->HeightPoints->empty()) {
-            terrain::UpdateTerrain(*hs->HeightPoints, base, hole->Owner(), *hole->Data, 0.0f,
-                                   SmoothingStepFactor);
-        } else {
-            terrain::UpdateTerrainNoH(hs->HoleShape ? hs->HoleShape->Records : RecordList{}, base,
-                                      hole->Owner(), *hole->Data, 0.0f);
-        }
-        terrain::ApplyTerrainBaseTexture(*hole->Data, false);
-        Vector3 start = hsc->TeeCenterPoint;
-        start.y = GetTerrainHeight(hsc->TeeCenterPoint, HoleTerrain);
-        const Vector3 green = GetActiveGreenCenter(*hsc, base);
-        const ShapeFileRecord* record = GetActiveGreenRecord(*hs);
-        const auto [front, back] =
-            CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
-        PlacePlayerPositionMarker(start);
-        PlaceHoleProps(*hsc, base);
-        PlaceSceneDistanceLabels(*hsc, front, back, base);
-        PlaceBunkerDistanceLabels(*scenes);
-        UpdateSceneLabelDistance(start, base);
+        ShapeHoleTerrain(*hole, *hs, base);
+        PlaceHoleItems(*hs, *hsc, *scenes, base);
+        // The layer meshes show to the layer camera only while it paints.
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(true);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(true);
         platform::SceneObject* layerSet = TerrainLayerSet1.Get();
@@ -294,37 +278,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             co_await paint;
         }
         terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
-        const terrain::TerrainRef ground{hole->Data.get(), hole->Owner().GetTransform().Position()};
-        auto outline = [&](const OptionalRecords& records, float width, float offset) {
-            if (!records) return;
-            for (platform::SceneObject* o : terrain::CreateLineShape(
-                     *records, base, width, BorderTemplate, true, offset, ground, Owner())) {
-                HoleItemRefs.emplace_back(o);
-            }
-        };
-        outline(hs->FairwayShapeRecords, 0.6f, 0.2f);
-        outline(hs->GreenShapeRecords, 0.3f, 0.1f);
-        outline(hs->TeeboxShapeRecords, 0.5f, 0.1f);
-        if (shapes->BunkerShapeRecords) {
-            const Vector3 corner = hole->Owner().GetTransform().Position();
-            const Vector3 size = hole->Data->Size;
-            std::vector<ShapePart> parts;
-            for (const auto& bunker : *shapes->BunkerShapeRecords) {
-                for (const ShapePart& part : bunker->Parts) {
-                    if (part.Points.empty()) continue;
-                    const platform::Vector2 en = ProjectionHelper::ConvertTo(
-                        part.Points.front().x - base.x, part.Points.front().y - base.y);
-                    if (corner.x <= en.x && en.x <= corner.x + size.x && corner.z <= en.y &&
-                        en.y <= corner.z + size.z) {
-                        parts.push_back(part);
-                    }
-                }
-            }
-            for (platform::SceneObject* o : terrain::CreateLineShape(
-                     parts, base, 0.5f, BorderTemplate, true, 0.15f, ground, Owner())) {
-                HoleItemRefs.emplace_back(o);
-            }
-        }
+        OutlineHole(*hole, *hs, *shapes);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
     } else {
@@ -343,6 +297,33 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     }
 }
 
+void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleShapeInfo& hs,
+                                           const ShapePoint& base) {
+    if (hs.HeightPoints && !hs.HeightPoints->empty()) {
+        terrain::UpdateTerrain(*hs.HeightPoints, base, hole.Owner(), *hole.Data, 0.0f,
+                               SmoothingStepFactor);
+    } else {
+        terrain::UpdateTerrainNoH(hs.HoleShape ? hs.HoleShape->Records : RecordList{}, base,
+                                  hole.Owner(), *hole.Data, 0.0f);
+    }
+    terrain::ApplyTerrainBaseTexture(*hole.Data, false);
+}
+
+void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleSceneInfo& hsc,
+                                         const CourseSceneInfo& scenes, const ShapePoint& base) {
+    Vector3 start = hsc.TeeCenterPoint;
+    start.y = GetTerrainHeight(hsc.TeeCenterPoint, HoleTerrain);
+    const Vector3 green = GetActiveGreenCenter(hsc, base);
+    const ShapeFileRecord* record = GetActiveGreenRecord(hs);
+    const auto [front, back] =
+        CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
+    PlacePlayerPositionMarker(start);
+    PlaceHoleProps(hsc, base);
+    PlaceSceneDistanceLabels(hsc, front, back, base);
+    PlaceBunkerDistanceLabels(scenes);
+    UpdateSceneLabelDistance(start, base);
+}
+
 // ---- Terrain reads ----------------------------------------------------------------------------
 
 float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos,
@@ -353,134 +334,6 @@ float CourseTerrainLoader::GetTerrainHeight(const Vector3& worldPos,
 bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shapePoints,
                                              const ShapePoint& p) {
     return golfview::IsPointInsideShape(shapePoints, p);
-}
-
-// ---- Props ------------------------------------------------------------------------------------
-
-void CourseTerrainLoader::FreeUsedTrees() {
-    for (const platform::ObjectRef& tree : _treesUsed) {
-        if (platform::SceneObject* o = tree.Get()) o->SetActive(false);
-        _treesNotUsed.push_back(tree);
-    }
-    _treesUsed.clear();
-}
-
-platform::SceneObject* CourseTerrainLoader::GetTreeInstance() {
-    platform::SceneObject* tree = nullptr;
-    while (!_treesNotUsed.empty() && tree == nullptr) {
-        tree = _treesNotUsed.front().Get();
-        _treesNotUsed.erase(_treesNotUsed.begin());
-    }
-    if (tree == nullptr) {
-        if (TreeTemplates.empty()) return nullptr;
-        std::size_t k = 0;
-        if (TreeTemplates.size() > 1) {
-            _treeSeed = _treeSeed * 1103515245u + 12345u;  // uniform enough for picking a model
-            k = (_treeSeed >> 16) % TreeTemplates.size();
-        }
-        tree = platform::Instantiate(TreeTemplates[k], Owner());
-        if (tree == nullptr) return nullptr;
-    }
-    _treesUsed.emplace_back(tree);
-    return tree;
-}
-
-void CourseTerrainLoader::PlacePlayerPositionMarker(const Vector3& pos) {
-    position::PlacePlayerPositionMarker(*this, Owner(), pos);
-}
-
-void CourseTerrainLoader::ClearHoleItems() {
-    FreeUsedTrees();
-    for (const platform::ObjectRef& item : HoleItemRefs) {
-        if (platform::SceneObject* o = item.Get()) GetEngine().Destroy(*o);
-    }
-    HoleItemRefs.clear();
-    BunkerLabelRefs.clear();
-    GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
-}
-
-void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
-                                         const ShapePoint& referencePoint) {
-    ClearHoleItems();
-
-    Vector3 green = GetActiveGreenCenter(holeSceneData, referencePoint);
-    green.y = GetTerrainHeight(green, HoleTerrain);
-    Vector3 tee = holeSceneData.TeeCenterPoint;
-    tee.y = GetTerrainHeight(tee, HoleTerrain);
-    CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
-    float step = sceneLoader ? sceneLoader->CamPathDistanceStep : 1.0f;
-    if (!(step > 0.0f)) {
-        if (!_stepLogged) {
-            platform::AppLog().Write(
-                fmt::format("CamPathDistanceStep {} is not positive; the fly path uses 1 m", step));
-            _stepLogged = true;
-        }
-        step = 1.0f;
-    }
-    if (MovementController* rig = MovementController::Instance()) {
-        if (holeSceneData.FairWayBounds && !holeSceneData.FairWayBounds->empty() &&
-            holeSceneData.FairwayPathPoints && holeSceneData.FairwayPathPoints->size() > 1) {
-            std::vector<Vector3> path;
-            for (Vector3 p : *holeSceneData.FairwayPathPoints) {
-                p.y = GetTerrainHeight(p, HoleTerrain);
-                path.push_back(p);
-            }
-            const Vector3 first = path.front();
-            const Vector3 last = path.back();
-            const float d1 = glm::distance(first, tee);
-            if (d1 > 0.0f) {
-                for (float s = 0.0f; s < d1; s += step) {
-                    const float t = s / d1;
-                    path.insert(path.begin(), tee * t + first * (1.0f - t));
-                }
-            }
-            const float d2 = glm::distance(last, green);
-            if (d2 > 0.0f) {
-                for (float s = 0.0f; s < d2; s += step) {
-                    const float t = s / d2;
-                    path.push_back(green * t + last * (1.0f - t));
-                }
-            }
-            rig->PlaceAt(path, green, first);
-        } else {
-            rig->PlaceAt({tee, (tee + green) * 0.5f, green}, green, tee);
-        }
-    }
-    if (holeSceneData.TreePoints) {
-        for (const Vector3& p : *holeSceneData.TreePoints) {
-            const float h = GetTerrainHeight(p, HoleTerrain);
-            platform::SceneObject* tree = GetTreeInstance();
-            if (tree == nullptr) break;
-            tree->SetActive(true);
-            tree->GetTransform().SetPosition(
-                {p.x, h - 0.5f * ProjectionHelper::UnitScaleFactor, p.z});
-            tree->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
-        }
-    }
-    if (platform::Terrain* hole = terrain::TerrainOf(HoleTerrain)) {
-        const Vector3 size = hole->Data->Size;
-        const float x = size.x + 60.0f, y = size.y + 60.0f, z = size.z + 60.0f;
-        struct Wall {
-            const platform::ObjectRef* ref;
-            Vector3 position, scale;
-        };
-        const Wall walls[] = {{&SideCollider1, {x * 0.5f - 30.0f, 0, -30.0f}, {x, y, 2}},
-                              {&SideCollider2, {x * 0.5f - 30.0f, 0, z - 30.0f}, {x, y, 2}},
-                              {&SideCollider3, {-30.0f, 0, z * 0.5f - 30.0f}, {2, y, z}},
-                              {&SideCollider4, {x - 30.0f, 0, z * 0.5f - 30.0f}, {2, y, z}}};
-        if (platform::SceneObject* parent = SideCollidersParent.Get()) {
-            parent->GetTransform().SetPosition(hole->Owner().GetTransform().Position());
-        }
-        const bool inactive =
-            Preferences && Preferences->GPSEnabled && Preferences->AutoZoomEnabled;
-        for (const Wall& wall : walls) {
-            if (platform::SceneObject* o = wall.ref->Get()) {
-                o->GetTransform().SetLocalPosition(wall.position);
-                o->GetTransform().SetLocalScale(wall.scale);
-                o->SetActive(!inactive);
-            }
-        }
-    }
 }
 
 // ---- GPS ---------------------------------------------------------------------------------------

@@ -132,6 +132,12 @@ private:
                                                 int holeNumber);
     platform::Routine CreateCourseTerrain();
     platform::Routine CreateHoleTerrain(int holeNumber);
+    void ShapeHoleTerrain(platform::Terrain& hole, const HoleShapeInfo& hs, const ShapePoint& base);
+    void PlaceHoleItems(const HoleShapeInfo& hs, const HoleSceneInfo& hsc,
+                        const CourseSceneInfo& scenes, const ShapePoint& base);
+    void PlaceSideColliders();
+    void OutlineHole(const platform::Terrain& hole, const HoleShapeInfo& hs,
+                     const CourseShapeInfo& shapes);
     void StartHoleBuild(int holeNumber);
     void SetHoleNumber(int holeNumber);
     void RequestHole(int holeNumber);
