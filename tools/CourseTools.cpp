@@ -2,6 +2,7 @@
 
 #include "HoleSvg.h"
 #include "HostPath.h"
+#include "SafeFiles.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/base/Log.h"
@@ -16,9 +17,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,17 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-bool WriteFile(const fs::path& path, const std::string& bytes, bool secret = false) {
-    if (secret) {
-        // Created readable by its owner only, before anything is written into it.
-        std::ofstream(path, std::ios::trunc).close();
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 std::optional<std::string> ReadText(const std::string& path) {
     platform::FileRead read = platform::ReadWholeFile(path);
@@ -98,70 +88,194 @@ Json CountOrNull(const OptionalRecords& records) {
 
 }  // namespace
 
+std::optional<std::string> EncryptedWithoutKey(const std::string& course,
+                                               const std::string& privateKeyXml,
+                                               const std::string& wrappedFile) {
+    if (!privateKeyXml.empty() && !wrappedFile.empty()) return std::nullopt;
+    // A plain shapefile opens with the file code 9994 (big-endian); a packed one with ciphertext.
+    bool plain = false, packed = false;
+    for (const fs::path& folder : {fs::path(course), fs::path(course) / "front"}) {
+        if (!platform::IsDirectory(folder.string())) continue;
+        for (const std::string& name : platform::ListFiles(folder.string())) {
+            if (fs::path(name).extension() != ".shp") continue;
+            std::ifstream in(folder / name, std::ios::binary);
+            unsigned char code[4] = {};
+            in.read(reinterpret_cast<char*>(code), 4);
+            const bool isPlain = in.gcount() == 4 && code[0] == 0 && code[1] == 0 &&
+                                 code[2] == 0x27 && code[3] == 0x0A;
+            (isPlain ? plain : packed) = true;
+        }
+    }
+    if (plain || !packed) return std::nullopt;
+    return "the course in " + course +
+           " is encrypted: give the viewer's private key (--private-key KEY.xml, or the file "
+           "GOLFVIEW_PRIVATE_KEY_FILE names) and the key and IV pack printed (--wrapped "
+           "WRAPPED.json)";
+}
+
+std::vector<std::string> UnknownLayerFiles(const std::string& course) {
+    std::vector<std::string> unknown;
+    const bool split = platform::IsDirectory(platform::JoinPath(course, "front"));
+    for (const fs::path& folder :
+         split ? std::vector<fs::path>{fs::path(course) / "front", fs::path(course) / "back"}
+               : std::vector<fs::path>{fs::path(course)}) {
+        if (!platform::IsDirectory(folder.string())) continue;
+        for (const std::string& name : platform::ListFiles(folder.string())) {
+            if (fs::path(name).extension() != ".shp") continue;
+            std::string base = fs::path(name).stem().string();
+            std::transform(base.begin(), base.end(), base.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18))
+                unknown.push_back((folder / name).string());
+        }
+    }
+    return unknown;
+}
+
 int Fail(const std::string& message) {
     std::cerr << "golfview: " << message << '\n';
     return 1;
 }
 
-int Keygen(const std::string& privateOut, const std::string& publicOut) {
+int Keygen(const std::string& privateOut, const std::string& publicOut, bool force) {
+    if (IsSameOrInside(privateOut, publicOut) && IsSameOrInside(publicOut, privateOut)) {
+        return Fail("the private and the public key need files of their own, not both " +
+                    privateOut);
+    }
+    if (!force) {
+        for (const std::string& path : {privateOut, publicOut}) {
+            if (Exists(path)) return Fail(path + " exists (give --force to replace it)");
+        }
+    }
     try {
         platform::RsaKeyPair pair = platform::GenerateRsaKeyPair(2048);
-        if (!WriteFile(privateOut, std::string(pair.PrivateXml.View()), true)) {
-            return Fail("cannot write " + privateOut);
+        std::string error;
+        // Readable by its owner only from the moment it exists.
+        if (!WriteFileSafely(privateOut, std::string(pair.PrivateXml.View()), 0600, force, error) ||
+            !WriteFileSafely(publicOut, pair.PublicPem, 0644, force, error)) {
+            return Fail(error);
         }
-        if (!WriteFile(publicOut, pair.PublicPem)) return Fail("cannot write " + publicOut);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
 }
 
+namespace {
+
+// Encrypts the layer files of one folder of the course into `to`; the other files a course
+// folder holds for the viewer or for GIS tools (elevation, .prj) are copied as they are.
+bool PackFolder(const fs::path& from, const fs::path& to, const platform::SecretBytes& key,
+                const platform::SecretBytes& iv, std::size_t& packed, std::string& error) {
+    fs::create_directories(to);
+    for (const std::string& name : platform::ListFiles(from.string())) {
+        const std::string ext = fs::path(name).extension().string();
+        const bool layer = ext == ".shp" || ext == ".dbf";
+        if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName) continue;
+        platform::FileRead read = platform::ReadWholeFile((from / name).string());
+        if (!read.Data) {
+            error = read.Error;
+            return false;
+        }
+        const platform::Bytes out =
+            layer ? platform::AesCbcEncrypt(*read.Data, key.Get(), iv.Get()) : *read.Data;
+        if (!WriteFileSafely(to / name, std::string(out.begin(), out.end()), 0644, false, error)) {
+            return false;
+        }
+        if (layer) ++packed;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Pack(const std::string& source, const std::string& publicKeyFile,
-         const std::string& destination, int aesBits) {
+         const std::string& destination, int aesBits, bool force) {
     if (aesBits != 128 && aesBits != 192 && aesBits != 256)
         return Fail("--aes takes 128, 192 or 256");
     if (!platform::IsDirectory(source)) return Fail("no course folder " + source);
+    if (IsSameOrInside(destination, source)) {
+        return Fail(IsSameOrInside(source, destination)
+                        ? "the packed course cannot replace its source " + source
+                        : "the packed course cannot go inside its source: " + destination +
+                              " lies in " + source);
+    }
+    if (IsSameOrInside(source, destination)) {
+        return Fail("the packed course would replace its source: " + source + " lies inside " +
+                    destination);
+    }
+    const fs::path target = fs::path(destination).lexically_normal();
+    const fs::path name =
+        target.filename().empty() ? target.parent_path().filename() : target.filename();
+    const fs::path wrappedFile = target.parent_path() / (name.string() + ".wrapped.json");
+    if (!force) {
+        for (const fs::path& path : {target, wrappedFile}) {
+            std::error_code status;
+            const bool emptyFolder =
+                fs::is_directory(fs::symlink_status(path, status)) && fs::is_empty(path, status);
+            if (Exists(path) && !emptyFolder) {
+                return Fail(path.string() + " exists (give --force to replace it)");
+            }
+        }
+    }
     const auto publicKey = ReadText(publicKeyFile);
     if (!publicKey) return Fail("cannot read the public key " + publicKeyFile);
     try {
         const platform::SecretBytes key(
             platform::RandomBytes(static_cast<std::size_t>(aesBits / 8)));
         const platform::SecretBytes iv(platform::RandomBytes(16));
-        const std::string wrappedKey =
-            platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey));
-        const std::string wrappedIV =
-            platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey));
+        const std::string wrapped =
+            Json{{"EncryptedKey",
+                  platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey))},
+                 {"EncryptedIV",
+                  platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey))}}
+                .dump();
+        std::string error;
+        const auto built = MakeBuildFolder(target, error);
+        if (!built) return Fail(error);
+        BuildFolderGuard guard{*built};
         const bool split = platform::IsDirectory(platform::JoinPath(source, "front"));
-        std::vector<std::string> folders =
-            split ? std::vector<std::string>{"front", "back"} : std::vector<std::string>{""};
         std::size_t packed = 0;
-        for (const std::string& sub : folders) {
+        for (const std::string& sub :
+             split ? std::vector<std::string>{"", "front", "back"} : std::vector<std::string>{""}) {
             const fs::path from = sub.empty() ? fs::path(source) : fs::path(source) / sub;
-            const fs::path to = sub.empty() ? fs::path(destination) : fs::path(destination) / sub;
             if (!fs::is_directory(from)) continue;
-            fs::create_directories(to);
-            for (const std::string& name : platform::ListFiles(from.string())) {
-                const std::string ext = fs::path(name).extension().string();
-                if (ext != ".shp" && ext != ".dbf") continue;
-                platform::FileRead read = platform::ReadWholeFile((from / name).string());
-                if (!read.Data) return Fail(read.Error);
-                const platform::Bytes cipher =
-                    platform::AesCbcEncrypt(*read.Data, key.Get(), iv.Get());
-                if (!WriteFile(to / name, std::string(cipher.begin(), cipher.end()))) {
-                    return Fail("cannot write " + (to / name).string());
-                }
-                ++packed;
+            if (!PackFolder(from, sub.empty() ? *built : *built / sub, key, iv, packed, error)) {
+                return Fail(error);
             }
         }
-        fs::create_directories(destination);
-        const fs::path elevation =
-            fs::path(source) / std::string(CourseShapeName::ElevationFileName);
-        if (fs::exists(elevation)) {
-            fs::copy_file(elevation, fs::path(destination) / elevation.filename(),
-                          fs::copy_options::overwrite_existing);
-        }
         if (packed == 0) return Fail("no .shp or .dbf file in " + source);
-        std::cout << Json{{"EncryptedKey", wrappedKey}, {"EncryptedIV", wrappedIV}}.dump() << '\n';
+        // The key first: a packed folder never stands without the key that opens it.
+        if (!WriteFileSafely(wrappedFile, wrapped + "\n", 0644, true, error) ||
+            !PutFolderInPlace(*built, target, force, error)) {
+            return Fail(error);
+        }
+        std::cout << wrapped << '\n';
+        std::cerr << "golfview: packed " << packed << " layer files into " << target.string()
+                  << "; the wrapped key and IV are also in " << wrappedFile.string() << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
+
+int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bool force) {
+    std::error_code status;
+    const fs::path target = fs::path(folder).lexically_normal();
+    if (Exists(target)) {
+        const bool isFolder = fs::is_directory(target, status);
+        if (!isFolder) return Fail(folder + " exists and is not a folder");
+        if (!fs::is_empty(target, status) && !force) {
+            return Fail(folder + " is not empty (give --force to replace what it holds)");
+        }
+    }
+    try {
+        std::string error;
+        const auto built = MakeBuildFolder(target, error);
+        if (!built) return Fail(error);
+        BuildFolderGuard guard{*built};
+        demo::WriteCourse(built->string(), options);
+        if (!PutFolderInPlace(*built, target, force, error)) return Fail(error);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -227,11 +341,91 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                 {"greenCenter", point(loader->GreenCenterLabel())}};
 }
 
+namespace {
+
+std::string Point3(const Json& p) {
+    if (!p.is_array() || p.size() < 3) return "none";
+    return fmt::format("({}, {}, {})", p[0].dump(), p[1].dump(), p[2].dump());
+}
+
+std::string Count(const Json& list) {
+    return list.is_array() ? std::to_string(list.size()) : "none";
+}
+
+// The readable form of what inspect found: the layers, then what the options asked for.
+void PrintSummary(std::ostream& os, const InspectOptions& options, const Json& out,
+                  const platform::LogCapture& log) {
+    os << "course " << options.Course << ": " << out["holes"].size() << " holes, base point "
+       << Point3(out["basePoint"]) << '\n';
+    if (!out["heightPointCount"].is_null())
+        os << "  elevation: " << out["heightPointCount"].dump() << " points, lowest "
+           << out["minHeightValue"].dump() << " m\n";
+    for (const auto& [name, layer] : out["layers"].items()) {
+        os << "  " << name << ": "
+           << (layer.is_null() ? std::string("none") : layer["recordCount"].dump() + " records")
+           << '\n';
+        if (options.Records && !layer.is_null()) {
+            for (const Json& r : layer["records"]) {
+                std::size_t points = r["points"].size();
+                for (const Json& part : r["parts"]) points += part.size();
+                os << "    record " << r["recordNumber"].dump() << ": type "
+                   << r["shapeType"].dump() << ", hole " << r["holeNumber"].dump() << ", " << points
+                   << " points";
+                if (!r["parts"].empty()) os << " in " << r["parts"].size() << " parts";
+                os << '\n';
+            }
+        }
+    }
+    if (options.Heights && out.contains("heightPoints")) {
+        for (const Json& p : out["heightPoints"]) os << "  height point " << Point3(p) << '\n';
+    }
+    if (out.contains("hole")) {
+        const Json& h = out["hole"];
+        os << "hole " << h["number"].dump() << ":\n"
+           << "  tee centre " << Point3(h["teeCenterPoint"]) << '\n'
+           << "  green centres " << Count(h["greenCenterPoints"]);
+        if (h["greenCenterPoints"].is_array() && !h["greenCenterPoints"].empty())
+            os << ", the first " << Point3(h["greenCenterPoints"][0]);
+        os << "\n  fairway path points " << Count(h["fairwayPathPoints"])
+           << "\n  bunker front points " << Count(h["bunkerFrontPoints"]) << "\n  trees "
+           << Count(h["treePoints"]) << "\n  boxes: " << Count(h["greenBounds"]) << " green, "
+           << Count(h["teeBounds"]) << " tee, " << Count(h["fairWayBounds"]) << " fairway, "
+           << Count(h["bunkerBounds"]) << " bunker\n";
+    }
+    if (out.contains("labels")) {
+        const Json& l = out["labels"];
+        auto text = [](const Json& v) {
+            return v.is_null() ? std::string("none") : v.get<std::string>();
+        };
+        os << "labels: target " << text(l["target"]) << ", front " << text(l["greenFront"])
+           << (l["greenFrontHidden"].get<bool>() ? " (hidden)" : "") << ", back "
+           << text(l["greenBack"]) << ", bunkers";
+        if (l["bunkers"].empty()) os << " none";
+        for (const Json& b : l["bunkers"]) os << ' ' << b.get<std::string>();
+        os << '\n';
+    }
+    for (std::size_t i = 0; i < log.Lines().size(); ++i)
+        os << "  log: " << log.Described(i) << '\n';
+}
+
+}  // namespace
+
 int Inspect(const InspectOptions& options) {
     std::string encryptedKey;
     std::string encryptedIV;
     std::string error;
     if (!ReadWrappedKeys(options.WrappedFile, encryptedKey, encryptedIV, error)) return Fail(error);
+    if (!platform::IsDirectory(options.Course))
+        return Fail(options.Course + " is not a course folder");
+    if (const auto locked =
+            EncryptedWithoutKey(options.Course, options.PrivateKeyXml, options.WrappedFile)) {
+        return Fail(*locked);
+    }
+    const std::vector<std::string> unknown = UnknownLayerFiles(options.Course);
+    for (const std::string& file : unknown) {
+        std::cerr << "golfview: warning: " << file
+                  << " is not a layer the viewer reads; it is passed over\n";
+    }
 
     platform::Engine engine;
     platform::Engine::Scope scope(engine);
@@ -336,23 +530,16 @@ int Inspect(const InspectOptions& options) {
         }
     }
     out["log"] = log.Lines();
+    out["unknownLayerFiles"] = unknown;
 
     if (options.Json) {
         std::cout << out.dump(1) << '\n';
     } else if (course) {
-        std::cout << "course " << options.Course << ": " << course->HoleItems.size() << " holes\n";
-        for (const auto& [name, layer] : out["layers"].items()) {
-            std::cout << "  " << name << ": "
-                      << (layer.is_null() ? std::string("none")
-                                          : layer["recordCount"].dump() + " records")
-                      << '\n';
-        }
-        if (out.contains("labels")) std::cout << "  labels: " << out["labels"].dump() << '\n';
-        for (const auto& line : log.Lines()) std::cout << "  log: " << line << '\n';
+        PrintSummary(std::cout, options, out, log);
     }
     if (!course) {
         return Fail("the course in " + options.Course + " could not be loaded" +
-                    (log.Lines().empty() ? std::string() : ": " + log.Lines().back()));
+                    (log.Lines().empty() ? std::string() : ": " + log.Described(0)));
     }
     return 0;
 }

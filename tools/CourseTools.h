@@ -1,6 +1,10 @@
 #pragma once
 
+#include "demo/CourseGenerator.h"
+
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace golfview::tools {
 
@@ -21,10 +25,24 @@ struct InspectOptions {
 // Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
 int Fail(const std::string& message);
 
-// Each returns the process exit status and writes one clear line to stderr on failure.
-int Keygen(const std::string& privateOut, const std::string& publicOut);
+// Why an encrypted course cannot be opened without the key and wrapped key the tool was not
+// given, with how to give them; none when the course is plain or the keys are there.
+std::optional<std::string> EncryptedWithoutKey(const std::string& course,
+                                               const std::string& privateKeyXml,
+                                               const std::string& wrappedFile);
+// The .shp files of a course folder whose names are no layer the viewer reads.
+std::vector<std::string> UnknownLayerFiles(const std::string& course);
+
+// Each returns the process exit status and writes one clear line to stderr on failure. None
+// replaces an existing file or folder without `force`, and a refused or failed one leaves what
+// was there before.
+int Keygen(const std::string& privateOut, const std::string& publicOut, bool force);
+// Builds the packed course beside `destination`, saves the wrapped key and IV as
+// DESTINATION.wrapped.json beside it (and prints them), then renames it into place.
 int Pack(const std::string& source, const std::string& publicKeyFile,
-         const std::string& destination, int aesBits);
+         const std::string& destination, int aesBits, bool force);
+// A synthetic course; with `force` it replaces whatever the folder held.
+int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bool force);
 int Inspect(const InspectOptions& options);
 
 // The wrapped key and IV of a `pack` answer; true with both empty when no file is named.
@@ -68,6 +86,7 @@ struct ViewOptions {
     int Width = 1280;
     int Height = 720;
     bool Headless = false;
+    bool ListControls = false;  // print every screen's control names and exit
 };
 
 // The standalone viewer in a desktop window: the menu of demo courses, the course viewer, the

@@ -125,6 +125,10 @@ int Flyover(const FlyoverOptions& options) {
     if (!prefs) return Fail(error);
     if (!std::filesystem::is_directory(view.Course))
         return Fail(view.Course + " is not a course folder");
+    if (const auto locked =
+            EncryptedWithoutKey(view.Course, view.PrivateKeyXml, view.WrappedFile)) {
+        return Fail(*locked);
+    }
 
     const bool video = EndsWith(view.Out, ".mp4");
     const auto ffmpeg = video ? FindProgram("ffmpeg") : std::nullopt;
@@ -147,7 +151,8 @@ int Flyover(const FlyoverOptions& options) {
     HostPath host(view.PrivateKeyXml, view.Width, view.Height);
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
-    if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
+    if (!host.LoadHole(*prefs, 600, error)) return Fail(view.Course + ": " + error);
+    if (!host.CheckHole(view.Hole, error)) return Fail(view.Course + ": " + error);
     // Let the start glide settle before taking off.
     host.Settle(90, [&] { gl->RenderCameras(engine); });
     MovementController* rig = MovementController::Instance();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "holeview/CourseTerrainLoader.h"
 #include "host/Hole3DViewController.h"
 #include "platform/io/Json.h"
 
@@ -46,15 +47,49 @@ std::optional<std::string> HostPath::Preferences(const std::string& course, int 
     return prefs.dump();
 }
 
+std::string HostPath::FirstCause() const {
+    return _log->Lines().empty() ? std::string() : ": " + _log->Described(0);
+}
+
 bool HostPath::LoadHole(const std::string& preferencesJson, int maxFrames, std::string& error) {
     _loaded = false;
+    _log->Clear();
     _viewer->Controller().Load3DView(preferencesJson);
-    for (int frame = 0; frame < maxFrames && !_loaded; ++frame) _viewer->Tick(1.0 / 60.0);
+    bool started = false;
+    for (int frame = 0; frame < maxFrames && !_loaded; ++frame) {
+        _viewer->Tick(1.0 / 60.0);
+        // A load that ended without a hole has failed: no need to wait for more frames.
+        const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        if (loader == nullptr) continue;
+        if (loader->Busy()) {
+            started = true;
+        } else if (started && !_loaded) {
+            error = "the course could not be loaded" + FirstCause();
+            return false;
+        }
+    }
     if (!_loaded) {
-        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" +
-                (_log->Lines().empty() ? std::string() : ": " + _log->Lines().back());
+        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" + FirstCause();
     }
     return _loaded;
+}
+
+std::vector<int> HostPath::HoleNumbers() const {
+    std::vector<int> holes;
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr || !loader->CourseShapeData()) return holes;
+    for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) holes.push_back(number);
+    return holes;
+}
+
+bool HostPath::CheckHole(int hole, std::string& error) const {
+    const std::vector<int> holes = HoleNumbers();
+    if (std::find(holes.begin(), holes.end(), hole) != holes.end()) return true;
+    std::string list;
+    for (int n : holes) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    error = "the course has no hole " + std::to_string(hole) +
+            (list.empty() ? std::string(" (it has none)") : " (its holes: " + list + ")");
+    return false;
 }
 
 bool HostPath::ShowHole(const std::string& preferencesJson, int maxFrames, std::string& error) {
@@ -62,8 +97,7 @@ bool HostPath::ShowHole(const std::string& preferencesJson, int maxFrames, std::
     _viewer->Controller().ShowHole(preferencesJson);
     for (int frame = 0; frame < maxFrames && !_loaded; ++frame) _viewer->Tick(1.0 / 60.0);
     if (!_loaded) {
-        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" +
-                (_log->Lines().empty() ? std::string() : ": " + _log->Lines().back());
+        error = "the hole did not load in " + std::to_string(maxFrames) + " frames" + FirstCause();
     }
     return _loaded;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace golfview::tools {
 
@@ -26,9 +27,12 @@ public:
                                                   const std::string& encryptedIV,
                                                   std::string& error);
 
-    // Sends the load and runs up to `maxFrames` frames for the hole; false with the last log line
-    // in `error` when it did not load.
+    // Sends the load and runs up to `maxFrames` frames for the hole; false with the first log
+    // line of the load (and the file it names) in `error` as soon as the load has failed.
     bool LoadHole(const std::string& preferencesJson, int maxFrames, std::string& error);
+    // The hole numbers of the course loaded; false with the reason when it lacks `hole`.
+    std::vector<int> HoleNumbers() const;
+    bool CheckHole(int hole, std::string& error) const;
     // Sends a hole change (the preferences with another hole) and runs frames until it has loaded.
     bool ShowHole(const std::string& preferencesJson, int maxFrames, std::string& error);
     void Frames(int n, double seconds = 1.0 / 60.0);
@@ -42,6 +46,8 @@ public:
                     std::span<const double> arguments) override;
 
 private:
+    std::string FirstCause() const;
+
     bool _loaded = false;
     std::unique_ptr<Viewer> _viewer;
     std::unique_ptr<platform::Engine::Scope> _scope;

@@ -107,6 +107,10 @@ int Render(const RenderOptions& options) {
     if (!prefs) return Fail(error);
     if (!std::filesystem::is_directory(options.Course))
         return Fail(options.Course + " is not a course folder");
+    if (const auto locked =
+            EncryptedWithoutKey(options.Course, options.PrivateKeyXml, options.WrappedFile)) {
+        return Fail(*locked);
+    }
 
     auto gl = platform::GlRenderer::CreateHeadless(options.Width, options.Height, error);
     if (!gl) return Fail("no OpenGL ES: " + error);
@@ -114,10 +118,11 @@ int Render(const RenderOptions& options) {
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     if (options.AllHoles) {
-        if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
+        if (!host.LoadHole(*prefs, 600, error)) return Fail(options.Course + ": " + error);
         return RenderAllHoles(options, key, iv, *gl, host);
     }
-    if (!host.LoadHole(*prefs, 600, error)) return Fail(error);
+    if (!host.LoadHole(*prefs, 600, error)) return Fail(options.Course + ": " + error);
+    if (!host.CheckHole(options.Hole, error)) return Fail(options.Course + ": " + error);
     host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
     if (!gl->WritePng(options.Out, error)) return Fail(error);
     return 0;

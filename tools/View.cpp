@@ -44,6 +44,48 @@ platform::UiButton* FindButton(platform::Engine& engine, std::string_view name) 
     return nullptr;
 }
 
+// The names of the controls shown now, in scene order.
+std::vector<std::string> ShownControls(platform::Engine& engine) {
+    std::vector<std::string> names;
+    for (platform::Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            std::vector<platform::UiButton*> buttons;
+            root->GetComponentsInChildren(buttons);
+            for (const platform::UiButton* button : buttons) {
+                if (button->Owner().ActiveInHierarchy()) names.push_back(button->Owner().Name());
+            }
+        }
+    }
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out.empty() ? "none" : out;
+}
+
+// Every screen of the viewer with the controls a script can click on it, from the viewer itself.
+int ListControls(const demo::DemoAppConfig& config, const ViewOptions& options) {
+    long long frame = 0;
+    PrintingHost host(&frame);
+    ViewerConfig viewerConfig;
+    viewerConfig.Width = options.Width;
+    viewerConfig.Height = options.Height;
+    Viewer viewer(std::move(viewerConfig), &host);
+    platform::Engine& engine = viewer.GetEngine();
+    platform::Engine::Scope scope(engine);
+    platform::LogCapture quiet(engine.GetLog());
+    demo::InstallDemoScenes(viewer, config);
+    for (int i = 0; i < 3; ++i) viewer.Tick(1.0 / 60.0);
+    for (const std::string& screen : demo::DemoSceneNames(config)) {
+        if (!engine.LoadSceneSingle(screen)) continue;
+        for (int i = 0; i < 3; ++i) viewer.Tick(1.0 / 60.0);
+        std::cout << screen << ": " << Joined(ShownControls(engine)) << '\n';
+    }
+    return 0;
+}
+
 }  // namespace
 
 int View(const ViewOptions& options) {
@@ -60,6 +102,7 @@ int View(const ViewOptions& options) {
         }
     }
 
+    if (options.ListControls) return ListControls(config, options);
     std::string error;
     if (!options.WrappedFile.empty()) {
         if (config.Course.empty()) return Fail("--wrapped needs the course it unlocks");
@@ -94,9 +137,15 @@ int View(const ViewOptions& options) {
     platform::LogCapture capture(engine.GetLog());
     std::size_t logged = 0;
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
+    int holesBuilt = 0;
+    // The harness's hole view reports its builds here, the course viewer through HoleBuilt.
+    viewer.ObserveHoleBuilds([&](int change) {
+        if (change >= 0) return;
+        ++holesBuilt;
+        std::cout << "frame " << frame << ": hole built\n" << std::flush;
+    });
     demo::InstallDemoScenes(viewer, config);
 
-    int holesBuilt = 0;
     bool open = true;
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -133,25 +182,26 @@ int View(const ViewOptions& options) {
         std::string command;
         if (!(words >> command) || command.front() == '#') continue;
         auto bad = [&](const std::string& reason) {
-            std::cerr << "line " << lineNumber << ": " << reason << '\n';
-            return 2;
+            return Fail(fmt::format("{}:{}: {}", options.ScriptFile, lineNumber, reason));
         };
         if (command == "frames") {
             int n = 0;
             if (!(words >> n) || n < 0) return bad("frames needs a count");
             for (int i = 0; i < n && open; ++i) runFrame();
         } else if (command == "wait-built") {
-            // Frames until the course viewer has built one more hole (at most a minute of frames).
+            // Frames until the scene shown (the course viewer or the harness's hole view) has built
+            // one more hole, at most a minute of frames.
             const int before = holesBuilt;
             for (int i = 0; i < 3600 && holesBuilt == before && open; ++i) runFrame();
-            if (holesBuilt == before)
-                return Fail(fmt::format("line {}: no hole was built", lineNumber));
+            if (holesBuilt == before) return bad("no hole was built");
         } else if (command == "click") {
             std::string name;
             if (!(words >> name)) return bad("click needs a control's name");
             platform::UiButton* button = FindButton(engine, name);
-            if (button == nullptr)
-                return Fail(fmt::format("line {}: no control named {}", lineNumber, name));
+            if (button == nullptr) {
+                return bad(fmt::format("no control named {} here; the controls here: {}", name,
+                                       Joined(ShownControls(engine))));
+            }
             const platform::Vector2 at{button->Anchor.x * static_cast<float>(gl->Width()),
                                        button->Anchor.y * static_cast<float>(gl->Height())};
             // Over it, pressed, released: the press lands as a click on the control.

@@ -45,9 +45,22 @@ bool TakePrivateKey(const std::string& option, std::string& into) {
 
 }  // namespace
 
+// Exit statuses, the same in every subcommand.
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void Example(CLI::App* command, const std::string& text) {
+    command->footer("\nExample:\n  " + text + "\n");
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"golfview: try golf courses without a host"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("golfview ") + GOLFVIEW_VERSION);
+    app.option_defaults()->always_capture_default();
+    app.footer(
+        "\nExit status: 0 success, 1 failure, 2 usage error. `golfview COMMAND --help` for each "
+        "command.\n");
 
     std::string scriptPath;
     std::string privateKeyPath;
@@ -67,6 +80,9 @@ int main(int argc, char** argv) {
     keygen->add_option("--private-out", privateOut, "The private key, in XML key-value form")
         ->required();
     keygen->add_option("--public-out", publicOut, "The public key, as PEM")->required();
+    bool keygenForce = false;
+    keygen->add_flag("--force", keygenForce, "Replace an existing key pair");
+    Example(keygen, "golfview keygen --private-out viewer-key.xml --public-out viewer-key.pem");
 
     std::string packSource;
     std::string packPublicKey;
@@ -78,6 +94,9 @@ int main(int argc, char** argv) {
     pack->add_option("--out", packOut, "The folder to write")->required();
     pack->add_option("--aes", aesBits, "AES key size: 128, 192 or 256")
         ->check(CLI::IsMember({128, 192, 256}));
+    bool packForce = false;
+    pack->add_flag("--force", packForce, "Replace an existing packed folder");
+    Example(pack, "golfview pack course --public-key viewer-key.pem --out packed > wrapped.json");
 
     std::string courseOut;
     golfview::demo::CourseOptions courseOptions;
@@ -94,6 +113,10 @@ int main(int argc, char** argv) {
     makeCourse->add_flag(
         "--point-layer", courseOptions.PointLayer,
         "Also write the elevation points as the PointZ layer Point, for golfview view");
+    bool makeCourseForce = false;
+    makeCourse->add_flag("--force", makeCourseForce,
+                         "Replace what the folder holds (it is emptied first)");
+    Example(makeCourse, "golfview make-course course --holes 9 --elevation-points 5000 --seed 3");
 
     golfview::tools::InspectOptions inspectOptions;
     std::string inspectKey;
@@ -118,6 +141,8 @@ int main(int argc, char** argv) {
         ->add_option("--prefs", inspectOptions.PreferencesJson,
                      "More preferences for --labels, as a JSON object")
         ->needs("--labels");
+    Example(inspect,
+            "golfview inspect packed --private-key viewer-key.xml --wrapped wrapped.json --hole 3");
 
     golfview::tools::RenderOptions renderOptions;
     std::string renderKey;
@@ -137,6 +162,7 @@ int main(int argc, char** argv) {
     render->add_flag(
         "--all-holes", renderOptions.AllHoles,
         "Write hole-NN.png for every hole and overview.png, a contact sheet of them all");
+    Example(render, "golfview render course --hole 4 --out hole4.png");
 
     golfview::tools::FlyoverOptions flyOptions;
     std::string flyKey;
@@ -156,6 +182,7 @@ int main(int argc, char** argv) {
     flyover->add_option("--wrapped", flyOptions.View.WrappedFile, "The JSON that pack printed");
     flyover->add_option("--out", flyOptions.View.Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
+    Example(flyover, "golfview flyover course --hole 1 --out hole1.mp4");
 
     golfview::tools::ViewOptions viewOptions;
     std::string viewKey;
@@ -177,44 +204,52 @@ int main(int argc, char** argv) {
     view->add_option("--script", viewOptions.ScriptFile,
                      "Run scripted controls (frames N, wait-built, click NAME, screenshot FILE, "
                      "resize W H, quit), then exit");
-    view->add_flag("--headless", viewOptions.Headless, "Render off screen (with --script)");
+    view->add_flag("--headless", viewOptions.Headless, "Render off screen (needs --script)")
+        ->needs("--script");
+    view->add_flag("--list-controls", viewOptions.ListControls,
+                   "Print the names of the controls a script can click, and exit");
+    Example(view, "golfview view demo-out/courses/parkland");
+    Example(hostScript, "golfview host-script tools/examples/demo.hostscript");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kUsage;
+    }
 
     if (view->parsed()) {
-        if (!TakePrivateKey(viewKey, viewOptions.PrivateKeyXml)) return 1;
+        if (!TakePrivateKey(viewKey, viewOptions.PrivateKeyXml)) return kFailed;
         return golfview::tools::View(viewOptions);
     }
 
-    if (keygen->parsed()) return golfview::tools::Keygen(privateOut, publicOut);
-    if (pack->parsed()) return golfview::tools::Pack(packSource, packPublicKey, packOut, aesBits);
+    if (keygen->parsed()) return golfview::tools::Keygen(privateOut, publicOut, keygenForce);
+    if (pack->parsed()) {
+        return golfview::tools::Pack(packSource, packPublicKey, packOut, aesBits, packForce);
+    }
     if (makeCourse->parsed()) {
         courseOptions.Split = layout == "split";
-        try {
-            golfview::demo::WriteCourse(courseOut, courseOptions);
-        } catch (const std::exception& e) {
-            std::cerr << "golfview: " << e.what() << '\n';
-            return 1;
-        }
-        return 0;
+        return golfview::tools::MakeCourse(courseOut, courseOptions, makeCourseForce);
     }
     if (inspect->parsed()) {
-        if (!TakePrivateKey(inspectKey, inspectOptions.PrivateKeyXml)) return 1;
+        if (!TakePrivateKey(inspectKey, inspectOptions.PrivateKeyXml)) return kFailed;
         return golfview::tools::Inspect(inspectOptions);
     }
 
     if (flyover->parsed()) {
-        if (!TakePrivateKey(flyKey, flyOptions.View.PrivateKeyXml)) return 1;
+        if (!TakePrivateKey(flyKey, flyOptions.View.PrivateKeyXml)) return kFailed;
         return golfview::tools::Flyover(flyOptions);
     }
     if (render->parsed()) {
-        if (!TakePrivateKey(renderKey, renderOptions.PrivateKeyXml)) return 1;
+        if (!TakePrivateKey(renderKey, renderOptions.PrivateKeyXml)) return kFailed;
         return golfview::tools::Render(renderOptions);
     }
 
     if (hostScript->parsed()) {
         golfview::demo::HostScriptOptions options;
-        if (!TakePrivateKey(privateKeyPath, options.PrivateKeyXml)) return 1;
+        if (!TakePrivateKey(privateKeyPath, options.PrivateKeyXml)) return kFailed;
         std::ifstream script(scriptPath);
         if (!script) return golfview::tools::Fail("cannot read the script " + scriptPath);
         options.Location = location;

@@ -105,8 +105,9 @@ std::vector<std::shared_ptr<ShapeFile>> CourseShapeDataLoader::GetShapeFiles(
         std::string base = name.substr(0, name.find(".shp"));
         std::transform(base.begin(), base.end(), base.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::unique_ptr<ShapeFile> file =
-            parser.Read(platform::JoinPath(path, name), encryptedKey, encryptedIV);
+        const std::string filePath = platform::JoinPath(path, name);
+        const platform::Log::Subject about(platform::AppLog(), filePath);
+        std::unique_ptr<ShapeFile> file = parser.Read(filePath, encryptedKey, encryptedIV);
         if (!file) continue;
         file->Name = std::move(base);
         file->UpdateMinValues();
@@ -132,6 +133,16 @@ void CourseShapeDataLoader::LoadBack9Records(
         }
     }
     for (int n = 1; n <= 9; ++n) holeHFiles[n + 9] = Pick(files, HoleFileName(n));
+}
+
+bool CourseShapeDataLoader::IsLayerName(std::string_view name, int holeFiles) {
+    for (const auto& [layer, slot] : kLayers) {
+        if (name == layer) return true;
+    }
+    for (int n = 1; n <= holeFiles; ++n) {
+        if (name == HoleFileName(n)) return true;
+    }
+    return false;
 }
 
 std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
@@ -172,10 +183,12 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         return nullptr;
     }
     if (useElevation) {
+        const std::string elevation =
+            platform::JoinPath(path, std::string(CourseShapeName::ElevationFileName));
+        const platform::Log::Subject about(platform::AppLog(), elevation);
         try {
-            course->HeightPoints = Elevation::GetCourseHPoints(
-                course->PerimeterShapeRecords,
-                platform::JoinPath(path, std::string(CourseShapeName::ElevationFileName)));
+            course->HeightPoints =
+                Elevation::GetCourseHPoints(course->PerimeterShapeRecords, elevation);
         } catch (const std::exception& e) {
             platform::AppLog().Write(e.what());
             return nullptr;

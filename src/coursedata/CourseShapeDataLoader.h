@@ -28,6 +28,9 @@ public:
                                                          std::string_view encryptedKey,
                                                          std::string_view encryptedIV,
                                                          bool useElevation);
+    // Whether a layer file's base name (lower case) is one the loader reads: a layer name, or a
+    // hole outline h1 to h`holeFiles` (18 in a flat folder, 9 in front and back).
+    static bool IsLayerName(std::string_view name, int holeFiles);
 
     std::vector<std::shared_ptr<ShapeFile>> GetShapeFiles(const std::string& path,
                                                           std::string_view encryptedKey,

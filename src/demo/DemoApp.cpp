@@ -312,4 +312,10 @@ void InstallDemoScenes(Viewer& viewer, const DemoAppConfig& config) {
     engine.LoadSceneSingle(config.Course.empty() ? "Menu" : encrypted ? "Harness" : "Course");
 }
 
+std::vector<std::string> DemoSceneNames(const DemoAppConfig& config) {
+    return {"Menu",
+            config.Course.empty() ? SceneNameOf(std::string(kDemoCourseNames.front())) : "Course",
+            "Harness", "Delaunay"};
+}
+
 }  // namespace golfview::demo

@@ -3,6 +3,7 @@
 #include "host/Viewer.h"
 
 #include <string>
+#include <vector>
 
 namespace golfview::demo {
 
@@ -30,5 +31,8 @@ inline constexpr int kDelaunayScene = 29;
 // demo course, the test harness and the Delaunay preview) and opens the menu, or the course
 // viewer on `Course`.
 void InstallDemoScenes(Viewer& viewer, const DemoAppConfig& config);
+// The names of the screens InstallDemoScenes registers, in the order a visitor meets them: the
+// menu, the course viewer (of the first demo course), the harness and the Delaunay preview.
+std::vector<std::string> DemoSceneNames(const DemoAppConfig& config);
 
 }  // namespace golfview::demo

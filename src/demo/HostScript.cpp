@@ -149,7 +149,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     };
     auto fail = [&](long long lineNumber, std::string_view reason) {
         err << "line " << lineNumber << ": " << reason << '\n';
-        return 2;
+        return 1;
     };
 
     std::unique_ptr<platform::LocationService> source;

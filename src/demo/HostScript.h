@@ -21,7 +21,7 @@ struct HostScriptOptions {
 // Runs a script of host messages and frames against a fresh viewer through the C API, writing
 // every host callback ("frame <n>: <callback>") and log line ("log: <line>") to out as it
 // happens. A malformed line stops the run with "line <k>: <reason>" on err. Returns the exit
-// status: 0 when the script ran to its end, 2 for a malformed line, 1 when no viewer could be
+// status: 0 when the script ran to its end, 1 for a malformed line or when no viewer could be
 // made. "snapshot FILE" lines make every frame draw on a headless renderer and save the main
 // view as PNG; "wait-hole" runs frames until the next hole has loaded.
 // The fix source a --location text names, on the engine's clock, logging through `log`; none for

@@ -182,6 +182,10 @@ void WriteShapefile(const std::string& base, ShapeType fileType,
     Save(base + ".shx", Header(fileType, 50 + 4 * static_cast<std::int32_t>(shapes.size()), box) +
                             indexEntries.bytes);
     Save(base + ".dbf", Table(shapes));
+    // The coordinates are WGS 84 degrees; GIS tools read that from the .prj (ESRI's WKT form).
+    Save(base + ".prj",
+         "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+         "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
 }
 
 }  // namespace golfview::demo

@@ -15,8 +15,9 @@ struct ShapeToWrite {
     int HoleNumber = 0;
 };
 
-// Writes `base`.shp, .shx and .dbf (one numeric HOLENO column) as the ESRI format describes;
-// polygon rings are written closed. Throws std::runtime_error when a file cannot be written.
+// Writes `base`.shp, .shx, .dbf (one numeric HOLENO column) and a WGS 84 .prj as the ESRI format
+// describes; polygon rings are written closed. Throws std::runtime_error when a file cannot be
+// written.
 void WriteShapefile(const std::string& base, ShapeType fileType,
                     const std::vector<ShapeToWrite>& shapes);
 

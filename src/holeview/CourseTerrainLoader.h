@@ -109,6 +109,8 @@ public:
 
     int HoleNumber() const { return ShownHoleNumber; }
     bool CourseTerrainCreated() const { return _courseTerrainCreated; }
+    // A course load or a hole build is under way.
+    bool Busy() const { return _loadingCourse || _building; }
     const std::string& HoleNoLabelText() const { return _holeNoLabelText; }
     const std::shared_ptr<CourseShapeInfo>& CourseShapeData() const { return CourseShapes; }
     const std::shared_ptr<CourseSceneInfo>& CourseSceneData() const { return CourseScenes; }

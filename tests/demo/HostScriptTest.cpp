@@ -113,7 +113,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
     };
     for (const Case& c : cases) {
         const ScriptRun run = RunScript(c.script);
-        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_EQ(run.status, 1) << c.script;
         EXPECT_EQ(run.err, c.err) << c.script;
     }
     // Nothing after the malformed line runs.

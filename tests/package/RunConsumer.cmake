@@ -41,3 +41,16 @@ execute_process(COMMAND ${WORK_DIR}/pc-consumer RESULT_VARIABLE rc OUTPUT_VARIAB
 if(NOT rc EQUAL 0 OR NOT out MATCHES "unloaded")
   message(FATAL_ERROR "the pkg-config consumer failed: ${out}")
 endif()
+
+# The installed program works on its own: its version, and a course it makes and reads back.
+execute_process(COMMAND ${WORK_DIR}/prefix/bin/golfview --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^golfview [0-9]+\\.[0-9]+\\.[0-9]+")
+  message(FATAL_ERROR "the installed golfview does not run: ${out}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/prefix/bin/golfview make-course ${WORK_DIR}/course --holes 2
+                        --elevation-points 200 RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${WORK_DIR}/prefix/bin/golfview inspect ${WORK_DIR}/course --json
+                RESULT_VARIABLE rc2 OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT out MATCHES "\"loaded\": true")
+  message(FATAL_ERROR "the installed golfview cannot make and read a course: ${out}")
+endif()

@@ -29,6 +29,12 @@ void Log::Write(std::string_view line) {
     }
 }
 
+Log::Subject::Subject(Log& log, std::string name) : _log(log), _previous(std::move(log._subject)) {
+    _log._subject = std::move(name);
+}
+
+Log::Subject::~Subject() { _log._subject = std::move(_previous); }
+
 Log& AppLog() {
     if (Engine* engine = Engine::Current()) {
         return engine->GetLog();
@@ -38,8 +44,15 @@ Log& AppLog() {
 }
 
 LogCapture::LogCapture(Log& log)
-    : _log(log),
-      _token(log.AddSink([this](std::string_view line) { _lines.emplace_back(line); })) {}
+    : _log(log), _token(log.AddSink([this](std::string_view line) {
+          _lines.emplace_back(line);
+          _subjects.push_back(_log.CurrentSubject());
+      })) {}
+
+std::string LogCapture::Described(std::size_t i) const {
+    if (i >= _lines.size()) return {};
+    return _subjects[i].empty() ? _lines[i] : _subjects[i] + ": " + _lines[i];
+}
 
 LogCapture::~LogCapture() { _log.RemoveSink(_token); }
 

@@ -17,6 +17,21 @@ public:
     void RemoveSink(int token);
     void Write(std::string_view line);
 
+    // The file (or other thing) that the lines written while it lives are about. The lines keep
+    // their own text for the host; captures note the subject beside each, so tools can name it.
+    class Subject {
+    public:
+        Subject(Log& log, std::string name);
+        ~Subject();
+        Subject(const Subject&) = delete;
+        Subject& operator=(const Subject&) = delete;
+
+    private:
+        Log& _log;
+        std::string _previous;
+    };
+    const std::string& CurrentSubject() const { return _subject; }
+
 private:
     struct Entry {
         int token;
@@ -24,6 +39,7 @@ private:
     };
     std::vector<Entry> _sinks;
     int _nextToken = 1;
+    std::string _subject;
 };
 
 // The log of the engine current on this thread, or a process-wide log when none is current.
@@ -38,13 +54,21 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& Lines() const { return _lines; }
+    // The subject of each line when it was written (empty for none).
+    const std::vector<std::string>& Subjects() const { return _subjects; }
+    // Line `i` with its subject in front, as "SUBJECT: line".
+    std::string Described(std::size_t i) const;
     bool Contains(std::string_view fragment) const;
-    void Clear() { _lines.clear(); }
+    void Clear() {
+        _lines.clear();
+        _subjects.clear();
+    }
 
 private:
     Log& _log;
     int _token;
     std::vector<std::string> _lines;
+    std::vector<std::string> _subjects;
 };
 
 }  // namespace golfview::platform

@@ -1,0 +1,133 @@
+#include "SafeFiles.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace golfview::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reason() { return std::strerror(errno); }
+
+// "NAME" in the target's folder with a suffix no other file has.
+std::string TempPattern(const fs::path& target, const char* kind) {
+    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    return (parent / ("." + target.filename().string() + "." + kind + "-XXXXXX")).string();
+}
+
+}  // namespace
+
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
+    std::error_code error;
+    const fs::path a = fs::weakly_canonical(fs::absolute(inner), error);
+    const fs::path b = fs::weakly_canonical(fs::absolute(outer), error);
+    if (error) return false;
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) continue;  // a trailing separator
+        if (ai == a.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+std::optional<fs::path> MakeBuildFolder(const fs::path& target, std::string& error) {
+    std::error_code made;
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), made);
+    std::string pattern = TempPattern(target, "new");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot make a folder beside " + target.string() + ": " + Reason();
+        return std::nullopt;
+    }
+    // mkdtemp makes it private; the folder it becomes gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(pattern.c_str(), 0777 & ~mask);
+    return fs::path(pattern);
+}
+
+bool PutFolderInPlace(const fs::path& built, const fs::path& target, bool replace,
+                      std::string& error) {
+    std::error_code status;
+    const bool emptyFolder =
+        fs::is_directory(fs::symlink_status(target, status)) && fs::is_empty(target, status);
+    if (!Exists(target) || emptyFolder) {
+        if (::rename(built.c_str(), target.c_str()) == 0) return true;
+        error = "cannot put " + target.string() + " in place: " + Reason();
+        return false;
+    }
+    if (!replace) {
+        error = target.string() + " exists (give --force to replace it)";
+        return false;
+    }
+    // The old one steps aside first, so a failure leaves it where it was.
+    std::string aside = TempPattern(target, "old");
+    if (::mkdtemp(aside.data()) == nullptr || ::rmdir(aside.c_str()) != 0 ||
+        ::rename(target.c_str(), aside.c_str()) != 0) {
+        error = "cannot replace " + target.string() + ": " + Reason();
+        return false;
+    }
+    if (::rename(built.c_str(), target.c_str()) != 0) {
+        error = "cannot put " + target.string() + " in place: " + Reason();
+        ::rename(aside.c_str(), target.c_str());
+        return false;
+    }
+    fs::remove_all(aside, status);
+    return true;
+}
+
+bool WriteFileSafely(const fs::path& target, const std::string& bytes, unsigned mode, bool replace,
+                     std::string& error) {
+    if (!replace && Exists(target)) {
+        error = target.string() + " exists (give --force to replace it)";
+        return false;
+    }
+    std::string temp = TempPattern(target, "new");
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot write beside " + target.string() + ": " + Reason();
+        return false;
+    }
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        error = "cannot write " + target.string() + ": " + Reason();
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Without replace, the name must still be free at the moment of the rename.
+    const unsigned flags = replace ? 0u : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+        error = errno == EEXIST ? target.string() + " exists (give --force to replace it)"
+                                : "cannot write " + target.string() + ": " + Reason();
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+BuildFolderGuard::~BuildFolderGuard() {
+    std::error_code error;
+    if (!path.empty() && Exists(path)) fs::remove_all(path, error);
+}
+
+}  // namespace golfview::tools
