@@ -165,6 +165,7 @@ TEST_F(LoaderTest, UnusableElevationFilesFailTheLoad) {
                   nullptr)
             << text;
         EXPECT_EQ(log.Lines().size(), 1u) << text;
+        EXPECT_EQ(log.Subjects().front(), folder + "/elevation_data.json") << text;
     }
     // Without elevation the same folder loads; a missing file gives an empty grid.
     EXPECT_TRUE(CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", false));

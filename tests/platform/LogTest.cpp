@@ -37,5 +37,32 @@ TEST(LogTest, AppLogIsTheCurrentEnginesLog) {
     EXPECT_EQ(secondLines.Lines(), std::vector<std::string>{"to second"});
 }
 
+// The host hears a line's own text; a capture also knows the file it was about, nested subjects
+// give way to the outer one again, and lines outside any subject have none.
+TEST(LogTest, CapturesNoteTheSubjectOfEachLine) {
+    Log log;
+    LogCapture capture(log);
+    std::vector<std::string> host;
+    log.AddSink([&](std::string_view line) { host.emplace_back(line); });
+    log.Write("before");
+    {
+        Log::Subject outer(log, "course/green.shp");
+        log.Write("The dBase table header cannot be read");
+        {
+            Log::Subject inner(log, "course/elevation_data.json");
+            log.Write("bad elevation");
+        }
+        log.Write("again");
+    }
+    log.Write("after");
+    EXPECT_EQ(host, (std::vector<std::string>{"before", "The dBase table header cannot be read",
+                                              "bad elevation", "again", "after"}));
+    EXPECT_EQ(capture.Subjects(),
+              (std::vector<std::string>{"", "course/green.shp", "course/elevation_data.json",
+                                        "course/green.shp", ""}));
+    EXPECT_EQ(capture.Described(1), "course/green.shp: The dBase table header cannot be read");
+    EXPECT_EQ(capture.Described(4), "after");
+}
+
 }  // namespace
 }  // namespace golfview::platform
