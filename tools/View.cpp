@@ -202,8 +202,13 @@ int View(const ViewOptions& options) {
                 return bad(fmt::format("no control named {} here; the controls here: {}", name,
                                        Joined(ShownControls(engine))));
             }
-            const platform::Vector2 at{button->Anchor.x * static_cast<float>(gl->Width()),
-                                       button->Anchor.y * static_cast<float>(gl->Height())};
+            // Where it was drawn last (a button of a bar lies away from its anchor), else its
+            // anchor.
+            const bool drawn = button->DrawnMax.x > button->DrawnMin.x;
+            const platform::Vector2 at =
+                drawn ? (button->DrawnMin + button->DrawnMax) * 0.5f
+                      : platform::Vector2{button->Anchor.x * static_cast<float>(gl->Width()),
+                                          button->Anchor.y * static_cast<float>(gl->Height())};
             // Over it, pressed, released: the press lands as a click on the control.
             gl->SetPointer(at, false);
             runFrame();
@@ -242,6 +247,21 @@ int View(const ViewOptions& options) {
             std::cout << "frame " << frame << ": size " << gl->Width() << "x" << gl->Height()
                       << '\n'
                       << std::flush;
+        } else if (command == "controls") {
+            // Where each control shown was drawn in the last frame, in window pixels.
+            for (platform::Scene* scene : engine.LoadedScenes()) {
+                for (const auto& root : scene->Roots()) {
+                    std::vector<platform::UiButton*> buttons;
+                    root->GetComponentsInChildren(buttons);
+                    for (const platform::UiButton* b : buttons) {
+                        if (!b->Owner().ActiveInHierarchy()) continue;
+                        std::cout << fmt::format("frame {}: control {} {} {} {} {}\n", frame,
+                                                 b->Owner().Name(), b->DrawnMin.x, b->DrawnMin.y,
+                                                 b->DrawnMax.x, b->DrawnMax.y);
+                    }
+                }
+            }
+            std::cout << std::flush;
         } else if (command == "quit") {
             break;
         } else {

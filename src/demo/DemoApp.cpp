@@ -41,6 +41,16 @@ platform::UiButton& Button(platform::SceneObject& parent, const std::string& nam
     return button;
 }
 
+// A button of a bar along the screen (see UiButton::Bar), optionally a toggle.
+platform::UiButton& BarButton(platform::SceneObject& parent, const std::string& name,
+                              const std::string& label, float y, std::function<void()> onClick,
+                              std::function<bool()> isOn = nullptr, int bar = 0) {
+    platform::UiButton& button = Button(parent, name, label, {0.5f, y}, std::move(onClick));
+    button.Bar = bar;
+    button.IsOn = std::move(isOn);
+    return button;
+}
+
 platform::UiText& Text(platform::SceneObject& parent, const std::string& name,
                        platform::Vector2 anchor, float scale = 1.0f) {
     platform::SceneObject& object = parent.CreateChild(name);
@@ -69,10 +79,9 @@ void BuildMenu(platform::Scene& scene, const DemoAppConfig& config, platform::En
                {0.5f, 0.3f + 0.075f * static_cast<float>(i)},
                [controller, name] { controller->LoadCourseButtonClick(name); });
     }
-    Button(root, "HarnessButton", "Test harness", {0.38f, 0.8f},
-           [e] { e->LoadSceneSingle("Harness"); });
-    Button(root, "DelaunayButton", "Delaunay preview", {0.62f, 0.8f},
-           [e] { e->LoadSceneSingle("Delaunay"); });
+    BarButton(root, "HarnessButton", "Test harness", 0.8f, [e] { e->LoadSceneSingle("Harness"); });
+    BarButton(root, "DelaunayButton", "Delaunay preview", 0.8f,
+              [e] { e->LoadSceneSingle("Delaunay"); });
 }
 
 void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
@@ -138,20 +147,18 @@ void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
     viewer.HoleSelectionUI = &controls;
     CourseTerrainLoader1* v = &viewer;
     constexpr float y = 0.94f;
-    Button(controls, "PrevHole", "< Prev", {0.06f, y}, [v] { v->PrevHoleButtonClick(); });
-    Button(controls, "NextHole", "Next >", {0.16f, y}, [v] { v->NextHoleButtonClick(); });
-    Button(controls, "ElevationMinus", "Elev -", {0.27f, y},
-           [v] { v->ElevationMinusButtonClick(); });
-    Button(controls, "ElevationPlus", "Elev +", {0.36f, y}, [v] { v->ElevationPlusButtonClick(); });
-    viewer.SourceToggleText = &Button(controls, "SourceToggle", "COURSE", {0.49f, y}, [v] {
+    BarButton(controls, "PrevHole", "< Prev", y, [v] { v->PrevHoleButtonClick(); });
+    BarButton(controls, "NextHole", "Next >", y, [v] { v->NextHoleButtonClick(); });
+    BarButton(controls, "ElevationMinus", "Elev -", y, [v] { v->ElevationMinusButtonClick(); });
+    BarButton(controls, "ElevationPlus", "Elev +", y, [v] { v->ElevationPlusButtonClick(); });
+    viewer.SourceToggleText = &BarButton(controls, "SourceToggle", "COURSE", y, [v] {
                                    v->HeightSourceToggleClick();
                                }).Owner();
-    viewer.ElevationToggleText =
-        &Button(controls, "ElevationToggle", "WITH ELEVATION", {0.65f, y}, [v] {
-             v->HandleElevationToggleClick();
-         }).Owner();
-    Button(controls, "Fly", "Fly", {0.8f, y}, [v] { v->FlyButtonClick(); });
-    Button(controls, "Close", "Menu", {0.92f, y}, [v] { v->CloseButtonClick(); });
+    viewer.ElevationToggleText = &BarButton(controls, "ElevationToggle", "WITH ELEVATION", y, [v] {
+                                      v->HandleElevationToggleClick();
+                                  }).Owner();
+    BarButton(controls, "Fly", "Fly", y, [v] { v->FlyButtonClick(); });
+    BarButton(controls, "Close", "Menu", y, [v] { v->CloseButtonClick(); });
     platform::SceneObject& loading = root.CreateChild("LoadingView");
     loading.AddComponent<platform::UiPanel>().Text = "Loading course...";
     loading.SetActive(false);
@@ -191,37 +198,56 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     controller.SetTestUIItems(testItems);
     platform::Engine* e = &engine;
     constexpr float y = 0.94f;
-    Button(root, "NextHole", "Next hole", {0.06f, y}, [t] { t->ShowHole(); });
-    Button(root, "Unit", "Unit", {0.15f, y}, [t] {
-        t->Preferences.DistanceUnit = t->Preferences.DistanceUnit == DistanceUnitType::Meter
-                                          ? DistanceUnitType::Yard
-                                          : DistanceUnitType::Meter;
-        t->ChangeSettings();
-    });
-    Button(root, "Gps", "GPS", {0.22f, y}, [t] {
-        t->Preferences.GPSEnabled = !t->Preferences.GPSEnabled;
-        t->ChangeSettings();
-    });
-    Button(root, "AutoZoom", "Auto zoom", {0.3f, y}, [t] {
-        t->Preferences.AutoZoomEnabled = !t->Preferences.AutoZoomEnabled;
-        t->ChangeSettings();
-    });
-    Button(root, "Layup", "Layup", {0.39f, y}, [t] {
-        t->Preferences.LayupPlanningEnabled = !t->Preferences.LayupPlanningEnabled;
-        t->ChangeSettings();
-    });
-    Button(root, "ChangeSettings", "Settings", {0.47f, y}, [t] { t->ChangeSettings(); });
-    Button(root, "Fly", "Fly", {0.55f, y}, [] {
+    BarButton(root, "NextHole", "Next hole", y, [t] { t->ShowHole(); });
+    BarButton(
+        root, "Unit", "Unit", y,
+        [t] {
+            t->Preferences.DistanceUnit = t->Preferences.DistanceUnit == DistanceUnitType::Meter
+                                              ? DistanceUnitType::Yard
+                                              : DistanceUnitType::Meter;
+            t->ChangeSettings();
+        },
+        [t] { return t->Preferences.DistanceUnit == DistanceUnitType::Meter; });
+    BarButton(
+        root, "Gps", "GPS", y,
+        [t] {
+            t->Preferences.GPSEnabled = !t->Preferences.GPSEnabled;
+            t->ChangeSettings();
+        },
+        [t] { return t->Preferences.GPSEnabled; });
+    BarButton(
+        root, "AutoZoom", "Auto zoom", y,
+        [t] {
+            t->Preferences.AutoZoomEnabled = !t->Preferences.AutoZoomEnabled;
+            t->ChangeSettings();
+        },
+        [t] { return t->Preferences.AutoZoomEnabled; });
+    BarButton(
+        root, "Layup", "Layup", y,
+        [t] {
+            t->Preferences.LayupPlanningEnabled = !t->Preferences.LayupPlanningEnabled;
+            t->ChangeSettings();
+        },
+        [t] { return t->Preferences.LayupPlanningEnabled; });
+    BarButton(root, "ChangeSettings", "Settings", y, [t] { t->ChangeSettings(); });
+    BarButton(root, "Fly", "Fly", y, [] {
         if (MovementController* rig = MovementController::Instance()) rig->Fly();
     });
-    Button(root, "InputMode", "Move/Turn", {0.63f, y}, [] {
-        if (MovementController* rig = MovementController::Instance()) rig->HandleInputModeToggle();
-    });
-    Button(root, "Unload", "Unload", {0.73f, y}, [t] {
+    BarButton(
+        root, "InputMode", "Move/Turn", y,
+        [] {
+            if (MovementController* rig = MovementController::Instance())
+                rig->HandleInputModeToggle();
+        },
+        [] {
+            const MovementController* rig = MovementController::Instance();
+            return rig != nullptr && rig->RotationModeSelected();
+        });
+    BarButton(root, "Unload", "Unload", y, [t] {
         t->Unload(t->LoadedSceneIndex());
         if (Hole3DViewController* c = Hole3DViewController::Instance()) c->ShowTestUI(true);
     });
-    Button(root, "Menu", "Menu", {0.92f, y}, [e] { e->LoadSceneSingle("Menu"); });
+    BarButton(root, "Menu", "Menu", y, [e] { e->LoadSceneSingle("Menu"); });
 }
 
 void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
@@ -253,7 +279,7 @@ void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
     preview.FlagTemplate = assets::FlagTemplate();
     DelaunayTerrain* p = &preview;
     platform::SceneObject* cam = &cameraObject;
-    Button(root, "Render", "Render", {0.5f, 0.94f}, [p, cam] {
+    BarButton(root, "Render", "Render", 0.94f, [p, cam] {
         p->HandleRenderButtonClick();
         // Look at the preview from its south-west, above.
         if (platform::SceneObject* g = p->GroundTerrain.Get()) {
@@ -270,7 +296,7 @@ void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
         }
     });
     platform::Engine* e = &engine;
-    Button(root, "Menu", "Menu", {0.92f, 0.94f}, [e] { e->LoadSceneSingle("Menu"); });
+    BarButton(root, "Menu", "Menu", 0.94f, [e] { e->LoadSceneSingle("Menu"); });
     Text(root, "Folder", {0.5f, 0.06f}).Text = config.AssetsPath + "/" + folderName;
 }
 

@@ -8,7 +8,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -59,14 +61,76 @@ void DrawText(const UiText& text, const ImVec2& display, int index) {
     ImGui::End();
 }
 
-// True when the button was clicked this frame.
-bool DrawButton(const UiButton& button, const ImVec2& display, int index) {
+// Opaque dark buttons read on sky and grass alike; a toggle that is on turns green.
+void PushButtonColours(bool on) {
+    const ImVec4 base =
+        on ? ImVec4(0.10f, 0.45f, 0.20f, 0.95f) : ImVec4(0.08f, 0.13f, 0.20f, 0.90f);
+    ImGui::PushStyleColor(ImGuiCol_Button, base);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
+                          ImVec4(base.x + 0.12f, base.y + 0.12f, base.z + 0.12f, 0.97f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.25f, 0.50f, 0.85f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+// Draws one button in the current window and notes where it went; true when clicked.
+bool ButtonHere(UiButton& button) {
+    PushButtonColours(button.IsOn && button.IsOn());
+    const bool clicked = ImGui::Button(button.Label.c_str(), ImVec2(0, 0));
+    ImGui::PopStyleColor(4);
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    button.DrawnMin = {lo.x, lo.y};
+    button.DrawnMax = {hi.x, hi.y};
+    return clicked;
+}
+
+bool DrawButton(UiButton& button, const ImVec2& display, int index) {
     Place(button.Anchor, display);
     ImGui::SetNextWindowBgAlpha(0.0f);
     ImGui::Begin(("##button" + std::to_string(index)).c_str(), nullptr, kBare);
-    const bool clicked = ImGui::Button(button.Label.c_str(), ImVec2(0, 0));
+    const bool clicked = ButtonHere(button);
     ImGui::End();
     return clicked;
+}
+
+// One bar: its buttons left to right, a new row whenever the next would pass the screen's
+// margin, the whole block centred on the screen and on the first button's anchor height
+// (kept on screen). Adds the clicked ones to `clicked`.
+void DrawBar(const std::vector<UiButton*>& bar, const ImVec2& display, int index,
+             std::vector<std::function<void()>>& clicked) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float margin = 8.0f;
+    const float room = display.x - 2.0f * margin - 2.0f * style.WindowPadding.x;
+    std::vector<std::vector<UiButton*>> rows(1);
+    float width = 0.0f;
+    for (UiButton* button : bar) {
+        const float w = ImGui::CalcTextSize(button->Label.c_str()).x + 2.0f * style.FramePadding.x;
+        const float next = rows.back().empty() ? w : width + style.ItemSpacing.x + w;
+        if (!rows.back().empty() && next > room) {
+            rows.emplace_back();
+            width = w;
+        } else {
+            width = next;
+        }
+        rows.back().push_back(button);
+    }
+    const float rowHeight = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+    const float height = rowHeight * static_cast<float>(rows.size()) + 2.0f * style.WindowPadding.y;
+    const float anchorY = bar.front()->Anchor.y * display.y;
+    // A bar low on the screen keeps its first row's place and grows upwards.
+    const bool low = bar.front()->Anchor.y > 0.5f;
+    float top = low ? anchorY + 0.5f * rowHeight + style.WindowPadding.y - height
+                    : anchorY - 0.5f * rowHeight - style.WindowPadding.y;
+    top = std::clamp(top, 0.0f, std::max(0.0f, display.y - height));
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.0f);
+    ImGui::Begin(("##bar" + std::to_string(index)).c_str(), nullptr, kBare);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) ImGui::SameLine();
+            if (ButtonHere(*row[i]) && row[i]->OnClick) clicked.push_back(row[i]->OnClick);
+        }
+    }
+    ImGui::End();
 }
 
 }  // namespace
@@ -126,10 +190,16 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     for (UiText* text : texts) {
         if (Shown(*text) && !text->Text.empty()) DrawText(*text, io.DisplaySize, index++);
     }
+    std::map<int, std::vector<UiButton*>> bars;
     for (UiButton* button : buttons) {
-        if (Shown(*button) && DrawButton(*button, io.DisplaySize, index++) && button->OnClick)
+        if (!Shown(*button)) continue;
+        if (button->Bar >= 0) {
+            bars[button->Bar].push_back(button);
+        } else if (DrawButton(*button, io.DisplaySize, index++) && button->OnClick) {
             clicked.push_back(button->OnClick);
+        }
     }
+    for (const auto& [bar, members] : bars) DrawBar(members, io.DisplaySize, index++, clicked);
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);

@@ -24,6 +24,14 @@ public:
     std::string Label;
     Vector2 Anchor{0.5f, 0.9f};
     std::function<void()> OnClick;
+    // Buttons of the same bar (0 and up) sit side by side in the order they were made, centred
+    // on the first one's anchor height, and wrap into more rows when the screen is too narrow
+    // (upwards for a bar in the lower half). -1: placed on its own anchor.
+    int Bar = -1;
+    // A toggle: drawn in the "on" colour while this says so.
+    std::function<bool()> IsOn;
+    // Where the button was drawn in the last frame, in screen pixels from the top left.
+    Vector2 DrawnMin{0.0f}, DrawnMax{0.0f};
 };
 
 // Covers the whole screen with a dimmed veil and a centred text, as a loading view does.
