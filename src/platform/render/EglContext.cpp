@@ -1,15 +1,20 @@
 #include "platform/render/GlContext.h"
 
+// The native types stay opaque (a pointer or an integer handle): the library needs no window
+// system's headers, and the host's window (an X11 Window, an Android ANativeWindow) arrives as
+// EGL's native window type.
+#define EGL_NO_X11
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
-
-// Last: Xlib's macros (None, Bool, Status) must not meet the headers above.
-#include <X11/Xlib.h>
 
 namespace golfview::platform {
 namespace {
@@ -51,8 +56,6 @@ public:
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
-    // On X11, our own connection to the display of the host's window.
-    Display* x11 = nullptr;
 
     ~EglContext() override {
         if (display != EGL_NO_DISPLAY) {
@@ -63,7 +66,6 @@ public:
             if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
             DisplayUses::Terminate(display);
         }
-        if (x11 != nullptr) XCloseDisplay(x11);
     }
 
     void MakeCurrent() const override { eglMakeCurrent(display, surface, surface, context); }
@@ -93,19 +95,53 @@ public:
     }
 };
 
+#ifndef __ANDROID__
+// On an X11 desktop, Mesa's EGL takes any number for a window and crashes drawing into one that
+// is none; the X server knows. Asked through libxcb, opened at run time, so the library itself
+// links no window system. True when it is a window, or when there is no X server to ask.
+bool IsX11WindowOrUnknown(std::uintptr_t id) {
+    const char* display = std::getenv("DISPLAY");
+    const char* platform = std::getenv("EGL_PLATFORM");
+    if (display == nullptr || *display == '\0' ||
+        (platform != nullptr && std::strcmp(platform, "x11") != 0)) {
+        return true;
+    }
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr) return true;
+    struct Cookie {
+        unsigned int sequence;
+    };
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    using Geometry = Cookie (*)(void*, std::uint32_t);
+    using GeometryReply = void* (*)(void*, Cookie, void**);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+    const auto geometry = reinterpret_cast<Geometry>(::dlsym(xcb, "xcb_get_geometry"));
+    const auto reply = reinterpret_cast<GeometryReply>(::dlsym(xcb, "xcb_get_geometry_reply"));
+    bool known = true;
+    if (connect && hasError && disconnect && geometry && reply) {
+        void* connection = connect(nullptr, nullptr);
+        if (connection != nullptr && hasError(connection) == 0) {
+            void* failure = nullptr;
+            void* answer =
+                reply(connection, geometry(connection, static_cast<std::uint32_t>(id)), &failure);
+            known = answer != nullptr;
+            std::free(answer);
+            std::free(failure);
+        }
+        if (connection != nullptr) disconnect(connection);
+    }
+    ::dlclose(xcb);
+    return known;
+}
+#endif
+
 PFNEGLGETPLATFORMDISPLAYEXTPROC PlatformDisplayFunction() {
     return reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
-}
-
-// The host's window must exist on that display; EGL would otherwise fail in the X server's hands.
-bool IsWindowOn(Display* x11, Window window) {
-    XWindowAttributes attributes{};
-    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Status found = XGetWindowAttributes(x11, window, &attributes);
-    XSync(x11, False);
-    XSetErrorHandler(previous);
-    return found != 0;
 }
 
 }  // namespace
@@ -137,22 +173,19 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
         error = "no window to draw into";
         return nullptr;
     }
-    auto egl = std::make_unique<EglContext>();
-    const auto getPlatformDisplay = PlatformDisplayFunction();
-    egl->x11 = XOpenDisplay(nullptr);
-    if (egl->x11 == nullptr || getPlatformDisplay == nullptr) {
-        error = "no X display for the host's window (is DISPLAY set?)";
+#ifndef __ANDROID__
+    if (!IsX11WindowOrUnknown(reinterpret_cast<std::uintptr_t>(nativeWindow))) {
+        error = "the handle is not a window on this display";
         return nullptr;
     }
-    egl->display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, egl->x11, nullptr);
+#endif
+    auto egl = std::make_unique<EglContext>();
+    // The platform's own display: X11's default display on a Linux desktop, the one display on
+    // Android.
+    egl->display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (egl->display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->display)) {
         egl->display = EGL_NO_DISPLAY;
-        error = "EGL cannot use the X display";
-        return nullptr;
-    }
-    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeWindow));
-    if (!IsWindowOn(egl->x11, window)) {
-        error = "the handle is not a window on this display";
+        error = "EGL has no display for the host's window (on a desktop: is DISPLAY set?)";
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
@@ -173,9 +206,10 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
         return nullptr;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    egl->surface = eglCreateWindowSurface(egl->display, config, window, nullptr);
+    egl->surface = eglCreateWindowSurface(
+        egl->display, config, reinterpret_cast<EGLNativeWindowType>(nativeWindow), nullptr);
     if (egl->surface == EGL_NO_SURFACE) {
-        error = "no drawing surface for the host's window";
+        error = "the handle is no window EGL can draw into";
         return nullptr;
     }
     if (!egl->MakeContext(config, error)) return nullptr;

@@ -53,8 +53,9 @@ private:
 
 // Headless, on EGL's surfaceless platform (llvmpipe without a GPU). Null, with the reason.
 std::unique_ptr<GlContext> CreateEglHeadlessContext(std::string& error);
-// A window the host made: an X11 Window id (cast to a pointer) on this machine's display. Null,
-// with the reason, when it cannot be drawn into.
+// A window the host made, as EGL's native window type of the platform: an X11 Window id cast to
+// a pointer on a Linux desktop, an ANativeWindow on Android. Null, with the reason, when it
+// cannot be drawn into.
 std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std::string& error);
 
 }  // namespace golfview::platform

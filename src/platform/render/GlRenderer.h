@@ -22,7 +22,8 @@ public:
                                               int height, std::string& error);
     // Headless, on EGL's surfaceless platform (llvmpipe without a GPU).
     static std::unique_ptr<GlRenderer> CreateHeadless(int width, int height, std::string& error);
-    // In a window the host made: an X11 Window id (cast to a pointer) on this machine's display.
+    // In a window the host made: EGL's native window of the platform (an X11 Window id cast to a
+    // pointer on a Linux desktop, an ANativeWindow on Android).
     static std::unique_ptr<GlRenderer> CreateForNativeWindow(void* nativeWindow, int width,
                                                              int height, std::string& error);
 
