@@ -3,6 +3,7 @@
 #include "HoleSvg.h"
 #include "HostPath.h"
 #include "SafeFiles.h"
+#include "coursedata/CourseFolder.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/base/Log.h"
@@ -92,21 +93,7 @@ std::optional<std::string> EncryptedWithoutKey(const std::string& course,
                                                const std::string& privateKeyXml,
                                                const std::string& wrappedFile) {
     if (!privateKeyXml.empty() && !wrappedFile.empty()) return std::nullopt;
-    // A plain shapefile opens with the file code 9994 (big-endian); a packed one with ciphertext.
-    bool plain = false, packed = false;
-    for (const fs::path& folder : {fs::path(course), fs::path(course) / "front"}) {
-        if (!platform::IsDirectory(folder.string())) continue;
-        for (const std::string& name : platform::ListFiles(folder.string())) {
-            if (fs::path(name).extension() != ".shp") continue;
-            std::ifstream in(folder / name, std::ios::binary);
-            unsigned char code[4] = {};
-            in.read(reinterpret_cast<char*>(code), 4);
-            const bool isPlain = in.gcount() == 4 && code[0] == 0 && code[1] == 0 &&
-                                 code[2] == 0x27 && code[3] == 0x0A;
-            (isPlain ? plain : packed) = true;
-        }
-    }
-    if (plain || !packed) return std::nullopt;
+    if (!LooksEncrypted(course)) return std::nullopt;
     return "the course in " + course +
            " is encrypted: give the viewer's private key (--private-key KEY.xml, or the file "
            "GOLFVIEW_PRIVATE_KEY_FILE names) and the key and IV pack printed (--wrapped "

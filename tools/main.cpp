@@ -2,6 +2,7 @@
 #include "CourseTools.h"
 #include "demo/CourseGenerator.h"
 #include "demo/HostScript.h"
+#include "golfview/golfview.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,7 +57,7 @@ void Example(CLI::App* command, const std::string& text) {
 int main(int argc, char** argv) {
     CLI::App app{"golfview: try golf courses without a host"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("golfview ") + GOLFVIEW_VERSION);
+    app.set_version_flag("--version", std::string("golfview ") + gv_version());
     app.option_defaults()->always_capture_default();
     app.footer(
         "\nExit status: 0 success, 1 failure, 2 usage error. `golfview COMMAND --help` for each "

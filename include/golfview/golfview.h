@@ -1,11 +1,31 @@
-/* golfview: an embeddable 3D golf-hole viewer. This C API is the only interface a host needs.
+/**
+ * @file golfview.h
+ * golfview: an embeddable 3D golf-hole viewer. This C API is the only interface a host needs.
  *
- * Every call runs on the caller's thread; a viewer must be used from one thread at a time.
- * No C++ exception ever crosses this interface: failures come back as a gv_status and, where
- * there is more to say, as a line in the viewer's log.
+ * Threads: every call runs on the caller's thread; a viewer must be used from one thread at a
+ * time. Viewers on different threads share nothing.
+ *
+ * Errors: no C++ exception ever crosses this interface. Failures come back as a gv_status and,
+ * where there is more to say, as a line in the viewer's log (the log callback).
+ *
+ * Pointers: every text and struct the host passes in is read during the call and copied where
+ * it is kept (the private key, the font path); the host may free it when the call returns.
+ * Texts the viewer hands out (gv_version, gv_status_text) are static. Texts passed to a
+ * callback live until the callback returns.
+ *
+ * Callbacks run on the thread inside gv_tick or a message call. From a callback the host may
+ * send messages (gv_load_3d_view, gv_show_hole, gv_update_settings, gv_unload_3d_view,
+ * gv_send_message), read gv_hole_info, push input and locations, and call gv_destroy: the
+ * viewer is then destroyed when the call that ran the callback returns, and that call returns
+ * normally. It must not call gv_tick from a callback.
  */
 #ifndef GOLFVIEW_GOLFVIEW_H
 #define GOLFVIEW_GOLFVIEW_H
+
+#include "golfview/version.h"
+
+#include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,11 +46,12 @@ typedef enum gv_status {
     GV_ERROR_NO_SUCH_OBJECT = 3,   /* no active scene object has that name */
     GV_ERROR_NO_SUCH_METHOD = 4,   /* the object does not take that message */
     GV_ERROR_INTERNAL = 5,         /* anything else; the error is logged */
-    GV_ERROR_NO_RENDERER = 6       /* the window cannot be drawn into; the reason is logged */
+    GV_ERROR_NO_RENDERER = 6,      /* the window cannot be drawn into; the reason is logged */
+    GV_ERROR_NOT_LOADED = 7        /* there is no view (or no drawing) to act on */
 } gv_status;
 
 /* Host callbacks. Any may be null. They are called on the thread that is inside gv_tick or a
- * message call at the time. */
+ * message call at the time; see the top of this file for what they may call. */
 typedef struct gv_callbacks {
     void* user_data;
     void (*hole_loaded)(void* user_data);
@@ -39,6 +60,11 @@ typedef struct gv_callbacks {
     void (*layup_planned)(void* user_data, double latitude, double longitude);
     /* One line of the viewer's log. Without it, log lines go to stderr. */
     void (*log)(void* user_data, const char* line);
+    /* Once for each load or hole change that does not show what was asked, with the reason
+     * (naming the file where one is at fault). A course that did not load (a missing folder,
+     * no key for an encrypted course, a wrong key, an unreadable elevation file): no other
+     * callback follows. A hole the course lacks: hole_loaded follows. */
+    void (*load_failed)(void* user_data, const char* reason);
 } gv_callbacks;
 
 typedef struct gv_config {
@@ -47,36 +73,67 @@ typedef struct gv_config {
     const char* private_key_xml;
     /* A TrueType font for labels; null for the built-in default. */
     const char* font_path;
-    /* Size of the drawing surface in pixels; 0 for the default 1280 x 720. */
+    /* Size of the drawing surface in pixels, 1 to 16384 each; both 0 for the default 1280 x
+     * 720. */
     int width;
     int height;
     gv_callbacks callbacks;
+    /* Non-zero: every gv_tick draws the view off screen at that size (no window needed), for
+     * gv_read_pixels. A window attached later takes over. */
+    int draw_offscreen;
 } gv_config;
 
 /* The name of the scene object that takes the host messages. */
 #define GV_ENTRY_OBJECT "Hole3DViewController"
 
+/* GV_VERSION_STRING of the library loaded (which may be newer than the header). */
 GV_API const char* gv_version(void);
 GV_API const char* gv_status_text(gv_status status);
 
+/* Makes a viewer. GV_ERROR_INVALID_ARGUMENT for sizes out of range; GV_ERROR_INTERNAL, with the
+ * reason in the log, when the font cannot be read or drawing off screen cannot start. */
 GV_API gv_status gv_create(const gv_config* config, gv_viewer** out_viewer);
+/* Destroys a viewer; from inside a callback, once the call that ran the callback returns. */
 GV_API void gv_destroy(gv_viewer* viewer);
 
 /* Delivers a text message to the method of a named scene object, as the host platform does. */
 GV_API gv_status gv_send_message(gv_viewer* viewer, const char* object_name, const char* method,
                                  const char* text);
 
-/* The four host messages; the text is a JSON preferences record. */
+/* The four host messages; the text is a JSON preferences record. gv_unload_3d_view with no
+ * view loaded logs the failure and returns GV_ERROR_NOT_LOADED. */
 GV_API gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json);
 GV_API gv_status gv_show_hole(gv_viewer* viewer, const char* preferences_json);
 GV_API gv_status gv_update_settings(gv_viewer* viewer, const char* preferences_json);
 GV_API gv_status gv_unload_3d_view(gv_viewer* viewer);
 
-/* Runs one frame of delta_seconds. */
+/* Runs one frame of delta_seconds: finite and 0 or more, else GV_ERROR_INVALID_ARGUMENT. */
 GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 
-/* Pointer input, taking effect at the next frame. Positions are pixels of the drawing surface,
- * x from the left edge and y up from the bottom edge. */
+/* What the view shows. Distances are in the unit the labels use (GV_UNIT_*), NaN where there is
+ * none (no green, no layup marker). */
+#define GV_MAX_HOLES 18
+typedef enum gv_unit { GV_UNIT_YARDS = 0, GV_UNIT_METRES = 1 } gv_unit;
+typedef struct gv_hole_data {
+    int hole;                /* the hole on show, 0 while none */
+    int hole_count;          /* how many holes the course has */
+    int holes[GV_MAX_HOLES]; /* their numbers, the first hole_count of these */
+    gv_unit unit;
+    double front, centre, back; /* of the green, from the tee or the player */
+    double layup;               /* of the layup marker, from the tee or the player */
+} gv_hole_data;
+/* Fills `info`; GV_ERROR_NOT_LOADED while no course is loaded (info then says so too). */
+GV_API gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info);
+
+/* The last frame drawn, RGBA8, rows from the top, into the host's buffer of `capacity` bytes.
+ * `width` and `height` receive its size; GV_ERROR_INVALID_ARGUMENT (sizes still set) when the
+ * buffer is too small, GV_ERROR_NOT_LOADED when nothing draws (no window, not off screen). */
+GV_API gv_status gv_read_pixels(gv_viewer* viewer, unsigned char* rgba, size_t capacity, int* width,
+                                int* height);
+
+/* Pointer input, taking effect at the next frame. Positions are pixels of the drawing surface
+ * from its top-left corner, x to the right and y down, as touch screens and windowing toolkits
+ * report them. */
 typedef enum gv_touch_phase {
     GV_TOUCH_DOWN = 0,
     GV_TOUCH_MOVE = 1,
@@ -99,9 +156,11 @@ GV_API gv_status gv_toggle_input_mode(gv_viewer* viewer);
 GV_API gv_status gv_set_location_permission(gv_viewer* viewer, int granted);
 GV_API gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude);
 
-/* Drawing into a window the host made. On Linux `native_window` is an X11 Window id cast to a
- * pointer, on the display that DISPLAY names. From then on every gv_tick draws the view into it
- * and shows it. Attaching again replaces the previous window. */
+/* Drawing into a window the host made: `native_window` is EGL's native window of the platform,
+ * an ANativeWindow* on Android, an X11 Window id cast to a pointer on a Linux desktop (on the
+ * display that DISPLAY names). The viewer does not own it; the host keeps it alive until it
+ * detaches it or destroys the viewer. From then on every gv_tick draws the view into it and
+ * shows it. Attaching again replaces the previous window. */
 GV_API gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int width,
                                          int height);
 /* The window's new size in pixels: the view is drawn at that size from the next frame. */

@@ -4,6 +4,7 @@
 #include "position/PositionMarkerController.h"
 
 #include "camera/MovementController.h"
+#include "coursedata/CourseFolder.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
@@ -67,6 +68,7 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
     if (shapeLoader == nullptr || sceneLoader == nullptr) {
         _loadingCourse = false;
+        if (LoadFailed) LoadFailed("The hole view has no course loaders");
         co_return;
     }
     // Layer meshes of an earlier course must not show in this course's paint.
@@ -77,12 +79,29 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
             if (platform::SceneObject* parent = hole.ShapesParent.Get()) parent->SetActive(false);
         }
     }
-    CourseShapes = shapeLoader->LoadCourseShapeData(
-        filePath.value_or(""), encryptedKey.value_or(""), encryptedIV.value_or(""), UseElevation);
-    CourseScenes = sceneLoader->LoadCourseSceneData(CourseShapes);
-    if (!CourseScenes || CourseScenes->HoleItems.empty()) {
-        _loadingCourse = false;
-        co_return;
+    {
+        // The first line the load logs is the reason a failed one gives the host.
+        const platform::LogCapture lines(GetEngine().GetLog());
+        CourseShapes =
+            shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
+                                             encryptedIV.value_or(""), UseElevation);
+        CourseScenes = sceneLoader->LoadCourseSceneData(CourseShapes);
+        if (!CourseScenes || CourseScenes->HoleItems.empty()) {
+            _loadingCourse = false;
+            if (LoadFailed) {
+                const std::string path = filePath.value_or("");
+                const bool keyless =
+                    encryptedKey.value_or("").empty() || encryptedIV.value_or("").empty();
+                LoadFailed(
+                    keyless && LooksEncrypted(path)
+                        ? fmt::format("The course in '{}' is encrypted, and no EncryptedKey and "
+                                      "EncryptedIV were given",
+                                      path)
+                    : lines.Lines().empty() ? fmt::format("The course in '{}' has no holes", path)
+                                            : lines.Described(0));
+            }
+            co_return;
+        }
     }
     platform::RoutineHandle course = StartRoutine(CreateCourseTerrain());
     co_await course;
@@ -285,6 +304,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
         position::SetTargetText(*this, "");
+        if (LoadFailed) LoadFailed(fmt::format("The course has no hole {}", holeNumber));
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
     _building = false;

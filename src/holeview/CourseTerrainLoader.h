@@ -34,6 +34,9 @@ public:
     // Completion notifications, attached by the entry object.
     std::function<void()> HoleLoadCompleted;
     std::function<void()> HoleSettingsChangeCompleted;
+    // A load or hole change that does not show what was asked, with the reason (a course that
+    // did not load, then nothing else follows; a hole the course lacks, then HoleLoadCompleted).
+    std::function<void(const std::string& reason)> LoadFailed;
     // Set by the scene set-up: asks the entry object to unload the given scene.
     std::function<void(int sceneIndex)> CloseRequested;
     // A test seam: told +1 when a hole build starts and -1 when it ends or is cancelled.

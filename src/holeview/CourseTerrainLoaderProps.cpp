@@ -59,6 +59,9 @@ void CourseTerrainLoader::ClearHoleItems() {
     HoleItemRefs.clear();
     BunkerLabelRefs.clear();
     GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
+    FrontDistance.reset();
+    CentreDistance.reset();
+    BackDistance.reset();
 }
 
 void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,

@@ -25,6 +25,8 @@ void NameHoleViewLayers(platform::Engine& engine) {
 }
 
 void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& config) {
+    const std::shared_ptr<const platform::SdfFont> font =
+        config.LabelFont ? config.LabelFont : LabelFont();
     auto& shapeLoader =
         scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
@@ -38,7 +40,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     scene.CreateRoot("PlayerPositionController").AddComponent<PlayerPositionController>();
     auto& layup =
         scene.CreateRoot("PositionMarkerController").AddComponent<PositionMarkerController>();
-    layup.MarkerTemplate = assets::MarkerTemplate(LabelFont());
+    layup.MarkerTemplate = assets::MarkerTemplate(font);
     platform::SceneObject& root = scene.CreateRoot("CourseTerrainLoader");
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     layup.View = &loader;
@@ -54,7 +56,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
         loader.TreeTemplates.push_back(assets::TreeTemplate(variant));
     }
     loader.FlagTemplate = assets::FlagTemplate();
-    loader.DistanceTemplate = assets::DistanceTemplate(LabelFont());
+    loader.DistanceTemplate = assets::DistanceTemplate(font);
     loader.PlayerPositionMarkerTemplate = assets::PlayerPositionMarkerTemplate();
     loader.BorderTemplate = assets::BorderTemplate();
     loader.PathTemplate = assets::PathTemplate();

@@ -3,8 +3,10 @@
 #include "platform/crypto/Secret.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/SdfFont.h"
 
 #include <functional>
+#include <memory>
 
 namespace golfview {
 
@@ -12,6 +14,8 @@ namespace golfview {
 // reaches the layers above it.
 struct HoleViewSceneConfig {
     platform::SecretString PrivateKeyXml;
+    // The distance labels' font; null for the built-in one.
+    std::shared_ptr<const platform::SdfFont> LabelFont;
     // The close button: asks the entry object to unload the given scene.
     std::function<void(int sceneIndex)> CloseRequested;
     // A test seam, handed to the loader: +1 when a hole build starts, -1 when it ends.

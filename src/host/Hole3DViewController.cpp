@@ -39,6 +39,7 @@ Routine Hole3DViewController::Load3DViewInternal(std::shared_ptr<ViewPreferences
     if (loader == nullptr) co_return;
     loader->HoleLoadCompleted = [this] { OnHoleLoadComplete(); };
     loader->HoleSettingsChangeCompleted = [this] { OnHoleSettingsChangeComplete(); };
+    loader->LoadFailed = [this](const std::string& reason) { OnLoadFailed(reason); };
     if (PositionMarkerController* layup = PositionMarkerController::Instance())
         layup->MarkerPlaced = [this](double lon, double lat) { OnMarkerPlaced(lon, lat); };
     loader->LoadCourseDetails(prefs);
@@ -103,6 +104,14 @@ void Hole3DViewController::OnHoleSettingsChangeComplete() { CallHost("orbelSetti
 void Hole3DViewController::OnMarkerPlaced(double lon, double lat) {
     const std::array<double, 2> arguments{lat, lon};
     CallHost("orbelLayupPlanned", arguments);
+}
+
+void Hole3DViewController::OnLoadFailed(const std::string& reason) {
+    try {
+        if (platform::HostBridge* host = GetEngine().Host()) host->Notify("loadFailed", reason);
+    } catch (...) {
+        platform::AppLog().Write(platform::FullErrorText(std::current_exception()));
+    }
 }
 
 void Hole3DViewController::ShowTestUI(bool show) {

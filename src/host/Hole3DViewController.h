@@ -34,6 +34,8 @@ public:
     void OnHoleLoadComplete();
     void OnHoleSettingsChangeComplete();
     void OnMarkerPlaced(double lon, double lat);
+    // A load or hole change that does not show what was asked: told to the host once.
+    void OnLoadFailed(const std::string& reason);
     void ShowTestUI(bool show);
 
     void SetTestUIItems(std::vector<platform::ObjectRef> items) { _testUIItems = std::move(items); }

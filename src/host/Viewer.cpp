@@ -15,6 +15,12 @@ void BuildEntryScene(platform::Scene& scene) {
 }  // namespace
 
 Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::move(config)) {
+    if (!_config.FontPath.empty()) {
+        std::string error;
+        _labelFont = platform::SdfFont::Load(_config.FontPath, error);
+        if (!_labelFont)
+            throw std::runtime_error("Cannot read the font " + _config.FontPath + ": " + error);
+    }
     _engine.SetHost(host);
     _engine.GetInput().SetScreenSize(_config.Width, _config.Height);
     NameHoleViewLayers(_engine);
@@ -34,6 +40,7 @@ Viewer::~Viewer() = default;
 HoleViewSceneConfig Viewer::SceneConfig() const {
     HoleViewSceneConfig scene;
     scene.PrivateKeyXml = _config.PrivateKeyXml;
+    scene.LabelFont = _labelFont;
     scene.CloseRequested = [](int sceneIndex) {
         if (Hole3DViewController* controller = Hole3DViewController::Instance()) {
             controller->Unload3DViewScene(sceneIndex);

@@ -25,6 +25,7 @@ class Viewer {
 public:
     enum class MessageResult { Delivered, NoSuchObject, NoSuchMethod };
 
+    // Throws std::runtime_error, naming the file, when the configured font cannot be read.
     Viewer(ViewerConfig config, platform::HostBridge* host);
     ~Viewer();
     Viewer(const Viewer&) = delete;
@@ -52,6 +53,7 @@ private:
     HoleViewSceneConfig SceneConfig() const;
 
     ViewerConfig _config;
+    std::shared_ptr<const platform::SdfFont> _labelFont;
     std::function<void(int)> _holeBuildObserver;
     platform::Engine _engine;
 };

@@ -2,14 +2,20 @@
 #include "platform/render/GlRenderer.h"
 
 #include "camera/MovementController.h"
+#include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/base/ErrorText.h"
 #include "platform/engine/HostBridge.h"
 #include "platform/io/Json.h"
+#include "position/DistanceLabels.h"
+#include "position/PositionMarkerController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -38,6 +44,12 @@ public:
                 _callbacks.layup_planned(user, arguments[0], arguments[1]);
         } else {
             throw std::runtime_error("The host has no method " + std::string(method));
+        }
+    }
+
+    void Notify(std::string_view event, std::string_view text) override {
+        if (event == "loadFailed" && _callbacks.load_failed) {
+            _callbacks.load_failed(_callbacks.user_data, std::string(text).c_str());
         }
     }
 
@@ -71,18 +83,44 @@ struct gv_viewer {
         return out;
     }
 
+    // Draws every frame with `gl` from now on (none: stops drawing).
+    void DrawWith(std::unique_ptr<golfview::platform::GlRenderer> gl) {
+        auto& engine = viewer.GetEngine();
+        engine.SetRenderHook(nullptr);
+        renderer = std::move(gl);
+        if (!renderer) return;
+        golfview::platform::GlRenderer* drawing = renderer.get();
+        engine.SetRenderHook([drawing, &engine] { drawing->RenderCameras(engine); });
+    }
+
     CallbackBridge bridge;
     Viewer viewer;
     // Declared last: the drawing goes before the viewer it draws.
     std::unique_ptr<golfview::platform::GlRenderer> renderer;
+    // Calls into this viewer under way, and a gv_destroy that came from inside one of them.
+    int calls = 0;
+    bool destroyAsked = false;
 };
 
 namespace {
+
+// Counts a call into the viewer; the last one out carries out a gv_destroy asked for inside it
+// (by a callback), after everything else of the call has let go of the viewer.
+struct CallInProgress {
+    gv_viewer* viewer;
+    explicit CallInProgress(gv_viewer* v) : viewer(v) { ++viewer->calls; }
+    ~CallInProgress() {
+        if (--viewer->calls == 0 && viewer->destroyAsked) delete viewer;
+    }
+    CallInProgress(const CallInProgress&) = delete;
+    CallInProgress& operator=(const CallInProgress&) = delete;
+};
 
 // Runs a call into the viewer so that no exception leaves the C API.
 template <class F>
 gv_status Guarded(gv_viewer* viewer, F&& body) {
     if (viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    const CallInProgress call(viewer);  // outlives the scope below
     auto& engine = viewer->viewer.GetEngine();
     golfview::platform::Engine::Scope scope(engine);
     try {
@@ -121,13 +159,23 @@ gv_status DeliverJson(gv_viewer* viewer, const char* method, const char* json) {
 
 }  // namespace
 
+namespace {
+
+// Hosts count from the top-left corner, y down; the view's input from the bottom-left, y up.
+golfview::platform::Vector2 FromTopLeft(const golfview::platform::Input& input, double x,
+                                        double y) {
+    return {static_cast<float>(x), static_cast<float>(input.ScreenHeight() - y)};
+}
+
+}  // namespace
+
 golfview::Viewer* golfview::ViewerOf(gv_viewer* viewer) {
     return viewer ? &viewer->viewer : nullptr;
 }
 
 extern "C" {
 
-const char* gv_version(void) { return "0.1.0"; }
+const char* gv_version(void) { return GV_VERSION_STRING; }
 
 const char* gv_status_text(gv_status status) {
     switch (status) {
@@ -145,25 +193,65 @@ const char* gv_status_text(gv_status status) {
             return "internal error";
         case GV_ERROR_NO_RENDERER:
             return "cannot draw into the window";
+        case GV_ERROR_NOT_LOADED:
+            return "nothing loaded";
     }
     return "unknown status";
 }
 
+namespace {
+
+bool SizeInRange(int width, int height) {
+    return (width == 0 && height == 0) ||
+           (width > 0 && height > 0 && width <= 16384 && height <= 16384);
+}
+
+// Before a viewer exists its log cannot take the line: the host's log callback, else stderr.
+void LogBeforeViewer(const gv_config* config, const std::string& line) {
+    if (config != nullptr && config->callbacks.log) {
+        config->callbacks.log(config->callbacks.user_data, line.c_str());
+    } else {
+        golfview::platform::AppLog().Write(line);
+    }
+}
+
+}  // namespace
+
 gv_status gv_create(const gv_config* config, gv_viewer** out_viewer) {
     if (out_viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
     *out_viewer = nullptr;
+    if (config != nullptr && !SizeInRange(config->width, config->height)) {
+        return GV_ERROR_INVALID_ARGUMENT;
+    }
     try {
         const gv_config empty{};
-        *out_viewer = new gv_viewer(config ? *config : empty);
+        auto viewer = std::make_unique<gv_viewer>(config ? *config : empty);
+        if (config != nullptr && config->draw_offscreen) {
+            const golfview::ViewerConfig& size = viewer->viewer.Config();
+            std::string error;
+            auto gl =
+                golfview::platform::GlRenderer::CreateHeadless(size.Width, size.Height, error);
+            if (!gl) {
+                LogBeforeViewer(config, "Cannot draw off screen: " + error);
+                return GV_ERROR_INTERNAL;
+            }
+            viewer->DrawWith(std::move(gl));
+        }
+        *out_viewer = viewer.release();
         return GV_OK;
     } catch (...) {
-        golfview::platform::AppLog().Write(
-            golfview::platform::FullErrorText(std::current_exception()));
+        LogBeforeViewer(config, golfview::platform::FullErrorText(std::current_exception()));
         return GV_ERROR_INTERNAL;
     }
 }
 
 void gv_destroy(gv_viewer* viewer) {
+    if (viewer == nullptr) return;
+    if (viewer->calls > 0) {
+        // From inside a callback: the call that ran it finishes first.
+        viewer->destroyAsked = true;
+        return;
+    }
     try {
         delete viewer;
     } catch (...) {
@@ -188,10 +276,20 @@ gv_status gv_update_settings(gv_viewer* viewer, const char* preferences_json) {
 }
 
 gv_status gv_unload_3d_view(gv_viewer* viewer) {
-    return Deliver(viewer, GV_ENTRY_OBJECT, "Unload3DView", "");
+    if (viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    bool loaded = false;
+    const gv_status status = Guarded(viewer, [&] {
+        loaded = viewer->viewer.Controller().SceneLoaded();
+        return GV_OK;
+    });
+    if (status != GV_OK) return status;
+    // The message goes in either way: without a view it logs why, as the host path does.
+    const gv_status delivered = Deliver(viewer, GV_ENTRY_OBJECT, "Unload3DView", "");
+    return delivered == GV_OK && !loaded ? GV_ERROR_NOT_LOADED : delivered;
 }
 
 gv_status gv_tick(gv_viewer* viewer, double delta_seconds) {
+    if (!std::isfinite(delta_seconds) || delta_seconds < 0.0) return GV_ERROR_INVALID_ARGUMENT;
     return Guarded(viewer, [&] {
         viewer->viewer.Tick(delta_seconds);
         if (viewer->renderer) viewer->renderer->Present();
@@ -204,8 +302,7 @@ gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int wi
         return GV_ERROR_INVALID_ARGUMENT;
     return Guarded(viewer, [&] {
         auto& engine = viewer->viewer.GetEngine();
-        engine.SetRenderHook(nullptr);
-        viewer->renderer.reset();
+        viewer->DrawWith(nullptr);
         std::string error;
         auto renderer = golfview::platform::GlRenderer::CreateForNativeWindow(native_window, width,
                                                                               height, error);
@@ -213,10 +310,8 @@ gv_status gv_attach_native_window(gv_viewer* viewer, void* native_window, int wi
             engine.GetLog().Write("Cannot draw into the window: " + error);
             return GV_ERROR_NO_RENDERER;
         }
-        viewer->renderer = std::move(renderer);
         engine.GetInput().SetScreenSize(width, height);
-        golfview::platform::GlRenderer* gl = viewer->renderer.get();
-        engine.SetRenderHook([gl, &engine] { gl->RenderCameras(engine); });
+        viewer->DrawWith(std::move(renderer));
         return GV_OK;
     });
 }
@@ -234,8 +329,7 @@ gv_status gv_resize(gv_viewer* viewer, int width, int height) {
 
 gv_status gv_detach_native_window(gv_viewer* viewer) {
     return Guarded(viewer, [&] {
-        viewer->viewer.GetEngine().SetRenderHook(nullptr);
-        viewer->renderer.reset();
+        viewer->DrawWith(nullptr);
         return GV_OK;
     });
 }
@@ -244,7 +338,7 @@ gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x
     if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y))
         return GV_ERROR_INVALID_ARGUMENT;
     golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
-    const golfview::platform::Vector2 position(static_cast<float>(x), static_cast<float>(y));
+    const golfview::platform::Vector2 position = FromTopLeft(input, x, y);
     switch (phase) {
         case GV_TOUCH_DOWN:
             input.TouchDown(finger, position);
@@ -266,7 +360,7 @@ gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons) {
     if (viewer == nullptr || !std::isfinite(x) || !std::isfinite(y))
         return GV_ERROR_INVALID_ARGUMENT;
     golfview::platform::Input& input = viewer->viewer.GetEngine().GetInput();
-    input.MouseMove({static_cast<float>(x), static_cast<float>(y)});
+    input.MouseMove(FromTopLeft(input, x, y));
     for (int button = 0; button < 3; ++button)
         input.MouseButton(button, (buttons & (1 << button)) != 0);
     return GV_OK;
@@ -310,6 +404,50 @@ gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude)
     viewer->viewer.GetEngine().GetPushedLocation().Push(static_cast<float>(latitude),
                                                         static_cast<float>(longitude));
     return GV_OK;
+}
+
+gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
+    if (viewer == nullptr || info == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    *info = gv_hole_data{};
+    info->front = info->centre = info->back = info->layup = none;
+    return Guarded(viewer, [&] {
+        const golfview::CourseTerrainLoader* loader = golfview::CourseTerrainLoader::Instance();
+        if (loader == nullptr || !loader->CourseShapeData()) return GV_ERROR_NOT_LOADED;
+        for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) {
+            if (info->hole_count < GV_MAX_HOLES) info->holes[info->hole_count++] = number;
+        }
+        info->hole = loader->CourseTerrainCreated() ? loader->HoleNumber() : 0;
+        info->unit = golfview::position::DisplayUnit(loader->Preferences.get()) ==
+                             golfview::DistanceUnitType::Meter
+                         ? GV_UNIT_METRES
+                         : GV_UNIT_YARDS;
+        auto number = [none](const std::optional<float>& d) { return d ? double{*d} : none; };
+        info->front = number(loader->FrontDistance);
+        info->centre = number(loader->CentreDistance);
+        info->back = number(loader->BackDistance);
+        if (const auto* layup = golfview::PositionMarkerController::Instance())
+            info->layup = number(layup->Distance());
+        return GV_OK;
+    });
+}
+
+gv_status gv_read_pixels(gv_viewer* viewer, unsigned char* rgba, size_t capacity, int* width,
+                         int* height) {
+    if (viewer == nullptr || width == nullptr || height == nullptr)
+        return GV_ERROR_INVALID_ARGUMENT;
+    *width = *height = 0;
+    return Guarded(viewer, [&] {
+        if (!viewer->renderer) return GV_ERROR_NOT_LOADED;
+        *width = viewer->renderer->Width();
+        *height = viewer->renderer->Height();
+        const std::size_t size =
+            static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 4;
+        if (rgba == nullptr || capacity < size) return GV_ERROR_INVALID_ARGUMENT;
+        const std::vector<std::uint8_t> pixels = viewer->renderer->ReadMainView();
+        std::memcpy(rgba, pixels.data(), std::min(size, pixels.size()));
+        return GV_OK;
+    });
 }
 
 long long gv_frame_count(const gv_viewer* viewer) {

@@ -163,10 +163,16 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
     SceneLabel* back = LabelOf(view.GreenBackLabelRef);
     SceneLabel* centre = LabelOf(view.GreenCenterLabelRef);
+    view.FrontDistance.reset();
+    view.CentreDistance.reset();
+    view.BackDistance.reset();
     if (front != nullptr && back != nullptr) {
         const float dF = distance(*front);
         const float dB = distance(*back);
         const float dC = centre != nullptr ? distance(*centre) : dB;
+        view.FrontDistance = dF;
+        view.CentreDistance = dC;
+        view.BackDistance = dB;
         if (dF <= 30.0f) {
             front->Hide();
             back->SetText(FeetText(dB, unit));

@@ -80,6 +80,7 @@ void PositionMarkerController::UpdateDistanceLabel(float distance) {
     _distanceUnit = prefs ? prefs->DistanceUnit : DistanceUnitType::Yard;
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr) return;
+    _distance = distance;
     std::vector<SceneLabel*> labels;
     marker->GetComponentsInChildren(labels);
     if (!labels.empty())
@@ -96,6 +97,7 @@ void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const Sh
 }
 
 void PositionMarkerController::Hide() {
+    _distance.reset();
     if (platform::SceneObject* marker = _markerInstance.Get()) marker->SetActive(false);
 }
 

@@ -32,6 +32,8 @@ public:
                         DistanceUnitType unit);
     void Hide();
     platform::SceneObject* Marker() const { return _markerInstance.Get(); }
+    // What the marker's label says, as a number in its unit; none while it is hidden.
+    std::optional<float> Distance() const { return _distance; }
 
 protected:
     void Update() override;
@@ -42,6 +44,7 @@ private:
 
     platform::ObjectRef _markerInstance;
     std::optional<DistanceUnitType> _distanceUnit;
+    std::optional<float> _distance;
 };
 
 }  // namespace golfview
