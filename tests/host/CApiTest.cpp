@@ -144,4 +144,68 @@ TEST(CApi, DestroyingAViewerInTheMiddleOfALoadIsClean) {
     EXPECT_THAT(r.calls, IsEmpty());
 }
 
+// Misuse as a careless host commits it, one row each: refused with a status, nothing broken.
+TEST(CApi, MisuseIsRefused) {
+    Recorder r;
+    gv_config config = ConfigFor(r);
+    struct Size {
+        int width, height;
+        gv_status status;
+    };
+    for (const Size& size :
+         {Size{-1, 720, GV_ERROR_INVALID_ARGUMENT}, Size{0, 720, GV_ERROR_INVALID_ARGUMENT},
+          Size{16385, 100, GV_ERROR_INVALID_ARGUMENT}, Size{100, 0, GV_ERROR_INVALID_ARGUMENT},
+          Size{0, 0, GV_OK}, Size{16384, 16384, GV_OK}}) {
+        config.width = size.width;
+        config.height = size.height;
+        gv_viewer* made = nullptr;
+        EXPECT_EQ(gv_create(&config, &made), size.status) << size.width << " x " << size.height;
+        EXPECT_EQ(made != nullptr, size.status == GV_OK);
+        gv_destroy(made);
+    }
+    config.width = config.height = 0;
+    config.font_path = "/no/such/font.ttf";
+    gv_viewer* viewer = nullptr;
+    EXPECT_EQ(gv_create(&config, &viewer), GV_ERROR_INTERNAL);
+    EXPECT_EQ(viewer, nullptr);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_THAT(r.log.back(), HasSubstr("/no/such/font.ttf"));
+    config.font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+
+    for (const double step : {std::nan(""), HUGE_VAL, -HUGE_VAL, -0.01}) {
+        EXPECT_EQ(gv_tick(viewer, step), GV_ERROR_INVALID_ARGUMENT) << step;
+    }
+    EXPECT_EQ(gv_frame_count(viewer), 0);
+    EXPECT_EQ(gv_tick(viewer, 0.0), GV_OK);
+    EXPECT_EQ(gv_frame_count(viewer), 1);  // the clock still runs after a refused step
+
+    r.log.clear();
+    EXPECT_EQ(gv_unload_3d_view(viewer), GV_ERROR_NOT_LOADED);
+    EXPECT_THAT(r.log, ElementsAre("Error on Unload3DView : Scene to unload is invalid"));
+
+    gv_hole_data info;
+    EXPECT_EQ(gv_hole_info(viewer, nullptr), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_hole_info(viewer, &info), GV_ERROR_NOT_LOADED);
+    EXPECT_EQ(info.hole, 0);
+    EXPECT_TRUE(std::isnan(info.front));
+    int width = -1, height = -1;
+    unsigned char pixel[4];
+    EXPECT_EQ(gv_read_pixels(viewer, pixel, sizeof pixel, &width, &height), GV_ERROR_NOT_LOADED);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(gv_read_pixels(viewer, pixel, sizeof pixel, nullptr, &height),
+              GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_tick(nullptr, 0.01), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_STREQ(gv_status_text(GV_ERROR_NOT_LOADED), "nothing loaded");
+    gv_destroy(viewer);
+    gv_destroy(nullptr);
+}
+
+TEST(CApi, VersionComesFromTheProject) {
+    EXPECT_EQ(std::string(gv_version()), std::to_string(GV_VERSION_MAJOR) + "." +
+                                             std::to_string(GV_VERSION_MINOR) + "." +
+                                             std::to_string(GV_VERSION_PATCH));
+    EXPECT_STREQ(gv_version(), GV_VERSION_STRING);
+}
+
 }  // namespace

@@ -1,0 +1,296 @@
+// The C API on real courses: what a failed load tells the host, what gv_hole_info answers, where
+// touches land, and what a host may do from inside a callback.
+#include "golfview/golfview.h"
+#include "support/StressCourses.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace golfview {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// What the host heard, in order, and what it does when it hears a callback.
+struct Host {
+    std::vector<std::string> calls;
+    std::vector<std::string> log;
+    std::function<void(const std::string& call)> react;
+    void Heard(const std::string& call) {
+        calls.push_back(call);
+        if (react) react(call);
+    }
+};
+
+gv_config ConfigFor(Host& host, const std::string& privateKey = "") {
+    gv_config config{};
+    config.private_key_xml = privateKey.empty() ? nullptr : privateKey.c_str();
+    config.callbacks.user_data = &host;
+    config.callbacks.hole_loaded = [](void* u) { static_cast<Host*>(u)->Heard("loaded"); };
+    config.callbacks.hole_unloaded = [](void* u) { static_cast<Host*>(u)->Heard("unloaded"); };
+    config.callbacks.settings_changed = [](void* u) { static_cast<Host*>(u)->Heard("settings"); };
+    config.callbacks.layup_planned = [](void* u, double, double) {
+        static_cast<Host*>(u)->Heard("layup");
+    };
+    config.callbacks.load_failed = [](void* u, const char* reason) {
+        static_cast<Host*>(u)->Heard(std::string("failed: ") + reason);
+    };
+    config.callbacks.log = [](void* u, const char* line) {
+        static_cast<Host*>(u)->log.emplace_back(line);
+    };
+    return config;
+}
+
+std::string Quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+class CApiCourseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = (std::filesystem::path(::testing::TempDir()) /
+                ("golfview-capi-" + std::to_string(::getpid())))
+                   .string();
+        courses = new demo::StressCourses(testing::MakeStressCourses(root));
+    }
+    static void TearDownTestSuite() {
+        delete courses;
+        std::filesystem::remove_all(root);
+    }
+
+    void Create(const std::string& key = "", bool offscreen = false) {
+        gv_config config = ConfigFor(host, key);
+        config.draw_offscreen = offscreen ? 1 : 0;
+        ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+    }
+    void TearDown() override {
+        if (viewer != nullptr) gv_destroy(viewer);
+    }
+    // Frames until the host has heard `count` calls, at most `limit`.
+    void FramesUntil(std::size_t count, int limit = 900) {
+        for (int i = 0; i < limit && viewer != nullptr && host.calls.size() < count; ++i)
+            ASSERT_EQ(gv_tick(viewer, 1.0 / 60.0), GV_OK);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n && viewer != nullptr; ++i)
+            ASSERT_EQ(gv_tick(viewer, 1.0 / 60.0), GV_OK);
+    }
+    std::string Load(const std::string& folder, int hole, const std::string& more = "") {
+        return "{\"FilesPath\": " + Quoted(folder) + ", \"HoleNumber\": " + std::to_string(hole) +
+               more + "}";
+    }
+
+    static inline std::string root;
+    static inline demo::StressCourses* courses = nullptr;
+    Host host;
+    gv_viewer* viewer = nullptr;
+};
+
+// A course that does not load says why, once, and nothing follows; a hole the course lacks says
+// so and the hole-loaded answer follows as before.
+TEST_F(CApiCourseTest, LoadFailedOnceForEachReason) {
+    const std::string elevationBroken = root + "/bad-elevation";
+    std::filesystem::copy(courses->Plain, elevationBroken);
+    std::ofstream(elevationBroken + "/elevation_data.json") << "{\"coordinates\": [[1, 2, ";
+    const std::string wrapped = ", \"EncryptedKey\": " + Quoted(courses->EncryptedKey) +
+                                ", \"EncryptedIV\": " + Quoted(courses->EncryptedIV);
+    const std::string wrong = ", \"EncryptedKey\": " + Quoted(courses->OtherKey) +
+                              ", \"EncryptedIV\": " + Quoted(courses->EncryptedIV);
+    struct Case {
+        const char* what;
+        std::string preferences;
+        std::string reason;  // in the one failure heard
+    };
+    const std::vector<Case> cases = {
+        {"a missing folder", Load(root + "/no-such-course", 1), "does not exist"},
+        {"an encrypted course without its key", Load(courses->Encrypted, 1), "is encrypted"},
+        {"a wrong key", Load(courses->Encrypted, 1, wrong), "RSA decryption failed"},
+        {"an unreadable elevation file", Load(elevationBroken, 1), "elevation_data.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = Host{};
+        Create(courses->PrivateKeyXml);
+        ASSERT_EQ(gv_load_3d_view(viewer, c.preferences.c_str()), GV_OK);
+        Frames(240);
+        ASSERT_EQ(host.calls.size(), 1u) << ::testing::PrintToString(host.calls);
+        EXPECT_THAT(host.calls[0], HasSubstr("failed: "));
+        EXPECT_THAT(host.calls[0], HasSubstr(c.reason));
+        gv_destroy(viewer);
+        viewer = nullptr;
+    }
+    host = Host{};
+    Create(courses->PrivateKeyXml);
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Encrypted, 2, wrapped).c_str()), GV_OK);
+    FramesUntil(1);
+    ASSERT_EQ(gv_show_hole(viewer, R"({"HoleNumber": 7})"), GV_OK);
+    FramesUntil(3);
+    EXPECT_THAT(host.calls, ElementsAre("loaded", "failed: The course has no hole 7", "loaded"));
+}
+
+// The numbers of gv_hole_info are the labels' numbers: the same as inspect --labels shows, in
+// yards and in metres, and a layup distance once a marker is placed.
+TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
+    for (const int unit : {1, 2}) {  // the preferences' yards and metres
+        for (const int hole : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << "hole " << hole << " unit " << unit);
+            host = Host{};
+            Create();
+            const std::string more = ", \"DistanceUnit\": " + std::to_string(unit);
+            ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, hole, more).c_str()), GV_OK);
+            FramesUntil(1);
+            gv_hole_data info;
+            ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+            EXPECT_EQ(info.hole, hole);
+            EXPECT_EQ(info.hole_count, 3);
+            EXPECT_THAT(std::vector<int>(info.holes, info.holes + info.hole_count),
+                        ElementsAre(1, 2, 3));
+            EXPECT_EQ(info.unit, unit == 2 ? GV_UNIT_METRES : GV_UNIT_YARDS);
+            EXPECT_TRUE(std::isnan(info.layup));
+
+            const std::string command =
+                std::string(GOLFVIEW_CLI) + " inspect " + Quoted(courses->Plain) + " --hole " +
+                std::to_string(hole) +
+                " --labels --json --prefs '{\"DistanceUnit\": " + std::to_string(unit) + "}'";
+            std::FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string text;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                text.append(buffer, n);
+            ASSERT_EQ(::pclose(pipe), 0) << text;
+            const nlohmann::json labels = nlohmann::json::parse(text)["labels"];
+            const char* suffix = unit == 2 ? "m" : "y";
+            auto shown = [suffix](double d) {
+                return std::to_string(std::llround(std::nearbyint(d))) + suffix;
+            };
+            EXPECT_EQ(shown(info.front), labels["greenFront"].get<std::string>());
+            EXPECT_EQ(shown(info.back), labels["greenBack"].get<std::string>());
+            EXPECT_EQ(shown(info.centre), labels["target"].get<std::string>());
+            gv_destroy(viewer);
+            viewer = nullptr;
+        }
+    }
+}
+
+// Touches and the mouse count from the top-left corner: a tap in the middle of the view places
+// the layup marker, one in the bottom 12 % (the controls' strip) does not, and a point lower
+// on the screen lies nearer the tee.
+TEST_F(CApiCourseTest, TouchAndMouseCountFromTheTopLeft) {
+    Create();
+    ASSERT_EQ(gv_load_3d_view(viewer,
+                              Load(courses->Plain, 1, ", \"LayupPlanningEnabled\": true").c_str()),
+              GV_OK);
+    FramesUntil(1);
+    Frames(120);  // the camera settles behind the tee
+    ASSERT_EQ(gv_set_touch_supported(viewer, 1), GV_OK);
+    auto tap = [&](double x, double y) {
+        gv_touch(viewer, 0, GV_TOUCH_DOWN, x, y);
+        Frames(1);
+        gv_touch(viewer, 0, GV_TOUCH_UP, x, y);
+        Frames(2);
+    };
+    tap(640, 0.95 * 720);
+    EXPECT_THAT(host.calls, ElementsAre("loaded"));
+    tap(640, 0.5 * 720);
+    EXPECT_THAT(host.calls, ElementsAre("loaded", "layup"));
+
+    ASSERT_EQ(gv_set_touch_supported(viewer, 0), GV_OK);
+    auto rightClick = [&](double y) {
+        gv_mouse(viewer, 640, y, 2);
+        Frames(1);
+        gv_mouse(viewer, 640, y, 0);
+        Frames(1);
+        gv_hole_data info;
+        EXPECT_EQ(gv_hole_info(viewer, &info), GV_OK);
+        return info.layup;
+    };
+    const double upper = rightClick(380), lower = rightClick(560);
+    EXPECT_GT(upper, lower) << "a point higher on the screen lies farther from the tee";
+    EXPECT_GT(lower, 0.0);
+}
+
+// From each callback the host may destroy the viewer: the call that ran the callback returns
+// normally and nothing touches the viewer after (the sanitizer build checks that).
+TEST_F(CApiCourseTest, DestroyFromInsideEachCallback) {
+    const std::vector<std::string> callbacks = {"loaded", "settings", "unloaded", "layup",
+                                                "failed"};
+    for (const std::string& which : callbacks) {
+        SCOPED_TRACE(which);
+        host = Host{};
+        Create();
+        host.react = [this, which](const std::string& call) {
+            if (call.rfind(which, 0) == 0 && viewer != nullptr) {
+                gv_destroy(viewer);
+                viewer = nullptr;
+            }
+        };
+        const bool fail = which == "failed";
+        ASSERT_EQ(gv_load_3d_view(viewer, Load(fail ? root + "/none" : courses->Plain, 1,
+                                               ", \"LayupPlanningEnabled\": true")
+                                              .c_str()),
+                  GV_OK);
+        FramesUntil(1);
+        if (which == "settings") {
+            ASSERT_EQ(gv_update_settings(viewer, R"({"DistanceUnit": 1})"), GV_OK);
+        }
+        if (which == "unloaded") {
+            ASSERT_EQ(gv_unload_3d_view(viewer), GV_OK);
+        }
+        if (which == "layup" && viewer != nullptr) {
+            Frames(120);
+            gv_mouse(viewer, 640, 400, 2);
+        }
+        Frames(60);
+        EXPECT_EQ(viewer, nullptr) << "the callback never came";
+        EXPECT_EQ(host.calls.back().rfind(which, 0), 0u);
+    }
+}
+
+// A callback may send a message: hole_loaded asks for the next hole, which then loads.
+TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
+    Create();
+    host.react = [this](const std::string& call) {
+        if (call == "loaded" && host.calls.size() == 1) {
+            EXPECT_EQ(gv_show_hole(viewer, R"({"HoleNumber": 2})"), GV_OK);
+        }
+    };
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
+    FramesUntil(2);
+    EXPECT_THAT(host.calls, ElementsAre("loaded", "loaded"));
+    gv_hole_data info;
+    ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+    EXPECT_EQ(info.hole, 2);
+}
+
+// Off-screen drawing hands the frame to the host: sky at the top, ground below.
+TEST_F(CApiCourseTest, ReadPixelsOfAnOffScreenView) {
+    Create("", true);
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
+    FramesUntil(1);
+    Frames(30);
+    int width = 0, height = 0;
+    EXPECT_EQ(gv_read_pixels(viewer, nullptr, 0, &width, &height), GV_ERROR_INVALID_ARGUMENT);
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    ASSERT_EQ(gv_read_pixels(viewer, rgba.data(), rgba.size(), &width, &height), GV_OK);
+    auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
+    const unsigned char* sky = pixel(640, 5);
+    const unsigned char* ground = pixel(640, 650);
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(ground[1], ground[2]);
+}
+
+}  // namespace
+}  // namespace golfview
