@@ -16,6 +16,10 @@ struct Bridge {
 
     gv_viewer* viewer = nullptr;
     std::deque<std::string> log;
+    // The host's GolfView.Listener (a global reference), or null.
+    jobject listener = nullptr;
+    // An Android window taken from a Surface, released when the surface goes.
+    void* androidWindow = nullptr;
 
     void Log(std::string line);
     static Bridge* FromHandle(jlong handle);

@@ -10,7 +10,12 @@
 #include <string.h>
 
 static int loaded = 0;
+static char failure[1024];
 static void on_loaded(void* user) { (void)user, ++loaded; }
+static void on_failed(void* user, const char* reason) {
+    (void)user;
+    snprintf(failure, sizeof failure, "%s", reason);
+}
 static void on_log(void* user, const char* line) { (void)user, fprintf(stderr, "log: %s\n", line); }
 
 static int fail(const char* what) {
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
     config.width = width;
     config.height = height;
     config.callbacks.hole_loaded = on_loaded;
+    config.callbacks.load_failed = on_failed;
     config.callbacks.log = on_log;
     gv_viewer* viewer = NULL;
     if (gv_create(&config, &viewer) != GV_OK) return fail("gv_create");
@@ -72,11 +78,25 @@ int main(int argc, char** argv) {
         return fail("gv_attach_native_window");
     }
 
+    /* A course that is not there: the host hears why. */
+    if (gv_load_3d_view(viewer, "{\"FilesPath\": \"/no/such/course\", \"HoleNumber\": 1}") != GV_OK)
+        return fail("gv_load_3d_view of a missing course");
+    for (int i = 0; i < 60 && failure[0] == '\0'; ++i) gv_tick(viewer, 1.0 / 60.0);
+    if (strstr(failure, "/no/such/course") == NULL) return fail("no reason for the failed load");
+    printf("failure: %s\n", failure);
+
     char prefs[4096];
     snprintf(prefs, sizeof prefs, "{\"FilesPath\": \"%s\", \"HoleNumber\": 1}", argv[1]);
     if (gv_load_3d_view(viewer, prefs) != GV_OK) return fail("gv_load_3d_view");
     for (int i = 0; i < 600 && !loaded; ++i) gv_tick(viewer, 1.0 / 60.0);
     if (!loaded) return fail("the hole did not load");
+    gv_hole_data info;
+    if (gv_hole_info(viewer, &info) != GV_OK || info.hole != 1 || info.hole_count < 1 ||
+        !(info.centre > 0.0) || !(info.front <= info.centre && info.centre <= info.back)) {
+        return fail("gv_hole_info");
+    }
+    printf("hole %d of %d: front %.1f centre %.1f back %.1f\n", info.hole, info.hole_count,
+           info.front, info.centre, info.back);
     for (int i = 0; i < 3; ++i) gv_tick(viewer, 1.0 / 60.0);
     XSync(display, False);
 

@@ -82,7 +82,7 @@ public final class HostTest {
                   "the viewer carries on after a failing callback");
 
             view.takeLog();
-            check(view.unload3DView() == GolfView.OK, "Unload3DView without a scene");
+            check(view.unload3DView() == GolfView.ERROR_NOT_LOADED, "Unload3DView without a scene");
             frames(view, 1);
             check(Arrays.asList(view.takeLog())
                       .equals(List.of("Error on Unload3DView : Scene to unload is invalid")),

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# A C host and a Java host built against the installed package, run without LD_LIBRARY_PATH on
+# a virtual X server: each opens a window, hears why a missing course failed, loads a course,
+# reads the hole's information and draws. Usage:
+#   installed_hosts.sh BUILD_DIR SOURCE_DIR WORK GOLFVIEW JAVA TEST_JAR CALLBACK_JAR
+set -euo pipefail
+build=$1 source=$2 work=$3 golfview=$4 java=$5 test_jar=$6 callback_jar=$7
+rm -rf "$work" && mkdir -p "$work"
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+"$golfview" make-course "$work/course" --holes 2 --elevation-points 600 --seed 4 > /dev/null
+unset LD_LIBRARY_PATH
+
+# C: pkg-config of the installed package, its own X11 window.
+export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
+# shellcheck disable=SC2046
+cc "$source/tests/native/host.c" $(pkg-config --cflags --libs golfview) -lX11 \
+   -Wl,-rpath,"$work/prefix/lib" -o "$work/c-host"
+xvfb-run -a -s "-screen 0 1024x768x24" "$work/c-host" "$work/course"
+
+# Java: the installed jar and JNI library, found through -Djava.library.path alone.
+[ -n "$(readelf -d "$work/prefix/lib/libgolfview_jni.so" | grep -E 'RUNPATH.*\$ORIGIN')" ] ||
+  { echo "the JNI library does not look beside itself for libgolfview" >&2; exit 1; }
+xvfb-run -a -s "-screen 0 1024x768x24" "$java" -Xcheck:jni -Djava.library.path="$work/prefix/lib" \
+  -cp "$work/prefix/share/java/golfview.jar:$test_jar:$callback_jar" \
+  com.corvasta.golfview.test.WindowHost "$work/course" 2>&1 | tee "$work/java.log"
+if grep -q "WARNING in native method" "$work/java.log"; then
+  echo "JNI warnings" >&2
+  exit 1
+fi
+grep -q "all checks passed" "$work/java.log"
