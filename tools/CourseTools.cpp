@@ -520,7 +520,8 @@ int Inspect(const InspectOptions& options) {
     out["unknownLayerFiles"] = unknown;
 
     if (options.Json) {
-        std::cout << out.dump(1) << '\n';
+        // Log lines and paths may hold any bytes: invalid UTF-8 prints as replacement characters.
+        std::cout << out.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
     } else if (course) {
         PrintSummary(std::cout, options, out, log);
     }

@@ -54,7 +54,24 @@ void Example(CLI::App* command, const std::string& text) {
     command->footer("\nExample:\n  " + text + "\n");
 }
 
+namespace {
+int Run(int argc, char** argv);
+}  // namespace
+
+// No exception leaves the program: whatever a command did not catch ends it with one line.
 int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return golfview::tools::Fail(e.what());
+    } catch (...) {
+        return golfview::tools::Fail("an unknown error");
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"golfview: try golf courses without a host"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("golfview ") + gv_version());
@@ -258,3 +275,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace golfview {
 namespace {
@@ -167,6 +168,14 @@ std::vector<ShapePoint> Elevation::ResampleGrid(const RecordList& perimeterRecor
         }
     }
     if (!(minX <= maxX) || !(minY <= maxY)) return result;
+    // Beyond the earth's degrees the grid's steps vanish in the coordinates' rounding and its
+    // loop would never end.
+    if (minX < -180.0 || maxX > 180.0 || minY < -90.0 || maxY > 90.0) {
+        throw std::domain_error(
+            fmt::format("The course perimeter lies at longitudes {} to {}, latitudes {} to {}: not "
+                        "on the earth",
+                        minX, maxX, minY, maxY));
+    }
     const double columns = std::floor((maxX - minX) / GridStep) + 2.0;
     const double rows = std::floor((maxY - minY) / GridStep) + 2.0;
     if (!std::isfinite(columns * rows) || columns * rows > static_cast<double>(kMaxGridNodes)) {

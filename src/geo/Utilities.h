@@ -25,6 +25,10 @@ struct Utilities {
 
 // Even-odd test of a geographic point against one ring, with a horizontal ray towards +x, in
 // double precision.
+// No course reaches farther: distances beyond it come from damaged coordinates, and work that
+// steps along them in metres is not done.
+inline constexpr float kMaxCourseExtentMetres = 50'000.0f;
+
 bool IsPointInsideShape(const std::vector<ShapePoint>& shapePoints, const ShapePoint& p);
 
 }  // namespace golfview

@@ -2,6 +2,7 @@
 // the rig over the hole terrain, and the outlines on the painted ground.
 #include "camera/MovementController.h"
 #include "geo/ProjectionHelper.h"
+#include "geo/Utilities.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Engine.h"
@@ -92,15 +93,19 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
             }
             const Vector3 first = path.front();
             const Vector3 last = path.back();
+            // Stretches longer than any course (damaged coordinates) are not stepped along.
+            auto steppable = [step](float d) {
+                return d > 0.0f && d <= kMaxCourseExtentMetres && d + step != d;
+            };
             const float d1 = glm::distance(first, tee);
-            if (d1 > 0.0f) {
+            if (steppable(d1)) {
                 for (float s = 0.0f; s < d1; s += step) {
                     const float t = s / d1;
                     path.insert(path.begin(), tee * t + first * (1.0f - t));
                 }
             }
             const float d2 = glm::distance(last, green);
-            if (d2 > 0.0f) {
+            if (steppable(d2)) {
                 for (float s = 0.0f; s < d2; s += step) {
                     const float t = s / d2;
                     path.push_back(green * t + last * (1.0f - t));

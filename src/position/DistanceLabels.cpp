@@ -38,11 +38,14 @@ DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
 }
 
 std::string DistanceText(float distance, DistanceUnitType unit) {
+    // A distance from damaged coordinates shows no number rather than a wrapped one.
+    if (!std::isfinite(distance) || std::fabs(distance) > 1e9f) return "";
     return fmt::format("{0}{1}", static_cast<long long>(std::nearbyint(distance)),
                        unit == DistanceUnitType::Meter ? "m" : "y");
 }
 
 std::string FeetText(float distance, DistanceUnitType unit) {
+    if (!std::isfinite(distance) || std::fabs(distance) > 1e8f) return "";
     const float factor = unit == DistanceUnitType::Yard
                              ? static_cast<float>(ProjectionHelper::YardToFeet)
                              : static_cast<float>(ProjectionHelper::MeterToFeet);

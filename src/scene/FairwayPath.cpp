@@ -1,11 +1,13 @@
 #include "scene/CourseSceneDataLoader.h"
 
 #include "geo/ProjectionHelper.h"
+#include "geo/Utilities.h"
 #include "platform/base/Log.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace golfview {
@@ -27,6 +29,9 @@ constexpr float kTurnFactor = 2.0f;
 Vector3 StepAlong(const Vector3& prev, const Vector3& g, float d, float step,
                   std::vector<Vector3>& out) {
     Vector3 last = prev;
+    // A distance no course has, or a step lost in its rounding, steps nowhere.
+    if (!std::isfinite(d) || d > kMaxCourseExtentMetres || !(step > 0.0f) || d + step == d)
+        return last;
     for (float s = step; s <= d; s += step) {
         const float t = s / d;
         last = g * t + prev * (1.0f - t);

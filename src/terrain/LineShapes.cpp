@@ -1,6 +1,7 @@
 #include "terrain/LineShapes.h"
 
 #include "geo/ProjectionHelper.h"
+#include "geo/Utilities.h"
 #include "terrain/TerrainHeightMap.h"
 
 #include <cmath>
@@ -46,8 +47,11 @@ std::vector<Vector3> ResampleLine(const ShapePart& part, const ShapePoint& refer
             continue;
         }
         const float d = glm::distance(prev, cur);
-        for (float f = 0.0f; f < d; f += 1.0f) {
-            const float t = f / d;
+        // Metre steps by count: a segment longer than any course (or not finite) is left out.
+        const int steps =
+            std::isfinite(d) && d <= kMaxCourseExtentMetres ? static_cast<int>(std::ceil(d)) : 0;
+        for (int i = 0; i < steps; ++i) {
+            const float t = static_cast<float>(i) / d;
             out.push_back(cur * t + prev * (1.0f - t));
         }
         if (k == count - 1) out.push_back(cur);

@@ -273,24 +273,5 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
     EXPECT_EQ(info.hole, 2);
 }
 
-// Off-screen drawing hands the frame to the host: sky at the top, ground below.
-TEST_F(CApiCourseTest, ReadPixelsOfAnOffScreenView) {
-    Create("", true);
-    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
-    FramesUntil(1);
-    Frames(30);
-    int width = 0, height = 0;
-    EXPECT_EQ(gv_read_pixels(viewer, nullptr, 0, &width, &height), GV_ERROR_INVALID_ARGUMENT);
-    ASSERT_EQ(width, 1280);
-    ASSERT_EQ(height, 720);
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
-    ASSERT_EQ(gv_read_pixels(viewer, rgba.data(), rgba.size(), &width, &height), GV_OK);
-    auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
-    const unsigned char* sky = pixel(640, 5);
-    const unsigned char* ground = pixel(640, 650);
-    EXPECT_GT(sky[2], sky[0]);
-    EXPECT_GT(ground[1], ground[2]);
-}
-
 }  // namespace
 }  // namespace golfview

@@ -1,0 +1,51 @@
+// The C API drawing off screen: the frame handed to the host. Among the GL tests, where Mesa's
+// own allocations at teardown are not counted as leaks.
+#include "golfview/golfview.h"
+#include "support/StressCourses.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace golfview {
+namespace {
+
+TEST(CApiDrawingTest, ReadPixelsOfAnOffScreenView) {
+    const std::string root = (std::filesystem::path(::testing::TempDir()) /
+                              ("golfview-capi-draw-" + std::to_string(::getpid())))
+                                 .string();
+    const demo::StressCourses courses = testing::MakeStressCourses(root);
+    int loaded = 0;
+    gv_config config{};
+    config.draw_offscreen = 1;
+    config.callbacks.user_data = &loaded;
+    config.callbacks.hole_loaded = [](void* u) { ++*static_cast<int*>(u); };
+    gv_viewer* viewer = nullptr;
+    ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+    const std::string load =
+        "{\"FilesPath\": " + nlohmann::json(courses.Plain).dump() + ", \"HoleNumber\": 1}";
+    ASSERT_EQ(gv_load_3d_view(viewer, load.c_str()), GV_OK);
+    for (int i = 0; i < 900 && loaded == 0; ++i) ASSERT_EQ(gv_tick(viewer, 1.0 / 60.0), GV_OK);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(gv_tick(viewer, 1.0 / 60.0), GV_OK);
+    int width = 0, height = 0;
+    EXPECT_EQ(gv_read_pixels(viewer, nullptr, 0, &width, &height), GV_ERROR_INVALID_ARGUMENT);
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    ASSERT_EQ(gv_read_pixels(viewer, rgba.data(), rgba.size(), &width, &height), GV_OK);
+    auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
+    const unsigned char* sky = pixel(640, 5);
+    const unsigned char* ground = pixel(640, 650);
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(ground[1], ground[2]);
+    gv_destroy(viewer);
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace golfview
