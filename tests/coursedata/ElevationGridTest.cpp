@@ -43,6 +43,21 @@ TEST(ElevationTest, GridCoversThePerimeterBoxFromItsSouthWestCorner) {
     for (const auto& p : grid) EXPECT_EQ(p.z, 5.5);  // a single point far or near gives its height
 }
 
+// A perimeter off the earth's degrees (a damaged coordinate) is refused at once: at 1e13 degrees
+// the grid's step vanishes in the rounding and its loop never ended.
+TEST(ElevationTest, APerimeterOffTheEarthIsRefused) {
+    const std::vector<std::array<double, 3>> kept = {{10.0, 50.0, 5.0}};
+    for (const ShapePoint& far : {ShapePoint{1e13, 50.0, 0}, ShapePoint{10.0, 1e13, 0},
+                                  ShapePoint{-181.0, 50.0, 0}, ShapePoint{10.0, 90.5, 0}}) {
+        const RecordList perimeter = {Perimeter({far, {far.x + 0.001, far.y + 0.001, 0}})};
+        EXPECT_THROW(Elevation::ResampleGrid(perimeter, kept), std::domain_error)
+            << far.x << " " << far.y;
+    }
+    EXPECT_EQ(Elevation::ResampleGrid({Perimeter({{179.9995, 89.9995, 0}, {180.0, 90.0, 0}})}, kept)
+                  .size(),
+              42u);
+}
+
 TEST(ElevationTest, ValidityThresholdTiesAndNoPerimeter) {
     const std::string file = WriteElevation(
         "ties.json",

@@ -45,6 +45,10 @@ TEST(LabelTextTest, RoundsHalfToEvenInTheDisplayUnit) {
         {10.0f, DistanceUnitType::Meter, "10m", "33ft"},
         {29.9f, DistanceUnitType::Yard, "30y", "90ft"},
         {2.5f, DistanceUnitType::Meter, "2m", "8ft"},
+        // From damaged coordinates: no number rather than "-9223372036854775808y".
+        {std::nanf(""), DistanceUnitType::Yard, "", ""},
+        {HUGE_VALF, DistanceUnitType::Meter, "", ""},
+        {3e18f, DistanceUnitType::Yard, "", ""},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.distance);

@@ -123,6 +123,11 @@ TEST(LineShapesTest, ResamplingAndRibbon) {
     // Repeated points add nothing; one point gives nothing.
     EXPECT_EQ(ResampleLine(ShapePart{{{0, 0, 0}, {0, 0, 0}, {1 / k, 0, 0}}}, base).size(), 2u);
     EXPECT_TRUE(ResampleLine(ShapePart{{{0, 0, 0}}}, base).empty());
+    // A segment beyond any course, or not finite, adds no metre steps (memory grew without end):
+    // only the line's end.
+    for (const double far : {1e6, 1e20, HUGE_VAL}) {
+        EXPECT_EQ(ResampleLine(ShapePart{{{0, 0, 0}, {far / k, 0, 0}}}, base).size(), 1u) << far;
+    }
 }
 
 TEST(LineShapesTest, ObjectsTilingAndBridges) {
