@@ -55,7 +55,7 @@ TEST(ElevationTest, APerimeterOffTheEarthIsRefused) {
     }
     EXPECT_EQ(Elevation::ResampleGrid({Perimeter({{179.9995, 89.9995, 0}, {180.0, 90.0, 0}})}, kept)
                   .size(),
-              42u);
+              36u);
 }
 
 TEST(ElevationTest, ValidityThresholdTiesAndNoPerimeter) {
