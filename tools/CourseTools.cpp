@@ -32,8 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
+// Key and wrapped-key files are a few kilobytes; anything else is refused unread.
 std::optional<std::string> ReadText(const std::string& path) {
-    platform::FileRead read = platform::ReadWholeFile(path);
+    platform::FileRead read = platform::ReadWholeFile(path, 64 * 1024);
     if (!read.Data) return std::nullopt;
     return std::string(read.Data->begin(), read.Data->end());
 }

@@ -5,6 +5,7 @@
 #include "demo/HostScript.h"
 #include "host/Viewer.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/io/FileSystem.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/ui/Ui.h"
 
@@ -173,8 +174,10 @@ int View(const ViewOptions& options) {
         while (open) runFrame();
         return 0;
     }
-    std::ifstream script(options.ScriptFile);
-    if (!script) return Fail("cannot read " + options.ScriptFile);
+    platform::FileRead scriptFile = platform::ReadWholeFile(options.ScriptFile, 4 * 1024 * 1024);
+    if (!scriptFile.Data)
+        return Fail("cannot read the script " + options.ScriptFile + ": " + scriptFile.Error);
+    std::istringstream script(std::string(scriptFile.Data->begin(), scriptFile.Data->end()));
     int lineNumber = 0;
     for (std::string line; std::getline(script, line) && open;) {
         ++lineNumber;

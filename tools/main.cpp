@@ -4,7 +4,11 @@
 #include "demo/HostScript.h"
 #include "golfview/golfview.h"
 
+#include "platform/io/FileSystem.h"
+
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +19,8 @@
 
 namespace {
 
+constexpr std::uintmax_t kMaxKeyBytes = 64 * 1024;
+
 // The private key comes from --private-key or from the file GOLFVIEW_PRIVATE_KEY_FILE names.
 std::optional<std::string> ReadPrivateKey(const std::string& option, std::string& error) {
     std::string path = option;
@@ -22,14 +28,25 @@ std::optional<std::string> ReadPrivateKey(const std::string& option, std::string
         if (const char* env = std::getenv("GOLFVIEW_PRIVATE_KEY_FILE")) path = env;
     }
     if (path.empty()) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the private key file " + path;
+    // A key is a few kilobytes: a device, a pipe, a folder or a huge file is refused unread.
+    golfview::platform::FileRead read = golfview::platform::ReadWholeFile(path, kMaxKeyBytes);
+    if (!read.Data) {
+        error = "cannot read the private key file " + path + ": " + read.Error;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string key(read.Data->begin(), read.Data->end());
+    std::fill(read.Data->begin(), read.Data->end(), 0);
+    return key;
+}
+
+// A script of host messages or controls, at most 4 MiB, from a regular file.
+std::optional<std::string> ReadScript(const std::string& path, std::string& error) {
+    golfview::platform::FileRead read = golfview::platform::ReadWholeFile(path, 4 * 1024 * 1024);
+    if (!read.Data) {
+        error = "cannot read the script " + path + ": " + read.Error;
+        return std::nullopt;
+    }
+    return std::string(read.Data->begin(), read.Data->end());
 }
 
 // The key for a command into `into`; false, with the reason on stderr, when it cannot be read.
@@ -268,8 +285,10 @@ int Run(int argc, char** argv) {
     if (hostScript->parsed()) {
         golfview::demo::HostScriptOptions options;
         if (!TakePrivateKey(privateKeyPath, options.PrivateKeyXml)) return kFailed;
-        std::ifstream script(scriptPath);
-        if (!script) return golfview::tools::Fail("cannot read the script " + scriptPath);
+        std::string error;
+        const auto text = ReadScript(scriptPath, error);
+        if (!text) return golfview::tools::Fail(error);
+        std::istringstream script(*text);
         options.Location = location;
         return golfview::demo::RunHostScript(script, std::cout, std::cerr, options);
     }

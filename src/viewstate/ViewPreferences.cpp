@@ -75,7 +75,14 @@ Json TextValue(const std::optional<std::string>& text) {
 }  // namespace
 
 std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json) {
-    const Json document = platform::ParseJson(json);
+    // Ten keys make a record; a host's text of hundreds is a mistake, not preferences.
+    constexpr std::size_t kMaxBytes = 64 * 1024;
+    constexpr std::size_t kMaxMembers = 256;
+    if (json.size() > kMaxBytes) {
+        throw JsonError("The preferences record is " + std::to_string(json.size()) +
+                        " bytes, more than 64 KiB");
+    }
+    const Json document = platform::ParseJson(json, kMaxMembers);
     if (document.is_null()) return nullptr;
     if (!document.is_object()) {
         throw JsonError(std::string("Expected a JSON object for the preferences, got ") +

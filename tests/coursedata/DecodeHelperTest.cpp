@@ -75,6 +75,19 @@ TEST_P(DecodeHelperTest, UnwrapFailuresReachTheCallerUnlogged) {
     DecodeHelper wrongKey(ReadText(FixturePath("key.xml")).substr(0, 200));
     EXPECT_THROW(wrongKey.DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV()),
                  platform::CryptoError);
+    // The key's elements under another root are no key.
+    std::string renamed = ReadText(FixturePath("key.xml"));
+    for (const char* tag : {"<RSAKeyValue>", "</RSAKeyValue>"}) {
+        const auto at = renamed.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        renamed.replace(at, std::string(tag).size(), tag[1] == '/' ? "</Other>" : "<Other>");
+    }
+    try {
+        DecodeHelper(renamed).DecodeStream(Encrypted("polygons.shp"), WrappedKey(), WrappedIV());
+        ADD_FAILURE() << "a key under another root was taken";
+    } catch (const platform::CryptoError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("not <RSAKeyValue>"));
+    }
     EXPECT_TRUE(log.Lines().empty());
 }
 

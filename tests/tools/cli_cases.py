@@ -49,6 +49,9 @@ def main():
         with open(w("precious"), "w") as f:
             f.write("not a key\n")
         os.symlink("precious", w("link.xml"))
+        os.mkfifo(w("pipe"))
+        with open(w("huge"), "wb") as f:
+            f.truncate(300 * 1024 * 1024)  # sparse: a 300 MB file that costs nothing
         shutil.copytree(w("c3"), w("odd"))
         shutil.copy(w("odd", "bunker.shp"), w("odd", "bunkers.shp"))
         shutil.copy(w("odd", "bunker.dbf"), w("odd", "bunkers.dbf"))
@@ -103,6 +106,16 @@ def main():
             ("a layer file of no layer's name", ["inspect", w("odd")], 0, "bunkers.shp is not a layer", []),
             ("a script line that is no command", ["view", "--headless", "--script", w("k.pem")], 1,
              "k.pem:1: unknown command", []),
+            ("a device as the private key", ["inspect", w("c3"), "--private-key", "/dev/zero"], 1,
+             "not a regular file", []),
+            ("a pipe as the private key", ["inspect", w("c3"), "--private-key", w("pipe")], 1,
+             "not a regular file", []),
+            ("a folder as the private key", ["inspect", w("c3"), "--private-key", work], 1, "is a folder", []),
+            ("a huge private key file", ["inspect", w("c3"), "--private-key", w("huge")], 1,
+             "larger than 64 KiB", []),
+            ("a huge wrapped-key file", ["inspect", w("p3"), "--private-key", w("k.xml"), "--wrapped", w("huge")],
+             1, "cannot read", []),
+            ("a device as the host script", ["host-script", "/dev/zero"], 1, "not a regular file", []),
         ]
         failures = 0
         for what, args, status, text, kept in cases:

@@ -91,6 +91,25 @@ TEST(ViewPreferencesTest, InvalidTextAndWrongTypesAreErrors) {
     }
 }
 
+// A record of tens of thousands of members took seconds (ordered inserts are quadratic): too
+// many members, or more than 64 KiB, are refused before the work grows.
+TEST(ViewPreferencesTest, HugeRecordsAreRefused) {
+    std::string many = "{";
+    for (int i = 0; i < 80000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    many += "}";
+    EXPECT_THROW(ParseViewPreferences(many), platform::JsonError);
+    std::string members = "{";
+    for (int i = 0; i < 300; ++i) members += (i ? ",\"" : "\"") + std::to_string(i) + "\":1";
+    members += "}";
+    ASSERT_LT(members.size(), 64u * 1024u);
+    EXPECT_THROW(ParseViewPreferences(members), platform::JsonError);
+    const std::string longText = R"({"FilesPath": ")" + std::string(70 * 1024, 'a') + R"("})";
+    EXPECT_THROW(ParseViewPreferences(longText), platform::JsonError);
+    // A record with a long path and every key still reads.
+    const std::string ok = R"({"FilesPath": ")" + std::string(4000, 'a') + R"(", "HoleNumber": 3})";
+    EXPECT_EQ(ParseViewPreferences(ok)->HoleNumber, 3);
+}
+
 TEST(ViewPreferencesTest, WritesAllTenKeysInPropertyOrder) {
     ViewPreferences prefs;
     prefs.EncryptedKey = "k";

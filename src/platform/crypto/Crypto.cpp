@@ -79,6 +79,10 @@ Pkey ImportPrivateKeyXml(std::string_view keyXml) {
         buffer.Mutable().data(), buffer.Size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) throw CryptoError(std::string("Invalid RSA key text: ") + parsed.description());
     const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "RSAKeyValue") {
+        throw CryptoError(std::string("Invalid RSA key text: the root element is <") + root.name() +
+                          ">, not <RSAKeyValue>");
+    }
 
     std::array<Bignum, 8> numbers;
     std::unique_ptr<OSSL_PARAM_BLD, ParamBldFree> builder(OSSL_PARAM_BLD_new());

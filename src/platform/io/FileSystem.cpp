@@ -28,6 +28,17 @@ std::optional<std::string> NotAFileReason(const std::string& path) {
     return std::nullopt;
 }
 
+namespace {
+
+// A limit as people write it: 64 KiB, 4 MiB.
+std::string SizeText(std::uintmax_t bytes) {
+    return bytes >= (std::uintmax_t{1} << 20) && bytes % (std::uintmax_t{1} << 20) == 0
+               ? std::to_string(bytes >> 20) + " MiB"
+               : std::to_string(bytes >> 10) + " KiB";
+}
+
+}  // namespace
+
 FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
     FileRead result;
     // A pipe or a device in a course folder would block the read or never end.
@@ -38,8 +49,8 @@ FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (!ec && size > maxBytes) {
-        result.Error = "Could not read file '" + path + "': it is larger than " +
-                       std::to_string(maxBytes >> 20) + " MiB";
+        result.Error =
+            "Could not read file '" + path + "': it is larger than " + SizeText(maxBytes);
         return result;
     }
     errno = 0;
@@ -53,8 +64,8 @@ FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
     while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
         data.insert(data.end(), buffer.data(), buffer.data() + in.gcount());
         if (data.size() > maxBytes) {
-            result.Error = "Could not read file '" + path + "': it is larger than " +
-                           std::to_string(maxBytes >> 20) + " MiB";
+            result.Error =
+                "Could not read file '" + path + "': it is larger than " + SizeText(maxBytes);
             return result;
         }
     }

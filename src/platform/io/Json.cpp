@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace golfview::platform {
 namespace {
@@ -15,9 +16,21 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-nlohmann::ordered_json ParseJson(std::string_view text) {
+nlohmann::ordered_json ParseJson(std::string_view text, std::size_t maxMembers) {
+    // Each member an ordered object takes is a search of those before it: counted as they come,
+    // so a document of too many is refused before the work grows.
+    std::size_t members = 0;
+    const nlohmann::ordered_json::parser_callback_t count =
+        [&members, maxMembers](int, nlohmann::ordered_json::parse_event_t event,
+                               nlohmann::ordered_json&) {
+            if (event == nlohmann::ordered_json::parse_event_t::key && ++members > maxMembers) {
+                throw JsonError("The JSON text has more than " + std::to_string(maxMembers) +
+                                " members");
+            }
+            return true;
+        };
     try {
-        return nlohmann::ordered_json::parse(text.begin(), text.end());
+        return nlohmann::ordered_json::parse(text.begin(), text.end(), count);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(e.what());
     }

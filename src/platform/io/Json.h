@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ public:
 };
 
 // Parses one JSON document; throws JsonError with the reader's message when it is invalid.
-nlohmann::ordered_json ParseJson(std::string_view text);
+nlohmann::ordered_json ParseJson(std::string_view text, std::size_t maxMembers = SIZE_MAX);
 
 // A member of an object: the key matched exactly first, then without regard to letter case
 // (the last such key in document order wins, as a later duplicate does). Null when absent.
