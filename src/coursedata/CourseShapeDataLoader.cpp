@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace golfview {
@@ -128,7 +129,9 @@ void CourseShapeDataLoader::LoadBack9Records(
         OptionalRecords& list = courseData.*slot;
         if (!list) list = RecordList{};
         for (const auto& record : file->Records) {
-            record->HoleNumber += 9;
+            // A number too large for the back nine's nine more matches no hole either way.
+            if (record->HoleNumber <= std::numeric_limits<std::int32_t>::max() - 9)
+                record->HoleNumber += 9;
             list->push_back(record);
         }
     }

@@ -12,7 +12,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 namespace golfview {
 namespace {
@@ -20,6 +22,22 @@ namespace {
 // Scratch for assembling numbers; one per thread rather than one per process.
 thread_local std::array<std::uint8_t, 4> intBytes;
 thread_local std::array<std::uint8_t, 8> doubleBytes;
+
+// A record read whole (the stream is still in step after it) whose content cannot be used: it is
+// left out and reading goes on.
+struct UnusableRecord : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void CheckFinite(const ShapeFileRecord& record) {
+    auto finite = [](const ShapePoint& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    bool ok = std::all_of(record.Points.begin(), record.Points.end(), finite);
+    for (const ShapePart& part : record.Parts)
+        ok = ok && std::all_of(part.Points.begin(), part.Points.end(), finite);
+    if (!ok) throw UnusableRecord("a coordinate is not a finite number");
+}
 
 std::uint8_t ReadByte(MemoryStream& stream) {
     if (stream.Position >= stream.Data.size()) throw EndOfStreamError();
@@ -58,6 +76,13 @@ void ReadBox(MemoryStream& stream, ShapeFileRecord& record) {
 void BuildParts(const std::vector<std::int32_t>& starts, const std::vector<ShapePoint>& points,
                 ShapeFileRecord& record) {
     const auto count = static_cast<std::int64_t>(points.size());
+    // Starts that go back (or a first past 0) would copy the points into part after part.
+    if (!starts.empty() && starts.front() != 0)
+        throw UnusableRecord("its first part does not start at point 0");
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i] < starts[i - 1])
+            throw UnusableRecord(fmt::format("the start of part {} goes back", i));
+    }
     record.Parts.reserve(starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::int64_t start = starts[i];
@@ -224,11 +249,12 @@ void ShapeFileParser::ReadMultipoint(MemoryStream& stream, ShapeFileRecord& reco
 
 void ShapeFileParser::ReadPolygon(MemoryStream& stream, ShapeFileRecord& record) {
     PolyHeader poly = ReadPolyPoints(stream, record, 22, 8);
-    BuildParts(poly.starts, poly.points, record);
     const std::int64_t rest = std::int64_t{record.ContentLength} - 22 -
                               2 * static_cast<std::int64_t>(poly.starts.size()) -
                               8 * static_cast<std::int64_t>(poly.points.size());
     if (rest >= 1) Skip(stream, 2 * rest);
+    // The whole record is passed first, so a part that cannot be used leaves the stream in step.
+    BuildParts(poly.starts, poly.points, record);
 }
 
 void ShapeFileParser::ReadPolygonZ(MemoryStream& stream, ShapeFileRecord& record) {
@@ -236,11 +262,11 @@ void ShapeFileParser::ReadPolygonZ(MemoryStream& stream, ShapeFileRecord& record
     record.ZMin = ReadDouble64_LE(stream);
     record.ZMax = ReadDouble64_LE(stream);
     for (auto& point : poly.points) point.z = ReadDouble64_LE(stream);
-    BuildParts(poly.starts, poly.points, record);
     const std::int64_t rest = std::int64_t{record.ContentLength} - 30 -
                               2 * static_cast<std::int64_t>(poly.starts.size()) -
                               12 * static_cast<std::int64_t>(poly.points.size());
     if (rest >= 1) Skip(stream, 2 * rest);
+    BuildParts(poly.starts, poly.points, record);
 }
 
 std::optional<ShapeFileRecord> ShapeFileParser::ReadShapeFileRecord(MemoryStream& stream) {
@@ -274,11 +300,13 @@ std::optional<ShapeFileRecord> ShapeFileParser::ReadShapeFileRecord(MemoryStream
             Skip(stream, 2 * std::int64_t{record.ContentLength} - 4);
             return std::nullopt;
     }
+    CheckFinite(record);
     return record;
 }
 
-std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
-                                                        MemoryStream& table) const {
+std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, MemoryStream& table,
+                                                        std::string_view fileName) const {
+    const std::string name = fileName.empty() ? std::string("the layer") : std::string(fileName);
     std::unique_ptr<ShapeFile> file;
     bool headerRead = false;
     try {
@@ -289,12 +317,19 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
         file->FileHeader = ReadShapeFileHeader(shapes);
         headerRead = true;
         const std::optional<int> holeColumn = dbf.FindColumn("HOLENO");
+        std::int64_t recordNumber = 0;
         while (true) {
             std::optional<ShapeFileRecord> record;
+            ++recordNumber;
             try {
                 record = ReadShapeFileRecord(shapes);
             } catch (const EndOfStreamError&) {
                 break;
+            } catch (const UnusableRecord& e) {
+                platform::AppLog().Write(
+                    fmt::format("{}: record {} is left out: {}", name, recordNumber, e.what()));
+                if (holeColumn) dbf.NextRow();  // its row goes with it
+                continue;
             }
             if (!holeColumn) {
                 if (record)
@@ -312,6 +347,11 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
             }
             file->Records.push_back(std::make_shared<ShapeFileRecord>(std::move(*record)));
         }
+        if (holeColumn && dbf.EndedEarly()) {
+            platform::AppLog().Write(
+                fmt::format("{}: its table ends after {} rows, before the {} its header counts",
+                            name, dbf.RowsRead(), dbf.RowCount()));
+        }
     } catch (const std::exception& e) {
         platform::AppLog().Write(e.what());
         // A failure in the header or the table's header gives none; one among the records keeps
@@ -324,9 +364,23 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes,
 std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
                                                  std::string_view encryptedKey,
                                                  std::string_view encryptedIV) const {
+    // Only the extension changes: a folder may have ".shp" in its name.
     std::string tableName = fileName;
-    for (std::size_t at = 0; (at = tableName.find(".shp", at)) != std::string::npos; at += 4) {
-        tableName.replace(at, 4, ".dbf");
+    if (tableName.size() >= 4 && tableName.compare(tableName.size() - 4, 4, ".shp") == 0)
+        tableName.replace(tableName.size() - 4, 4, ".dbf");
+    for (const std::string& path : {fileName, tableName}) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error) continue;  // reading it says why
+        if (size == 0) {
+            platform::AppLog().Write(fmt::format("The layer file {} is empty", path));
+            return nullptr;
+        }
+        if (size > kMaxLayerFileBytes) {
+            platform::AppLog().Write(fmt::format(
+                "The layer file {} is larger than 256 MiB; it is passed over unread", path));
+            return nullptr;
+        }
     }
     auto blank = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(),
@@ -353,7 +407,7 @@ std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
         platform::AppLog().Write(e.what());
         return nullptr;
     }
-    return ReadStreams(*shapes, *table);
+    return ReadStreams(*shapes, *table, fileName);
 }
 
 }  // namespace golfview

@@ -37,8 +37,12 @@ public:
     std::unique_ptr<ShapeFile> Read(const std::string& fileName, std::string_view encryptedKey,
                                     std::string_view encryptedIV) const;
 
-    // Parses a shapefile and its table already in memory.
-    std::unique_ptr<ShapeFile> ReadStreams(MemoryStream& shapes, MemoryStream& table) const;
+    // Parses a shapefile and its table already in memory; `fileName` names them in the log.
+    std::unique_ptr<ShapeFile> ReadStreams(MemoryStream& shapes, MemoryStream& table,
+                                           std::string_view fileName = {}) const;
+
+    // A layer file larger than this is passed over unread.
+    static constexpr std::uintmax_t kMaxLayerFileBytes = std::uintmax_t{256} << 20;
 
     static ShapeFileHeader ReadShapeFileHeader(MemoryStream& stream);
     // None for a shape type the reader does not take; throws EndOfStreamError when the stream

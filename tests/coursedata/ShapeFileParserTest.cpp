@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace golfview {
 namespace {
 
@@ -120,9 +123,13 @@ TEST_F(ShapeFileParserTest, HoleNumbersFromTheTable) {
     }
 }
 
-TEST_F(ShapeFileParserTest, MissingOrEmptyFilesGiveNone) {
+// An empty layer file is damage a user must hear of: it is named (the description logged
+// nothing), as is a missing one.
+TEST_F(ShapeFileParserTest, MissingOrEmptyFilesGiveNoneAndAreNamed) {
     EXPECT_EQ(ReadFixture("emptytable"), nullptr);
-    EXPECT_THAT(log.Lines(), IsEmpty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("emptytable.dbf is empty"));
+    log.Clear();
     EXPECT_EQ(ReadFixture("nosuchlayer"), nullptr);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("nosuchlayer.shp"));
@@ -205,11 +212,50 @@ TEST_F(ShapeFileParserTest, PartIndicesOutOfRange) {
     EXPECT_THAT(PartSizes(*file->Records[0]), ElementsAre(3, 0));
 
     ShapeBytes earlierBeyond;
-    earlierBeyond.Point(1, 1, 1).Polygon(2, {0, 7, 1}, {{0, 0}, {1, 0}, {1, 1}}).Point(3, 2, 2);
+    earlierBeyond.Point(1, 1, 1).Polygon(2, {0, 7}, {{0, 0}, {1, 0}, {1, 1}}).Point(3, 2, 2);
     file = ReadBytes(earlierBeyond, HoleTable({"1", "2", "3"}));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Records.size(), 1u);
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// A whole record whose content cannot be used (starts that go back or do not begin at 0, a
+// coordinate that is not finite) is left out with its row, named in the log, and reading goes
+// on: overlapping starts once copied every point into every part (a 656 KB file took 1.9 GB).
+TEST_F(ShapeFileParserTest, UnusableRecordsAreLeftOutAndReadingGoesOn) {
+    struct Case {
+        const char* what;
+        ShapeBytes middle;
+        const char* why;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<Case> cases(4);
+    cases[0].what = "starts that go back";
+    cases[0].why = "goes back";
+    cases[0].middle.Polygon(2, {0, 2, 1, 2, 1}, {{0, 0}, {1, 0}, {1, 1}});
+    cases[1].what = "a first start past 0";
+    cases[1].why = "start at point 0";
+    cases[1].middle.Polygon(2, {1}, {{0, 0}, {1, 0}, {1, 1}});
+    cases[2].what = "an infinite point";
+    cases[2].why = "not a finite number";
+    cases[2].middle.Point(2, inf, 1);
+    cases[3].what = "a NaN vertex";
+    cases[3].why = "not a finite number";
+    cases[3].middle.Polygon(2, {0}, {{0, 0}, {std::nan(""), 0}, {1, 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        ShapeBytes bytes;
+        bytes.Point(1, 1, 1);
+        bytes.bytes.insert(bytes.bytes.end(), c.middle.bytes.begin() + 100, c.middle.bytes.end());
+        bytes.Point(3, 2, 2);
+        auto file = ReadBytes(bytes, HoleTable({"1", "2", "3"}));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(Holes(*file), (std::vector<std::int32_t>{1, 3}));  // the rows stay in step
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("record 2 is left out"));
+        EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr(c.why));
+    }
 }
 
 TEST_F(ShapeFileParserTest, HostileCountsEndReadingWithoutAllocating) {
@@ -303,6 +349,52 @@ TEST_F(ShapeFileParserTest, EncryptedAndPlainReadTheSame) {
                                            manifest["iv"].get<std::string>());
     EXPECT_EQ(wrong, nullptr);
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// The table's end marker ends it for good (the row after it was read again for the next
+// record), and a table shorter than its header's count says so, once.
+TEST_F(ShapeFileParserTest, TheTablesEndMarkerEndsItForGood) {
+    ShapeBytes shapes;
+    shapes.Point(1, 1, 1).Point(2, 2, 2).Point(3, 3, 3).Point(4, 4, 4);
+    MemoryStream table = HoleTable({"1", "2", "3", "4"});
+    const std::size_t header = table.Data[8] | (std::size_t{table.Data[9]} << 8);
+    const std::size_t row = table.Data[10] | (std::size_t{table.Data[11]} << 8);
+    table.Data[header + row] = 0x1A;  // the second row's place
+    auto file = ReadBytes(shapes, table);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Holes(*file), (std::vector<std::int32_t>{1, 0, 0, 0}));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("ends after 1 rows, before the 4"));
+}
+
+// A folder with ".shp" in its name is still a folder: only the extension becomes ".dbf".
+TEST_F(ShapeFileParserTest, AFolderNamedLikeALayerStillLoads) {
+    const std::filesystem::path folder =
+        std::filesystem::path(FixturePath("")) / "courses.shp" / "x.shp.d";
+    std::filesystem::create_directories(folder);
+    for (const char* ext : {".shp", ".dbf"}) {
+        std::filesystem::copy_file(FixturePath(std::string("polygons") + ext),
+                                   folder / (std::string("green") + ext),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    auto file = ShapeFileParser().Read((folder / "green.shp").string(), "", "");
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->Records.empty());
+    EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
+// A layer file past 256 MiB is passed over unread, by name (64 MiB of padding once made 5.6 M
+// null records and 1.2 GB).
+TEST_F(ShapeFileParserTest, AHugeLayerFileIsPassedOverUnread) {
+    const std::string path = FixturePath("huge.shp");
+    std::filesystem::copy_file(FixturePath("polygons.dbf"), FixturePath("huge.dbf"),
+                               std::filesystem::copy_options::overwrite_existing);
+    { std::ofstream(path, std::ios::binary).put('\0'); }
+    std::filesystem::resize_file(path, (std::uintmax_t{256} << 20) + 1);  // sparse
+    EXPECT_EQ(ShapeFileParser().Read(path, "", ""), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("huge.shp is larger than 256 MiB"));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

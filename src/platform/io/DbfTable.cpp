@@ -129,13 +129,18 @@ std::optional<int> DbfTable::FindColumn(std::string_view name) const {
 
 bool DbfTable::NextRow() {
     _tuple = nullptr;
-    if (_row + 1 >= DBFGetRecordCount(_handle->dbf)) return false;
+    if (_endedEarly || _row + 1 >= DBFGetRecordCount(_handle->dbf)) return false;
     ++_row;
     const char* tuple = DBFReadTuple(_handle->dbf, _row);
-    if (tuple == nullptr || static_cast<unsigned char>(tuple[0]) == 0x1A) return false;
+    if (tuple == nullptr || static_cast<unsigned char>(tuple[0]) == 0x1A) {
+        _endedEarly = true;
+        return false;
+    }
     _tuple = tuple;
     return true;
 }
+
+int DbfTable::RowCount() const { return DBFGetRecordCount(_handle->dbf); }
 
 bool DbfTable::RowDeleted() const { return _tuple != nullptr && _tuple[0] == '*'; }
 

@@ -39,8 +39,13 @@ public:
     // The first column with exactly this name.
     std::optional<int> FindColumn(std::string_view name) const;
 
-    // Moves to the next row; false when there is none.
+    // Moves to the next row; false when there is none: after the header's count, and for good
+    // once the end marker (0x1A) or the end of the data came first.
     bool NextRow();
+    // The rows the header counts, those read so far, and whether the table ended before the count.
+    int RowCount() const;
+    int RowsRead() const { return _row + 1 - (_endedEarly ? 1 : 0); }
+    bool EndedEarly() const { return _endedEarly; }
     bool RowDeleted() const;
     // The raw bytes of a column in the current row.
     std::string_view RawValue(int column) const;
@@ -51,6 +56,7 @@ private:
     std::vector<Column> _columns;
     int _row = -1;
     const char* _tuple = nullptr;
+    bool _endedEarly = false;
 };
 
 }  // namespace golfview::platform
