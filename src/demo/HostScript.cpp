@@ -328,6 +328,19 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                 gv_mouse(raw, numbers[2], numbers[3], 0);
                 runFrames(1);
             }
+        } else if (command == "touch") {
+            // Whether the device has a touch screen: taps then come from touches, not the mouse.
+            if (argument != "on" && argument != "off")
+                return fail(lineNumber, "touch needs on or off");
+            gv_set_touch_supported(raw, argument == "on" ? 1 : 0);
+        } else if (command == "resize") {
+            std::istringstream words{std::string(argument)};
+            int w = 0, h = 0;
+            std::string extra;
+            if (!(words >> w >> h) || (words >> extra) || gv_resize(raw, w, h) != GV_OK) {
+                return fail(lineNumber, "resize needs a WIDTH and a HEIGHT from 1 to 16384");
+            }
+            if (gl) gl->Resize(w, h);
         } else {
             return fail(lineNumber, fmt::format("unknown command '{}'", command));
         }

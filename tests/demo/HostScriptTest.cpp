@@ -1,6 +1,9 @@
+#include "demo/CourseGenerator.h"
 #include "demo/HostScript.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <sstream>
 #include <string>
@@ -82,7 +85,7 @@ TEST(HostScriptTest, WaitFixWaitsForANewFixAndLabelsNeedAHole) {
               "frame 36001: labels none\n");
 }
 
-TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
+TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
     struct Case {
         const char* script;
         const char* err;
@@ -110,6 +113,11 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
         {"wait-hole 3\n", "line 1: wait-hole takes no argument\n"},
         {"wait-fix 3\n", "line 1: wait-fix takes no argument\n"},
         {"labels all\n", "line 1: labels takes no argument\n"},
+        {"touch maybe\n", "line 1: touch needs on or off\n"},
+        {"touch\n", "line 1: touch needs on or off\n"},
+        {"resize 0 720\n", "line 1: resize needs a WIDTH and a HEIGHT from 1 to 16384\n"},
+        {"resize 1280\n", "line 1: resize needs a WIDTH and a HEIGHT from 1 to 16384\n"},
+        {"resize 1280 720 1\n", "line 1: resize needs a WIDTH and a HEIGHT from 1 to 16384\n"},
     };
     for (const Case& c : cases) {
         const ScriptRun run = RunScript(c.script);
@@ -118,6 +126,37 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusTwo) {
     }
     // Nothing after the malformed line runs.
     EXPECT_EQ(RunScript("Load3DView {}\nframes 1\nbogus\nUnload3DView\nframes 2\n").out, "");
+}
+
+// Scripts switch the touch screen and the surface's size, so they reach the layup planner's touch
+// path as well as its mouse path: a tap plans a layup only with touch on, and after a resize to
+// a portrait surface a tap counts in the new size (the bottom 12 % of 1280 px is the controls').
+TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
+    const std::string course =
+        (std::filesystem::path(::testing::TempDir()) / "golfview-script-touch").string();
+    CourseOptions options;
+    options.Holes = 1;
+    options.ElevationPoints = 300;
+    WriteCourse(course, options);
+    const std::string load =
+        "Load3DView {\"FilesPath\": \"" + course +
+        "\", \"HoleNumber\": 1, \"LayupPlanningEnabled\": true}\nwait-hole\nframes 90\n";
+    auto layups = [](const std::string& out) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = out.find("orbelLayupPlanned", at)) != std::string::npos;
+             ++at)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(layups(RunScript(load + "tap 640 400\n").out), 0u);  // a mouse press is no layup
+    EXPECT_EQ(layups(RunScript(load + "touch on\ntap 640 400\n").out), 1u);
+    EXPECT_EQ(layups(RunScript(load + "touch on\ntap 640 690\n").out), 0u);  // the controls' strip
+    EXPECT_EQ(layups(RunScript(load + "touch on\ntouch off\ntap 640 400\n").out), 0u);
+    EXPECT_EQ(layups(RunScript(load + "touch on\nresize 720 1280\nframes 2\ntap 360 1200\n").out),
+              0u);
+    EXPECT_EQ(layups(RunScript(load + "touch on\nresize 720 1280\nframes 2\ntap 360 700\n").out),
+              1u);
+    std::filesystem::remove_all(course);
 }
 
 }  // namespace
