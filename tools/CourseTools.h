@@ -58,7 +58,8 @@ struct RenderOptions {
     int Width = 1280;
     int Height = 720;
     std::string Out;
-    bool AllHoles = false;  // Out is a folder: hole-NN.png for every hole and overview.png
+    bool AllHoles = false;         // Out is a folder: hole-NN.png for every hole and overview.png
+    bool ElevationPoints = false;  // also a marker at every measured elevation point
 };
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes

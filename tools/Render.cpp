@@ -123,6 +123,13 @@ int Render(const RenderOptions& options) {
     }
     if (!host.LoadHole(*prefs, 600, error)) return Fail(options.Course + ": " + error);
     if (!host.CheckHole(options.Hole, error)) return Fail(options.Course + ": " + error);
+    if (options.ElevationPoints) {
+        CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        const auto& course = loader ? loader->CourseShapeData() : nullptr;
+        if (!course || !course->HeightPoints || course->HeightPoints->empty())
+            return Fail(options.Course + ": the course has no elevation points to show");
+        loader->PlaceObjectsForPoints(*course->HeightPoints, course->BasePoint);
+    }
     host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
     if (!gl->WritePng(options.Out, error)) return Fail(error);
     return 0;

@@ -1,5 +1,7 @@
 #include "demo/DemoApp.h"
 
+#include "holeview/CourseTerrainLoader.h"
+
 #include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
 #include "demo/CourseTerrainLoader1.h"
@@ -243,6 +245,13 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
             const MovementController* rig = MovementController::Instance();
             return rig != nullptr && rig->RotationModeSelected();
         });
+    // The elevation-point diagnostic of the hole view.
+    BarButton(root, "ElevationPoints", "Points", y, [] {
+        CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        const auto& course = loader ? loader->CourseShapeData() : nullptr;
+        if (course && course->HeightPoints)
+            loader->PlaceObjectsForPoints(*course->HeightPoints, course->BasePoint);
+    });
     BarButton(root, "Unload", "Unload", y, [t] {
         t->Unload(t->LoadedSceneIndex());
         if (Hole3DViewController* c = Hole3DViewController::Instance()) c->ShowTestUI(true);

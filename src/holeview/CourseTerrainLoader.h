@@ -72,6 +72,11 @@ public:
     // Destroys the props and labels of the hole shown, returning its trees to the pool.
     void ClearHoleItems();
     platform::SceneObject* GetTreeInstance();
+    // A diagnostic: a "Points" object at the points' south-west corner with one PointTemplate
+    // marker per elevation point at its height, to show where the measured heights lie against
+    // the painted terrain. Not a hole item: it stays until the scene goes.
+    platform::SceneObject* PlaceObjectsForPoints(const std::vector<ShapePoint>& heightPoints,
+                                                 const ShapePoint& referencePoint);
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
 
     // GPS: the per-frame step from the player's fix, and whether a point lies over the hole

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace golfview {
@@ -46,6 +47,29 @@ platform::SceneObject* CourseTerrainLoader::GetTreeInstance() {
     }
     _treesUsed.emplace_back(tree);
     return tree;
+}
+
+platform::SceneObject* CourseTerrainLoader::PlaceObjectsForPoints(
+    const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint) {
+    if (heightPoints.empty()) return nullptr;
+    double minX = heightPoints.front().x, minY = heightPoints.front().y;
+    for (const ShapePoint& p : heightPoints) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+    }
+    platform::SceneObject& points = Owner().CreateChild("Points");
+    const platform::Vector2 c =
+        ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+    points.GetTransform().SetLocalPosition({c.x, 0.0f, c.y});
+    for (const ShapePoint& p : heightPoints) {
+        platform::SceneObject* marker = platform::Instantiate(PointTemplate, points);
+        if (marker == nullptr) break;
+        const platform::Vector2 q = ProjectionHelper::ConvertTo(p.x - minX, p.y - minY);
+        marker->GetTransform().SetLocalPosition(
+            {q.x, ProjectionHelper::UnitScaleFactor * static_cast<float>(p.z), q.y});
+        marker->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
+    }
+    return &points;
 }
 
 void CourseTerrainLoader::PlacePlayerPositionMarker(const Vector3& pos) {

@@ -61,6 +61,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.BorderTemplate = assets::BorderTemplate();
     loader.PathTemplate = assets::PathTemplate();
     loader.BridgeTemplate = assets::BridgeTemplate();
+    loader.PointTemplate = assets::PointTemplate();
 
     // The walls that keep the rig over the hole's terrain.
     // The ground beyond the course terrain, so views from a tee near the course edge never

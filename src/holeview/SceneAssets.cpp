@@ -197,6 +197,17 @@ platform::ObjectTemplate PlayerPositionMarkerTemplate() {
     };
 }
 
+platform::ObjectTemplate PointTemplate() {
+    return [](SceneObject& parent) {
+        static const auto post = std::make_shared<Mesh>(platform::Frustum(0.25f, 0.25f, 1.5f, 6));
+        static const auto red = Colour("point", 0.9f, 0.1f, 0.1f);
+        SceneObject& marker = parent.CreateChild("Point");
+        marker.SetLayer(parent.Layer());
+        Part(marker, "Post", post, red);
+        return &marker;
+    };
+}
+
 platform::ObjectTemplate BorderTemplate() {
     return [](SceneObject& parent) {
         static const auto white = [] {

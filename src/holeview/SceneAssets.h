@@ -51,6 +51,8 @@ platform::ObjectTemplate FlagTemplate();
 
 // The player's marker: a blue puck with a pin, 3 m across.
 platform::ObjectTemplate PlayerPositionMarkerTemplate();
+// The elevation-point diagnostic's marker: a thin red post 1.5 m tall.
+platform::ObjectTemplate PointTemplate();
 
 // A ribbon holder (outline, path) and a bridge, with their materials.
 platform::ObjectTemplate BorderTemplate();

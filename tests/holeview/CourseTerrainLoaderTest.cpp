@@ -379,6 +379,39 @@ TEST_F(HoleViewTest, ACourseWithoutElevationStillBuilds) {
     EXPECT_NE(Loader().GreenBackLabel(), nullptr);
 }
 
+// The elevation-point diagnostic: one marker per measured point under a "Points" object at their
+// south-west corner, each at its point's height; not a hole item, so a hole change keeps it.
+TEST_F(HoleViewTest, ElevationPointsShowAsMarkersThatStay) {
+    WriteCourse(2);
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    const auto& course = Loader().CourseShapeData();
+    ASSERT_TRUE(course->HeightPoints && course->HeightPoints->size() > 10);
+    const std::vector<ShapePoint> points(course->HeightPoints->begin(),
+                                         course->HeightPoints->begin() + 10);
+    platform::SceneObject* markers = Loader().PlaceObjectsForPoints(points, course->BasePoint);
+    ASSERT_NE(markers, nullptr);
+    EXPECT_EQ(markers->Name(), "Points");
+    ASSERT_EQ(markers->Children().size(), points.size());
+    double minX = points[0].x, minY = points[0].y;
+    for (const ShapePoint& p : points) minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+    const platform::Vector2 corner =
+        ProjectionHelper::ConvertTo(minX - course->BasePoint.x, minY - course->BasePoint.y);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const platform::Vector2 q =
+            ProjectionHelper::ConvertTo(points[i].x - minX, points[i].y - minY);
+        const Vector3 at = markers->Children()[i]->GetTransform().Position();
+        EXPECT_NEAR(at.x, corner.x + q.x, 1e-3f);
+        EXPECT_NEAR(at.z, corner.y + q.y, 1e-3f);
+        EXPECT_NEAR(at.y, static_cast<float>(points[i].z), 1e-3f);
+    }
+    const platform::ObjectRef kept(markers);
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2})");
+    ASSERT_TRUE(WaitForLoads(2));
+    EXPECT_NE(kept.Get(), nullptr);
+    EXPECT_EQ(Loader().PlaceObjectsForPoints({}, course->BasePoint), nullptr);
+}
+
 }  // namespace
 }  // namespace golfview
 
