@@ -4,6 +4,7 @@
 #include "HostPath.h"
 #include "SafeFiles.h"
 #include "coursedata/CourseFolder.h"
+#include "coursedata/CourseIntegrity.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/base/Log.h"
@@ -233,6 +234,13 @@ int Pack(const std::string& source, const std::string& publicKeyFile,
             }
         }
         if (packed == 0) return Fail("no .shp or .dbf file in " + source);
+        // What the viewer checks each file against before it reads it.
+        const platform::SecretBytes macKey = CourseIntegrity::MacKey(key.Get());
+        if (!WriteFileSafely(*built / CourseIntegrity::kFileName,
+                             CourseIntegrity::Write(built->string(), macKey.Get()), 0644, false,
+                             error)) {
+            return Fail(error);
+        }
         // The key first: a packed folder never stands without the key that opens it.
         if (!WriteFileSafely(wrappedFile, wrapped + "\n", 0644, true, error) ||
             !PutFolderInPlace(*built, target, force, error)) {

@@ -148,6 +148,15 @@ bool CourseShapeDataLoader::IsLayerName(std::string_view name, int holeFiles) {
     return false;
 }
 
+namespace {
+
+bool Blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
 std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
     const std::string& path, std::string_view encryptedKey, std::string_view encryptedIV,
     bool useElevation) {
@@ -163,6 +172,15 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
     if (!platform::IsDirectory(path)) {
         platform::AppLog().Write(fmt::format("The course folder '{}' does not exist", path));
         return nullptr;
+    }
+    const bool encrypted = !Blank(encryptedKey) && !Blank(encryptedIV);
+    if (encrypted) {
+        try {
+            session.Integrity = CourseIntegrity::Load(path);
+        } catch (const std::exception& e) {
+            platform::AppLog().Write(e.what());
+            return nullptr;
+        }
     }
     auto course = std::make_shared<CourseShapeInfo>();
     std::map<int, std::shared_ptr<ShapeFile>> holeFiles;
@@ -189,6 +207,22 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         const std::string elevation =
             platform::JoinPath(path, std::string(CourseShapeName::ElevationFileName));
         const platform::Log::Subject about(platform::AppLog(), elevation);
+        if (session.Integrity && platform::IsRegularFile(elevation)) {
+            try {
+                platform::FileRead read =
+                    platform::ReadWholeFile(elevation, std::uintmax_t{64} << 20);
+                if (read.Data) {
+                    if (const auto why = session.Integrity->Mismatch(elevation, *read.Data,
+                                                                     session.MacKey().Get())) {
+                        platform::AppLog().Write(*why);
+                        return nullptr;
+                    }
+                }
+            } catch (const std::exception& e) {
+                platform::AppLog().Write(e.what());
+                return nullptr;
+            }
+        }
         try {
             course->HeightPoints =
                 Elevation::GetCourseHPoints(course->PerimeterShapeRecords, elevation);

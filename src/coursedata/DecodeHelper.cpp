@@ -79,6 +79,11 @@ const SecretBytes& DecodeHelper::Session::Key() { return Unwrap(_key, _encrypted
 
 const SecretBytes& DecodeHelper::Session::IV() { return Unwrap(_iv, _encryptedIV); }
 
+const SecretBytes& DecodeHelper::Session::MacKey() {
+    if (!_macKey) _macKey = CourseIntegrity::MacKey(Key().Get());
+    return *_macKey;
+}
+
 std::unique_ptr<MemoryStream> DecodeHelper::DecodeStream(const std::string& filePath,
                                                          std::string_view encryptedKey,
                                                          std::string_view encryptedIV,

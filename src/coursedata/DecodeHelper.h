@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coursedata/CourseIntegrity.h"
 #include "platform/base/Bytes.h"
 #include "platform/crypto/Secret.h"
 
@@ -40,6 +41,9 @@ public:
         // Throws like RSADescryptBytes or the base64 decoder would.
         const platform::SecretBytes& Key();
         const platform::SecretBytes& IV();
+        // The course's integrity record, when it has one, and the key its MACs are made with.
+        std::shared_ptr<const CourseIntegrity> Integrity;
+        const platform::SecretBytes& MacKey();
 
     private:
         struct Unwrapped;
@@ -51,6 +55,7 @@ public:
         std::string _encryptedIV;
         std::unique_ptr<Unwrapped> _key;
         std::unique_ptr<Unwrapped> _iv;
+        std::optional<platform::SecretBytes> _macKey;
     };
 
     explicit DecodeHelper(std::string_view privateKeyXml) : _privateKeyXml(privateKeyXml) {}

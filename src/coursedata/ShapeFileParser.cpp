@@ -400,6 +400,19 @@ std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
             shapes = open(fileName);
             table = open(tableName);
         } else {
+            // A packed course with an integrity record: each file is checked before it is read.
+            if (_session != nullptr && _session->Integrity &&
+                _session->Matches(encryptedKey, encryptedIV)) {
+                for (const std::string& path : {fileName, tableName}) {
+                    platform::FileRead read = platform::ReadWholeFile(path, kMaxLayerFileBytes);
+                    if (!read.Data) continue;  // decoding it says why
+                    if (const auto why = _session->Integrity->Mismatch(path, *read.Data,
+                                                                       _session->MacKey().Get())) {
+                        platform::AppLog().Write(*why + "; it is left out");
+                        return nullptr;
+                    }
+                }
+            }
             shapes = _decoder.DecodeStream(fileName, encryptedKey, encryptedIV, _session);
             table = _decoder.DecodeStream(tableName, encryptedKey, encryptedIV, _session);
         }

@@ -62,6 +62,11 @@ TEST(LogTest, CapturesNoteTheSubjectOfEachLine) {
                                         "course/green.shp", ""}));
     EXPECT_EQ(capture.Described(1), "course/green.shp: The dBase table header cannot be read");
     EXPECT_EQ(capture.Described(4), "after");
+    {
+        Log::Subject about(log, "course/green.shp");
+        log.Write("course/green.shp is empty");
+    }
+    EXPECT_EQ(capture.Described(5), "course/green.shp is empty");
 }
 
 }  // namespace

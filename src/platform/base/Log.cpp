@@ -51,7 +51,9 @@ LogCapture::LogCapture(Log& log)
 
 std::string LogCapture::Described(std::size_t i) const {
     if (i >= _lines.size()) return {};
-    return _subjects[i].empty() ? _lines[i] : _subjects[i] + ": " + _lines[i];
+    // A line that names its file already needs no prefix.
+    if (_subjects[i].empty() || _lines[i].rfind(_subjects[i], 0) == 0) return _lines[i];
+    return _subjects[i] + ": " + _lines[i];
 }
 
 LogCapture::~LogCapture() { _log.RemoveSink(_token); }

@@ -5,6 +5,8 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -353,6 +355,43 @@ Bytes RandomBytes(std::size_t count) {
         throw CryptoError(OpenSslReason("No random bytes"));
     }
     return out;
+}
+
+SecretBytes HkdfSha256(const Bytes& key, std::string_view salt, std::string_view info,
+                       std::size_t length) {
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr), &EVP_PKEY_CTX_free);
+    Bytes out(length);
+    std::size_t written = length;
+    if (!context || EVP_PKEY_derive_init(context.get()) <= 0 ||
+        EVP_PKEY_CTX_set_hkdf_md(context.get(), EVP_sha256()) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_key(context.get(), key.data(), static_cast<int>(key.size())) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(context.get(),
+                                    reinterpret_cast<const unsigned char*>(salt.data()),
+                                    static_cast<int>(salt.size())) <= 0 ||
+        EVP_PKEY_CTX_add1_hkdf_info(context.get(),
+                                    reinterpret_cast<const unsigned char*>(info.data()),
+                                    static_cast<int>(info.size())) <= 0 ||
+        EVP_PKEY_derive(context.get(), out.data(), &written) <= 0 || written != length) {
+        throw CryptoError(OpenSslReason("Cannot derive a key"));
+    }
+    return SecretBytes(std::move(out));
+}
+
+std::string HmacSha256Hex(const Bytes& key, const std::uint8_t* data, std::size_t size) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
+    unsigned int length = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data, size, mac.data(),
+             &length) == nullptr) {
+        throw CryptoError(OpenSslReason("Cannot compute an HMAC"));
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kDigits[mac[i] >> 4];
+        hex += kDigits[mac[i] & 15];
+    }
+    return hex;
 }
 
 }  // namespace golfview::platform

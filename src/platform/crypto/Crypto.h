@@ -65,4 +65,13 @@ Bytes RsaOaepEncrypt(const Bytes& plaintext, std::string_view publicPem);
 Bytes AesCbcEncrypt(const Bytes& plaintext, const Bytes& key, const Bytes& iv);
 Bytes RandomBytes(std::size_t count);
 
+// HKDF with SHA-256 (RFC 5869): `length` bytes derived from `key` with a salt and an info text.
+SecretBytes HkdfSha256(const Bytes& key, std::string_view salt, std::string_view info,
+                       std::size_t length);
+// HMAC-SHA256 of `data`, as lower-case hex.
+std::string HmacSha256Hex(const Bytes& key, const std::uint8_t* data, std::size_t size);
+inline std::string HmacSha256Hex(const Bytes& key, const Bytes& data) {
+    return HmacSha256Hex(key, data.data(), data.size());
+}
+
 }  // namespace golfview::platform
