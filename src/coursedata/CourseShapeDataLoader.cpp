@@ -101,6 +101,16 @@ std::vector<std::shared_ptr<ShapeFile>> CourseShapeDataLoader::GetShapeFiles(
     std::vector<std::shared_ptr<ShapeFile>> files;
     if (!platform::IsDirectory(path)) return files;
     const ShapeFileParser parser(PrivateKey.View(), _session);
+    // A layer's name on something that is no file would otherwise vanish without a word.
+    for (const std::string& name : platform::ListOtherEntries(path)) {
+        const auto ext = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+        if (ext == ".shp" || ext == ".dbf") {
+            platform::AppLog().Write(
+                fmt::format("The layer file {} is not a regular file (a folder, pipe, device or "
+                            "broken link); it is passed over",
+                            platform::JoinPath(path, name)));
+        }
+    }
     for (const std::string& name : platform::ListFiles(path)) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".shp") != 0) continue;
         std::string base = name.substr(0, name.find(".shp"));

@@ -87,8 +87,9 @@ TEST_F(BadCourseFolderTest, FoldersAndPipesWhereLayerFilesShouldBe) {
     fs::remove(course / "elevation_data.json");
     ASSERT_EQ(::mkfifo((course / "elevation_data.json").c_str(), 0600), 0);
     Load(course);
-    // The pipe is refused unread, with a line; the folder is no file and is passed over.
+    // The pipe is refused unread, with a line; the folder is no file and is passed over, by name.
     EXPECT_TRUE(Logged("fairway.dbf': it is not a regular file"));
+    EXPECT_TRUE(Logged("green.shp is not a regular file"));
     ExpectUsableAfterwards();
 }
 
@@ -100,7 +101,7 @@ TEST_F(BadCourseFolderTest, SymbolicLinkLoops) {
     fs::create_symlink("a", course / "b");
     fs::create_symlink("b", course / "a");
     EXPECT_EQ(Load(course), 0);
-    EXPECT_FALSE(log.Lines().empty());
+    EXPECT_TRUE(Logged("perimeter.shp is not a regular file"));
     fs::create_directory_symlink("loop", root / "loop");
     EXPECT_EQ(Load(root / "loop"), 0);
     EXPECT_TRUE(Logged((root / "loop").string()));

@@ -30,6 +30,9 @@ bool IsRegularFile(const std::string& path);
 // The names of the regular files directly in a folder, sorted by name so that what is read
 // from it does not depend on the file system's order. Empty when the folder cannot be listed.
 std::vector<std::string> ListFiles(const std::string& folder);
+// The names directly in a folder that are no regular file (folders, pipes, devices, links that
+// lead nowhere or in a loop), sorted by name.
+std::vector<std::string> ListOtherEntries(const std::string& folder);
 
 std::string JoinPath(const std::string& folder, const std::string& name);
 
