@@ -317,13 +317,27 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, Me
         file->FileHeader = ReadShapeFileHeader(shapes);
         headerRead = true;
         const std::optional<int> holeColumn = dbf.FindColumn("HOLENO");
+        // The header's length (in 16-bit words) against the file's: a cut or padded file says so.
+        const std::int64_t declared = 2 * std::int64_t{file->FileHeader.FileLength};
+        if (declared != static_cast<std::int64_t>(shapes.Length())) {
+            platform::AppLog().Write(fmt::format("{}: its header says {} bytes, the file has {}",
+                                                 name, declared, shapes.Length()));
+        }
         std::int64_t recordNumber = 0;
         while (true) {
             std::optional<ShapeFileRecord> record;
             ++recordNumber;
+            const std::size_t start = shapes.Position;
             try {
                 record = ReadShapeFileRecord(shapes);
             } catch (const EndOfStreamError&) {
+                // Only a record that begins exactly at the end is no record at all.
+                if (start < shapes.Length()) {
+                    platform::AppLog().Write(fmt::format(
+                        "{}: record {} cannot be read to its end (the file is cut off, "
+                        "or its counts do not fit what is left); the {} before it are kept",
+                        name, recordNumber, recordNumber - 1));
+                }
                 break;
             } catch (const UnusableRecord& e) {
                 platform::AppLog().Write(

@@ -164,7 +164,7 @@ TEST_F(ShapeFileParserTest, HeaderWideningStopsAtOneDegree) {
     EXPECT_DOUBLE_EQ(file->YMax, 55.3);
     EXPECT_DOUBLE_EQ(file->ZMax, 0.0);
     EXPECT_EQ(file->FileHeader.ToString(),
-              "ShapeFileHeader: FileCode=9994, FileLength=0, Version=1000, ShapeType=5, xMin=10, "
+              "ShapeFileHeader: FileCode=9994, FileLength=50, Version=1000, ShapeType=5, xMin=10, "
               "xMax=11, yMin=45, yMax=55.3, zMin=0, zMax=0");
 }
 
@@ -291,7 +291,11 @@ TEST_F(ShapeFileParserTest, HostileCountsEndReadingWithoutAllocating) {
         EXPECT_EQ(file->Records.size(), 1u) << c.what;
         EXPECT_EQ(file->Records[0]->HoleNumber, 1) << c.what;
     }
-    EXPECT_THAT(log.Lines(), IsEmpty());
+    // The layer ends as described, and says where: one line each.
+    ASSERT_EQ(log.Lines().size(), cases.size());
+    for (const std::string& line : log.Lines()) {
+        EXPECT_THAT(line, ::testing::HasSubstr("record 2 cannot be read to its end"));
+    }
 }
 
 TEST_F(ShapeFileParserTest, HoleValueSemantics) {

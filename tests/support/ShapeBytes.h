@@ -60,7 +60,16 @@ public:
     ShapeBytes& Point(std::int32_t number, double x, double y) {
         return RecordHeader(number, 10).Int(1).Double(x).Double(y);
     }
-    MemoryStream Stream() const { return MemoryStream{bytes, 0}; }
+    // The bytes with the header's FileLength (16-bit words, big-endian) saying their length.
+    MemoryStream Stream() const {
+        MemoryStream stream{bytes, 0};
+        if (stream.Data.size() >= 28) {
+            const auto words = static_cast<std::uint32_t>(stream.Data.size() / 2);
+            for (int i = 0; i < 4; ++i)
+                stream.Data[24 + i] = static_cast<std::uint8_t>(words >> (24 - 8 * i));
+        }
+        return stream;
+    }
 
     std::vector<std::uint8_t> bytes;
 };
