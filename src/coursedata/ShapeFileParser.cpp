@@ -33,10 +33,19 @@ void CheckFinite(const ShapeFileRecord& record) {
     auto finite = [](const ShapePoint& p) {
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     };
+    // Course coordinates are degrees: beyond the earth's they are damage, and work over them
+    // (the elevation grid's steps) would never end.
+    auto onEarth = [](const ShapePoint& p) {
+        return std::fabs(p.x) <= 180.0 && std::fabs(p.y) <= 90.0;
+    };
     bool ok = std::all_of(record.Points.begin(), record.Points.end(), finite);
-    for (const ShapePart& part : record.Parts)
+    bool earth = std::all_of(record.Points.begin(), record.Points.end(), onEarth);
+    for (const ShapePart& part : record.Parts) {
         ok = ok && std::all_of(part.Points.begin(), part.Points.end(), finite);
+        earth = earth && std::all_of(part.Points.begin(), part.Points.end(), onEarth);
+    }
     if (!ok) throw UnusableRecord("a coordinate is not a finite number");
+    if (!earth) throw UnusableRecord("a coordinate lies beyond the earth's degrees");
 }
 
 std::uint8_t ReadByte(MemoryStream& stream) {
@@ -307,11 +316,17 @@ std::optional<ShapeFileRecord> ShapeFileParser::ReadShapeFileRecord(MemoryStream
 std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, MemoryStream& table,
                                                         std::string_view fileName) const {
     const std::string name = fileName.empty() ? std::string("the layer") : std::string(fileName);
+    std::string tableName =
+        fileName.empty() ? std::string("the layer's table") : std::string(fileName);
+    if (tableName.size() >= 4 && tableName.compare(tableName.size() - 4, 4, ".shp") == 0)
+        tableName.replace(tableName.size() - 4, 4, ".dbf");
+    bool tableRead = false;
     std::unique_ptr<ShapeFile> file;
     bool headerRead = false;
     try {
         if (shapes.Length() == 0 || table.Length() == 0) return nullptr;
         platform::DbfTable dbf(table.Data);
+        tableRead = true;
         file = std::make_unique<ShapeFile>();
         shapes.Position = 0;
         file->FileHeader = ReadShapeFileHeader(shapes);
@@ -332,7 +347,7 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, Me
                 record = ReadShapeFileRecord(shapes);
             } catch (const EndOfStreamError&) {
                 // Only a record that begins exactly at the end is no record at all.
-                if (start < shapes.Length()) {
+                if (start != shapes.Length()) {
                     platform::AppLog().Write(fmt::format(
                         "{}: record {} cannot be read to its end (the file is cut off, "
                         "or its counts do not fit what is left); the {} before it are kept",
@@ -363,11 +378,13 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, Me
         }
         if (holeColumn && dbf.EndedEarly()) {
             platform::AppLog().Write(
-                fmt::format("{}: its table ends after {} rows, before the {} its header counts",
-                            name, dbf.RowsRead(), dbf.RowCount()));
+                fmt::format("{}: the table ends after {} rows, before the {} its header counts",
+                            tableName, dbf.RowsRead(), dbf.RowCount()));
         }
     } catch (const std::exception& e) {
         platform::AppLog().Write(e.what());
+        // The failure's own text stays as it is (some are fixed); the file follows on its own line.
+        if (!fileName.empty()) platform::AppLog().Write("in " + (tableRead ? name : tableName));
         // A failure in the header or the table's header gives none; one among the records keeps
         // those read before it.
         if (!headerRead) file.reset();

@@ -112,7 +112,7 @@ TEST_F(ShapeFileParserTest, HoleNumbersFromTheTable) {
         {"blankholeno", {5, 0, 6}, 0},  // pyshp writes a missing number as asterisks
         {"spacesholeno", {4, 0}, 0},    // blanks
         {"deletedrows", {1, 2, 3}, 0},  // a deleted row still belongs to its record
-        {"decimalholeno", {}, 1},       // not an integer column: fails at the first record
+        {"decimalholeno", {}, 2},       // not an integer column: fails at the first record, named
     };
     for (const Case& c : cases) {
         log.Clear();
