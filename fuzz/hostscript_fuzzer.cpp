@@ -11,12 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     std::istringstream lines(text);
     std::string capped;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string raw; std::getline(lines, raw);) {
+        // The script reader trims blanks before the command, so the filter does too (" snapshot
+        // FILE" once got through and wrote pictures into the working folder).
+        const auto first = raw.find_first_not_of(" \t\r\v\f");
+        const std::string line = first == std::string::npos ? std::string() : raw.substr(first);
         if (line.rfind("frames", 0) == 0 || line.rfind("seconds", 0) == 0) {
             if (line.size() > 9) continue;
         }
         if (line.rfind("wait-", 0) == 0 || line.rfind("snapshot", 0) == 0 ||
-            line.rfind("drag", 0) == 0)
+            line.rfind("drag", 0) == 0 || line.rfind("resize", 0) == 0)
             continue;
         capped += line + "\n";
     }
