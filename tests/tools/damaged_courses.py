@@ -6,7 +6,8 @@ record), each loaded by `golfview inspect --elevation --json` under a memory and
 Every case must end without a crash or a hang, within the limits, and either load the whole
 course or name the damaged file in a log line (or refuse the course, naming it).
 
-Usage: damaged_courses.py GOLFVIEW [--all]   (without --all: a sample of every kind)"""
+Usage: damaged_courses.py GOLFVIEW [--all] [--no-memory-limit]
+(without --all: a sample of every kind)"""
 import json
 import os
 import random
@@ -19,11 +20,15 @@ import tempfile
 
 GOLFVIEW = os.path.abspath(sys.argv[1])
 EVERYTHING = "--all" in sys.argv
+# Under the sanitizers the program maps terabytes of shadow memory: no address-space limit there.
+LIMITED = "--no-memory-limit" not in sys.argv
 MEMORY = 1 << 30  # bytes of address space per load beyond what the program needs to start
 TIMEOUT = 60
 
 
 def limit():
+    if not LIMITED:
+        return
     resource.setrlimit(resource.RLIMIT_AS, (MEMORY + (512 << 20), MEMORY + (512 << 20)))
 
 
