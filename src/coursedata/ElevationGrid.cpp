@@ -185,11 +185,20 @@ std::vector<ShapePoint> Elevation::ResampleGrid(const RecordList& perimeterRecor
             maxX - minX, maxY - minY, kMaxGridNodes));
     }
     result.reserve(static_cast<std::size_t>(columns * rows));
+    // Measured points off the earth's degrees (a damaged file) are no measurement: left out, they
+    // cannot stretch the nearest-point index over the whole range of doubles.
+    std::vector<std::array<double, 3>> onEarth;
+    onEarth.reserve(kept.size());
+    for (const auto& c : kept) {
+        if (std::isfinite(c[2]) && std::fabs(c[0]) <= 180.0 && std::fabs(c[1]) <= 90.0)
+            onEarth.push_back(c);
+    }
     std::optional<NearestHeightIndex> index;
-    if (search == NearestSearch::Index) index.emplace(kept);
+    if (search == NearestSearch::Index) index.emplace(onEarth);
     for (double y = minY; y <= maxY; y += GridStep) {
         for (double x = minX; x <= maxX; x += GridStep) {
-            const double z = index ? index->FindNearestHeight(x, y) : FindNearestHeight(kept, x, y);
+            const double z =
+                index ? index->FindNearestHeight(x, y) : FindNearestHeight(onEarth, x, y);
             result.push_back({x, y, z});
         }
     }
@@ -289,19 +298,30 @@ double NearestHeightIndex::FindNearestHeight(double x, double y) const {
         // rings 0..r that has not reached the edge of the grid. Stop when there is none, or when
         // the best is nearer than all of them (with a margin for rounding in the cell
         // assignment).
+        // A query beyond the grid's box (its cell clamped to the edge) is at least that far from
+        // every cell in the other direction too: without it, a query far off a thin grid walked
+        // ring after ring to the grid's other end (seconds for a damaged elevation file).
+        const double outX = std::max(
+            {0.0, _originX - x, x - (_originX + static_cast<double>(_columns) * _cellSize)});
+        const double outY =
+            std::max({0.0, _originY - y, y - (_originY + static_cast<double>(_rows) * _cellSize)});
         double edge = std::numeric_limits<double>::infinity();
         bool unvisited = false;
         if (x0 > 0)
-            edge = std::min(edge, x - (_originX + static_cast<double>(x0) * _cellSize)),
+            edge = std::min(edge,
+                            std::hypot(x - (_originX + static_cast<double>(x0) * _cellSize), outY)),
             unvisited = true;
         if (x1 < _columns - 1)
-            edge = std::min(edge, _originX + static_cast<double>(x1 + 1) * _cellSize - x),
+            edge = std::min(
+                edge, std::hypot(_originX + static_cast<double>(x1 + 1) * _cellSize - x, outY)),
             unvisited = true;
         if (y0 > 0)
-            edge = std::min(edge, y - (_originY + static_cast<double>(y0) * _cellSize)),
+            edge = std::min(edge,
+                            std::hypot(y - (_originY + static_cast<double>(y0) * _cellSize), outX)),
             unvisited = true;
         if (y1 < _rows - 1)
-            edge = std::min(edge, _originY + static_cast<double>(y1 + 1) * _cellSize - y),
+            edge = std::min(
+                edge, std::hypot(_originY + static_cast<double>(y1 + 1) * _cellSize - y, outX)),
             unvisited = true;
         if (!unvisited) break;
         edge -= 1e-9 * (1.0 + _cellSize);
