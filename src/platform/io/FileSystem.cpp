@@ -87,7 +87,10 @@ bool IsRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::vector<std::string> ListFiles(const std::string& folder) {
+namespace {
+
+// The names directly in a folder whose entry is (or is not) a regular file, sorted by name.
+std::vector<std::string> ListEntries(const std::string& folder, bool regular) {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -95,24 +98,19 @@ std::vector<std::string> ListFiles(const std::string& folder) {
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         std::error_code typeError;
-        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+        if (it->is_regular_file(typeError) == regular)
+            names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+}  // namespace
+
+std::vector<std::string> ListFiles(const std::string& folder) { return ListEntries(folder, true); }
+
 std::vector<std::string> ListOtherEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return names;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return ListEntries(folder, false);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
