@@ -60,6 +60,7 @@ struct RenderOptions {
     std::string Out;
     bool AllHoles = false;         // Out is a folder: hole-NN.png for every hole and overview.png
     bool ElevationPoints = false;  // also a marker at every measured elevation point
+    bool Stats = false;            // print what the frame submitted and the fragments it shaded
 };
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes

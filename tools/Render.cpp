@@ -132,6 +132,15 @@ int Render(const RenderOptions& options) {
     }
     host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
     if (!gl->WritePng(options.Out, error)) return Fail(error);
+    if (options.Stats) {
+        platform::Camera* camera = platform::Camera::Main(engine);
+        if (camera == nullptr) return Fail("the hole view has no main camera");
+        const double fragments = gl->CountFragments(engine, *camera);
+        std::cout << fmt::format(
+            "triangles {}\ndraw calls {}\nterrain chunks {}\nfragments per pixel {}\n",
+            gl->Triangles(), gl->DrawCalls(), gl->TerrainChunks(),
+            fragments < 0 ? std::string("unknown") : fmt::format("{:.2f}", fragments));
+    }
     return 0;
 }
 

@@ -197,6 +197,9 @@ int Run(int argc, char** argv) {
     render->add_flag(
         "--all-holes", renderOptions.AllHoles,
         "Write hole-NN.png for every hole and overview.png, a contact sheet of them all");
+    render->add_flag("--stats", renderOptions.Stats,
+                     "Print the triangles, draw calls and terrain chunks of the frame, and the "
+                     "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");
     render->add_flag("--elevation-points", renderOptions.ElevationPoints,
                      "Also mark every measured elevation point, to see them against the terrain");
     Example(render, "golfview render course --hole 4 --out hole4.png");

@@ -81,6 +81,10 @@ typedef struct gv_config {
     /* Non-zero: every gv_tick draws the view off screen at that size (no window needed), for
      * gv_read_pixels. A window attached later takes over. */
     int draw_offscreen;
+    /* Non-zero: every terrain is drawn at full detail instead of at the level of detail its
+     * distance needs (the reference for checking pictures and speed). The environment variable
+     * GOLFVIEW_TERRAIN_LOD=off, read when the viewer is made, does the same. */
+    int terrain_full_detail;
 } gv_config;
 
 /* The name of the scene object that takes the host messages. */

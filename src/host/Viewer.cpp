@@ -3,7 +3,9 @@
 #include "holeview/HoleViewScene.h"
 #include "host/Hole3DViewController.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace golfview {
 namespace {
@@ -22,6 +24,11 @@ Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::m
             throw std::runtime_error("Cannot read the font " + _config.FontPath + ": " + error);
     }
     _engine.SetHost(host);
+    // Read once here: a frame never changes how it draws behind the host's back.
+    const char* lod = std::getenv("GOLFVIEW_TERRAIN_LOD");
+    _config.TerrainFullDetail =
+        _config.TerrainFullDetail || (lod && std::string_view(lod) == "off");
+    _engine.TerrainFullDetail = _config.TerrainFullDetail;
     _engine.GetInput().SetScreenSize(_config.Width, _config.Height);
     NameHoleViewLayers(_engine);
     _engine.RegisterScene(0, "Entry", BuildEntryScene);

@@ -18,6 +18,9 @@ struct ViewerConfig {
     std::string FontPath;
     int Width = 1280;
     int Height = 720;
+    // Terrains at full detail; GOLFVIEW_TERRAIN_LOD=off in the environment when the viewer is
+    // made does the same.
+    bool TerrainFullDetail = false;
 };
 
 // One viewer: an engine with the entry scene loaded and the hole-view scene registered.

@@ -80,6 +80,7 @@ struct gv_viewer {
             out.Width = config.width;
             out.Height = config.height;
         }
+        out.TerrainFullDetail = config.terrain_full_detail != 0;
         return out;
     }
 

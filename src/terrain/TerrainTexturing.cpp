@@ -12,27 +12,24 @@ void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert) 
     const int a = terrainData.AlphamapResolution();
     const int layers = terrainData.AlphamapLayers();
     const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
-    std::vector<float> map(static_cast<std::size_t>(a) * a * layers, 0.0f);
-    for (std::size_t t = 0; t < map.size(); t += static_cast<std::size_t>(layers)) {
-        if (base < layers) map[t + static_cast<std::size_t>(base)] = 1.0f;
-    }
-    terrainData.SetAlphamaps(std::move(map));
+    std::vector<std::uint8_t>& splat = terrainData.EditSplat();
+    std::fill(splat.begin(), splat.end(), std::uint8_t{0});
+    if (base >= layers) return;
+    const std::size_t plane = terrainData.SplatOffset(0, 0, base);
+    for (std::size_t t = 0; t < static_cast<std::size_t>(a) * a; ++t) splat[plane + t * 4] = 255;
 }
 
 void ApplyTerrainTexture(platform::TerrainData& terrainData,
                          const platform::RenderTexture* layerTexture, int textureIndex,
                          bool isDesert) {
-    std::vector<float> s = terrainData.Alphamaps();
     const int a = terrainData.AlphamapResolution();
     const int layers = terrainData.AlphamapLayers();
     const bool haveImage =
         layerTexture != nullptr && layerTexture->Width > 0 && layerTexture->Height > 0 &&
         layerTexture->Pixels.size() >= static_cast<std::size_t>(layerTexture->Width) *
                                            static_cast<std::size_t>(layerTexture->Height) * 4;
-    if (!haveImage || layers < 7) {
-        terrainData.SetAlphamaps(std::move(s));
-        return;
-    }
+    if (!haveImage || layers < 7) return;
+    std::vector<std::uint8_t>& s = terrainData.EditSplat();
     const int w = layerTexture->Width;
     const int h = layerTexture->Height;
     const platform::Vector3 size = terrainData.Size;
@@ -51,40 +48,42 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData,
                 0, h - 1);
             const std::uint8_t* pixel =
                 &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
-            const float r = pixel[0] / 255.0f;
-            const float g = pixel[1] / 255.0f;
-            const float b = pixel[2] / 255.0f;
-            if (!(r > 0 || g > 0 || b > 0)) continue;
-            float* texel = &s[(static_cast<std::size_t>(v) * a + u) * layers];
+            // The weights take the picture's bytes as they are: both count in 1/255 steps.
+            const std::uint8_t r = pixel[0];
+            const std::uint8_t g = pixel[1];
+            const std::uint8_t b = pixel[2];
+            if (r == 0 && g == 0 && b == 0) continue;
+            auto texel = [&](int layer) -> std::uint8_t& {
+                return s[terrainData.SplatOffset(v, u, layer)];
+            };
             for (int l = 0; l < layers; ++l) {
-                if (l != base) texel[l] = 0.0f;
+                if (l != base) texel(l) = 0;
             }
             if (textureIndex != 0) continue;
             if (r > 0 && g > 0 && b > 0) {
-                texel[isDesert ? SplatMapIndexRough : SplatMapIndexSand] = 1.0f;
-                texel[base] = 0.0f;
+                texel(isDesert ? SplatMapIndexRough : SplatMapIndexSand) = 255;
+                texel(base) = 0;
             } else if (g > 0 && b > 0) {
-                texel[SplatMapIndexTeebox] = 1.0f;
-                texel[base] = 0.0f;
+                texel(SplatMapIndexTeebox) = 255;
+                texel(base) = 0;
             } else if (r > 0 && b > 0) {
-                texel[SplatMapIndexWater] = 1.0f;
-                texel[base] = 0.0f;
+                texel(SplatMapIndexWater) = 255;
+                texel(base) = 0;
             } else if (b > 0) {
-                texel[SplatMapIndexBunker] = b;
-                texel[SplatMapIndexRough] = 1.0f - b;
-                if (isDesert) texel[SplatMapIndexSand] = 0.0f;
+                texel(SplatMapIndexBunker) = b;
+                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - b);
+                if (isDesert) texel(SplatMapIndexSand) = 0;
             } else if (g > 0) {
-                texel[SplatMapIndexGreen] = g;
-                texel[SplatMapIndexFairway] = 1.0f - g;
-                texel[base] = 0.0f;
+                texel(SplatMapIndexGreen) = g;
+                texel(SplatMapIndexFairway) = static_cast<std::uint8_t>(255 - g);
+                texel(base) = 0;
             } else {
-                texel[SplatMapIndexFairway] = r;
-                texel[SplatMapIndexRough] = 1.0f - r;
-                if (isDesert) texel[SplatMapIndexSand] = 0.0f;
+                texel(SplatMapIndexFairway) = r;
+                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - r);
+                if (isDesert) texel(SplatMapIndexSand) = 0;
             }
         }
     }
-    terrainData.SetAlphamaps(std::move(s));
 }
 
 platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data,
@@ -132,7 +131,8 @@ void PaintByHeightAndSteepness(platform::TerrainData& data) {
     const int layers = data.AlphamapLayers();
     const int res = data.HeightmapResolution();
     if (layers < 4) return;
-    std::vector<float> map(static_cast<std::size_t>(a) * a * layers, 0.0f);
+    std::vector<std::uint8_t>& splat = data.EditSplat();
+    std::fill(splat.begin(), splat.end(), std::uint8_t{0});
     for (int u = 0; u < a; ++u) {
         for (int v = 0; v < a; ++v) {
             const float fx = static_cast<float>(u) / static_cast<float>(a);
@@ -146,11 +146,13 @@ void PaintByHeightAndSteepness(platform::TerrainData& data) {
                 1.0f - std::clamp(steep * steep / (static_cast<float>(res) / 5.0f), 0.0f, 1.0f),
                 h * std::clamp(nz, 0.0f, 1.0f)};
             const float sum = w[0] + w[1] + w[2] + w[3];
-            float* texel = &map[(static_cast<std::size_t>(v) * a + u) * layers];
-            for (int l = 0; l < 4; ++l) texel[l] = sum != 0.0f ? w[l] / sum : 0.0f;
+            for (int l = 0; l < 4; ++l) {
+                const float weight = sum != 0.0f ? std::clamp(w[l] / sum, 0.0f, 1.0f) : 0.0f;
+                splat[data.SplatOffset(v, u, l)] =
+                    static_cast<std::uint8_t>(weight * 255.0f + 0.5f);
+            }
         }
     }
-    data.SetAlphamaps(std::move(map));
 }
 
 void AssignSplatMap::Start() {

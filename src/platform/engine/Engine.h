@@ -92,6 +92,9 @@ public:
     double DeltaTime() const { return _deltaTime; }
     std::int64_t FrameCount() const { return _frameCount; }
     Phase CurrentPhase() const { return _phase; }
+    // Draw every terrain at full detail, as the reference the level-of-detail choice is checked
+    // against. Any renderer drawing this engine's scenes follows it.
+    bool TerrainFullDetail = false;
     // Called in the render step of every frame.
     void SetRenderHook(std::function<void()> hook) { _renderHook = std::move(hook); }
 

@@ -11,9 +11,9 @@ TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int al
       _alphaResolution(std::max(1, alphamapResolution)),
       _layers(std::max(1, alphamapLayers)),
       _heights(static_cast<std::size_t>(_resolution) * _resolution, 0.0f),
-      _alphamaps(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * _layers, 0.0f) {
-    for (std::size_t t = 0; t < _alphamaps.size(); t += static_cast<std::size_t>(_layers))
-        _alphamaps[t] = 1.0f;
+      _splat(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * 4 * SplatPlanes(), 0) {
+    for (std::size_t t = 0; t < static_cast<std::size_t>(_alphaResolution) * _alphaResolution; ++t)
+        _splat[t * 4] = 255;
 }
 
 void TerrainData::SetHeights(std::vector<float> heights) {
@@ -21,7 +21,7 @@ void TerrainData::SetHeights(std::vector<float> heights) {
         throw std::invalid_argument("height grid of the wrong size");
     for (float& h : heights) h = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 0.0f;
     _heights = std::move(heights);
-    ++_version;
+    ++_heightsVersion;
 }
 
 float TerrainData::HeightFraction(int row, int column) const {
@@ -30,11 +30,20 @@ float TerrainData::HeightFraction(int row, int column) const {
     return _heights[static_cast<std::size_t>(row) * _resolution + column];
 }
 
-void TerrainData::SetAlphamaps(std::vector<float> weights) {
-    if (weights.size() != _alphamaps.size())
+void TerrainData::SetAlphamaps(const std::vector<float>& weights) {
+    const int a = _alphaResolution;
+    if (weights.size() != static_cast<std::size_t>(a) * a * _layers)
         throw std::invalid_argument("splat map of the wrong size");
-    _alphamaps = std::move(weights);
-    ++_version;
+    std::vector<std::uint8_t>& splat = EditSplat();
+    for (int row = 0; row < a; ++row) {
+        for (int column = 0; column < a; ++column) {
+            const float* texel = &weights[(static_cast<std::size_t>(row) * a + column) * _layers];
+            for (int l = 0; l < _layers; ++l) {
+                const float w = std::isfinite(texel[l]) ? std::clamp(texel[l], 0.0f, 1.0f) : 0.0f;
+                splat[SplatOffset(row, column, l)] = static_cast<std::uint8_t>(w * 255.0f + 0.5f);
+            }
+        }
+    }
 }
 
 float TerrainData::GetInterpolatedHeight(float fx, float fy) const {

@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/TextureImage.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,15 +32,31 @@ public:
     // The height in metres above the terrain's base at a sample.
     float GetHeight(int column, int row) const { return HeightFraction(row, column) * Size.y; }
 
-    void SetAlphamaps(std::vector<float> weights);
-    const std::vector<float>& Alphamaps() const { return _alphamaps; }
+    // The splat weights are kept in 1/255 steps, as the renderer reads them: planes of four
+    // layers each, every plane row by row in four-byte texels.
+    int SplatPlanes() const { return (_layers + 3) / 4; }
+    std::size_t SplatOffset(int row, int column, int layer) const {
+        return ((static_cast<std::size_t>(layer / 4) * _alphaResolution + row) * _alphaResolution +
+                column) *
+                   4 +
+               static_cast<std::size_t>(layer % 4);
+    }
+    const std::vector<std::uint8_t>& Splat() const { return _splat; }
     float Alpha(int row, int column, int layer) const {
-        return _alphamaps[(static_cast<std::size_t>(row) * _alphaResolution + column) * _layers +
-                          layer];
+        return _splat[SplatOffset(row, column, layer)] / 255.0f;
+    }
+    // Weights [row][column][layer] from 0 to 1, rounded to the stored steps.
+    void SetAlphamaps(const std::vector<float>& weights);
+    // The weights to change in place; counts as a change of the splat map.
+    std::vector<std::uint8_t>& EditSplat() {
+        ++_splatVersion;
+        return _splat;
     }
 
-    // Counts every change of the heights or the splat map, so a renderer knows to upload again.
-    unsigned Version() const { return _version; }
+    // Count the changes of the heights and of the splat map, so a renderer uploads only what
+    // changed.
+    unsigned HeightsVersion() const { return _heightsVersion; }
+    unsigned SplatVersion() const { return _splatVersion; }
 
     // Normal and steepness (degrees) at fractions (fx east, fy north) of the terrain, from the
     // bilinearly interpolated height field.
@@ -53,8 +70,9 @@ private:
     int _alphaResolution;
     int _layers;
     std::vector<float> _heights;
-    std::vector<float> _alphamaps;
-    unsigned _version = 0;
+    std::vector<std::uint8_t> _splat;
+    unsigned _heightsVersion = 0;
+    unsigned _splatVersion = 0;
 };
 
 // What a terrain's splat layers look like: one picture per layer and the metres over which each

@@ -2,7 +2,9 @@
 
 #include "platform/render/SdfFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace golfview::platform::passes {
 namespace {
@@ -22,7 +24,9 @@ void DrawInstances(const PassContext& context, const GpuMesh& gpu,
                  models.data(), GL_STREAM_DRAW);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(models.size()));
-    ++context.drawCalls;
+    ++context.stats.drawCalls;
+    context.stats.triangles +=
+        static_cast<long long>(gpu.count / 3) * static_cast<long long>(models.size());
 }
 
 void ModelsOf(const std::vector<Renderer*>& batch, std::vector<Matrix4>& models) {
@@ -104,11 +108,15 @@ Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun,
 }
 
 void DrawSky(const PassContext& context) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glUseProgram(context.programs.sky);
     glBindVertexArray(context.programs.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++context.drawCalls;
+    glDepthMask(GL_TRUE);
+    ++context.stats.drawCalls;
+    ++context.stats.triangles;
 }
 
 void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
@@ -151,17 +159,66 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     }
 }
 
+lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
+                       bool fullDetail) {
+    lod::LodView view;
+    view.viewProjection = viewProjection;
+    view.eye = camera.Owner().GetTransform().Position();
+    view.orthographic = camera.Orthographic;
+    view.pixelsPerMetre =
+        camera.Orthographic
+            ? static_cast<float>(height) / (2.0f * std::max(camera.OrthographicSize, 1e-6f))
+            : static_cast<float>(height) /
+                  (2.0f * std::tan(glm::radians(camera.FieldOfView) * 0.5f));
+    view.fullDetail = fullDetail;
+    return view;
+}
+
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
-                  const Matrix4& viewProjection, const Vector3& light) {
+                  const lod::LodView& view, const Vector3& light) {
+    struct Planned {
+        Terrain* terrain;
+        GpuTerrain* gpu;
+        std::vector<lod::ChunkDraw> draws;
+    };
+    auto spacing = [](const Terrain& t) {
+        return t.Data->Size.x / static_cast<float>(t.Data->HeightmapResolution() - 1);
+    };
+    std::vector<Planned> planned;
+    for (Terrain* terrain : terrains) {
+        std::vector<lod::GroundRect> covered;
+        for (const Terrain* other : terrains) {
+            if (other == terrain || spacing(*other) >= spacing(*terrain)) continue;
+            const Vector3 corner = other->Owner().GetTransform().Position();
+            covered.push_back({corner.x, corner.z, corner.x + other->Data->Size.x,
+                               corner.z + other->Data->Size.z});
+        }
+        GpuTerrain& gpu = context.resources.Upload(terrain->Data);
+        planned.push_back({terrain, &gpu,
+                           lod::SelectChunks(gpu.grid, terrain->Owner().GetTransform().Position(),
+                                             view, covered)});
+    }
+    // The terrain with the nearest ground first, so the depth test spares what lies behind it.
+    if (!view.fullDetail) {
+        auto nearest = [](const Planned& p) {
+            return p.draws.empty() ? INFINITY : p.draws.front().distance;
+        };
+        std::stable_sort(planned.begin(), planned.end(), [&](const Planned& a, const Planned& b) {
+            return nearest(a) < nearest(b);
+        });
+    }
+
     const GLuint program = context.programs.terrain;
     glUseProgram(program);
-    Uniform(program, "uViewProj", viewProjection);
+    Uniform(program, "uViewProj", view.viewProjection);
     glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
     glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
     glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
     glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
-    for (Terrain* terrain : terrains) {
-        GpuTerrain& gpu = context.resources.Upload(terrain->Data);
+    const lod::LevelIndices& levels = lod::ChunkIndices();
+    for (const Planned& p : planned) {
+        if (p.draws.empty()) continue;
+        const Terrain* terrain = p.terrain;
         const TerrainLayerLooks* looks = terrain->Looks.get();
         const GLuint layers = context.resources.Texture(
             looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
@@ -170,19 +227,36 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
             tiles[i] = looks->Tiles[i];
         glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
+        glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
+                    terrain->Data->Size.z);
         Uniform(program, "uModel",
                 glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position()));
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, gpu.splat0);
+        glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, gpu.splat1);
+        glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
-        ++context.drawCalls;
+        glBindVertexArray(p.gpu->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
+        for (const lod::ChunkDraw& draw : p.draws) {
+            // Each chunk's vertices start a block of their own; the indices count within it.
+            const std::size_t base =
+                static_cast<std::size_t>(draw.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+                                  reinterpret_cast<void*>(base));
+            glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(lod::Vertex),
+                                  reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
+            const auto level = static_cast<std::size_t>(draw.level);
+            glDrawElements(GL_TRIANGLES, levels.count[level], GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level]) *
+                                                   sizeof(std::uint16_t)));
+            ++context.stats.drawCalls;
+            ++context.stats.terrainChunks;
+            context.stats.triangles += levels.count[level] / 3;
+        }
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
@@ -232,7 +306,7 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     if (!any) return;
     const GLuint program = context.programs.text;
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!context.counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(program);
     Uniform(program, "uViewProj", viewProjection);
@@ -254,7 +328,7 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
         DrawInstances(context, gpu, models);
     }
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    if (!context.counting) glDisable(GL_BLEND);
 }
 
 }  // namespace golfview::platform::passes

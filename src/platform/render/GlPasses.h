@@ -15,11 +15,22 @@
 // The passes of a camera's frame: sky, the sun's shadow casters, terrains, meshes and world text.
 namespace golfview::platform::passes {
 
+// What a frame submitted.
+struct FrameStats {
+    int drawCalls = 0;
+    long long triangles = 0;
+    int terrainChunks = 0;
+    // Fragments shaded per pixel of the view, when the frame was counted.
+    double fragmentsPerPixel = 0.0;
+};
+
 // What the passes draw with.
 struct PassContext {
     const GlPrograms& programs;
     GlResources& resources;
-    int& drawCalls;
+    FrameStats& stats;
+    // Counting fragments: every pass blends by addition.
+    bool counting = false;
 };
 
 // What a camera sees: the enabled, active components of its culling mask, in scene order, and the
@@ -46,14 +57,21 @@ Matrix4 ViewProjection(const Camera& camera, float aspect);
 Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun,
                             const Vector3& light);
 
+// The sky at the far plane where nothing opaque was drawn: after the opaque passes, it shades
+// only the pixels it shows.
 void DrawSky(const PassContext& context);
 // Depth of the shadow casters into the sun's map; leaves the map's framebuffer bound.
 void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
                        const Matrix4& lightViewProjection);
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
+// The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the
+// one of finer samples is drawn: the coarser one's chunks wholly under it are left out.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
-                  const Matrix4& viewProjection, const Vector3& light);
+                  const lod::LodView& view, const Vector3& light);
+// The level-of-detail view of a camera drawing into a target of that size.
+lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
+                       bool fullDetail);
 // Lit and unlit meshes; world text is left to DrawTexts.
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
                 const Vector3& light);

@@ -40,11 +40,12 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
 
 }  // namespace
 
-bool GlPrograms::Build(std::string& error) {
-    mesh = Link(shaders::kMeshVert, shaders::kMeshFrag, error);
-    terrain = Link(shaders::kTerrainVert, shaders::kTerrainFrag, error);
-    sky = Link(shaders::kSkyVert, shaders::kSkyFrag, error);
-    text = Link(shaders::kMeshVert, shaders::kTextFrag, error);
+bool GlPrograms::Build(std::string& error, bool counting) {
+    auto fragment = [counting](const char* own) { return counting ? shaders::kCountFrag : own; };
+    mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
+    terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
+    sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
+    text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
     depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);

@@ -16,7 +16,8 @@ struct GlPrograms {
     GLuint shadowFbo = 0, shadowMap = 0;
 
     // With a context current. False, with the compiler's or linker's words, when one fails.
-    bool Build(std::string& error);
+    // Counting programs keep the vertex stages and only count the fragments they shade.
+    bool Build(std::string& error, bool counting = false);
     void Free();
 };
 

@@ -15,10 +15,12 @@ namespace golfview::platform {
 struct GlRenderer::State {
     std::unique_ptr<GlContext> context;
     GlPrograms programs;
+    GlPrograms counting;  // built on the first count
+    GlTarget countTarget;
     GlResources resources;
     UiOverlay ui;
     GlTarget main;
-    int drawCalls = 0;
+    passes::FrameStats stats;
 
     ~State() {
         if (!context) return;
@@ -26,6 +28,8 @@ struct GlRenderer::State {
         ui.Free();
         resources.FreeAll();
         programs.Free();
+        if (counting.mesh != 0) counting.Free();
+        FreeTarget(countTarget);
         FreeTarget(main);
     }
 };
@@ -82,7 +86,9 @@ void GlRenderer::FeedInput(Input& input) const {
 
 int GlRenderer::Width() const { return _state->main.width; }
 int GlRenderer::Height() const { return _state->main.height; }
-int GlRenderer::DrawCalls() const { return _state->drawCalls; }
+int GlRenderer::DrawCalls() const { return _state->stats.drawCalls; }
+long long GlRenderer::Triangles() const { return _state->stats.triangles; }
+int GlRenderer::TerrainChunks() const { return _state->stats.terrainChunks; }
 
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
     _state->ui.Pointer = position;
@@ -134,17 +140,55 @@ void GlRenderer::RenderCameras(Engine& engine) {
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     State& s = *_state;
     s.context->MakeCurrent();
-    s.drawCalls = 0;
     const GlTarget& target =
         camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;
+    Draw(engine, camera, s.programs, target, false);
+    if (camera.TargetTexture) {
+        RenderTexture& texture = *camera.TargetTexture;
+        texture.Width = target.width;
+        texture.Height = target.height;
+        texture.Pixels.resize(static_cast<std::size_t>(target.width) * target.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture.Pixels.data());
+    }
+}
+
+double GlRenderer::CountFragments(Engine& engine, Camera& camera) {
+    State& s = *_state;
+    s.context->MakeCurrent();
+    std::string error;
+    if (s.counting.mesh == 0 && !s.counting.Build(error, true)) return -1.0;
+    MakeTarget(s.countTarget, s.main.width, s.main.height);
+    Draw(engine, camera, s.counting, s.countTarget, true);
+    const int w = s.countTarget.width;
+    const int h = s.countTarget.height;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i];
+    s.stats.fragmentsPerPixel = sum / (static_cast<double>(w) * h);
+    return s.stats.fragmentsPerPixel;
+}
+
+void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs,
+                      const GlTarget& target, bool counting) {
+    State& s = *_state;
+    s.stats = {};
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, 1.0f);
+    if (counting) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, 1.0f);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const passes::PassContext context{s.programs, s.resources, s.drawCalls};
-    if (camera.ClearToSky) passes::DrawSky(context);
+    const passes::PassContext context{programs, s.resources, s.stats, counting};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
@@ -155,7 +199,8 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glm::normalize(view.sun ? view.sun->Owner().GetTransform().Forward() : LightDirection);
 
     // Shadows for views into the main picture only.
-    const bool shadows = view.sun != nullptr && view.sun->Shadows && !camera.TargetTexture;
+    const bool shadows =
+        view.sun != nullptr && view.sun->Shadows && !camera.TargetTexture && !counting;
     Matrix4 lightViewProjection(1.0f);
     if (shadows) {
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
@@ -164,21 +209,15 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glViewport(0, 0, target.width, target.height);
     }
     passes::BindShadows(context, shadows, lightViewProjection);
-    passes::DrawTerrains(context, view.terrains, viewProjection, light);
+    passes::DrawTerrains(
+        context, view.terrains,
+        passes::LodViewOf(camera, viewProjection, target.height, engine.TerrainFullDetail), light);
     const passes::Batches batches = passes::MakeBatches(view.renderers);
     passes::DrawMeshes(context, batches, viewProjection, light);
+    if (camera.ClearToSky) passes::DrawSky(context);
     passes::DrawTexts(context, batches, viewProjection);
     glBindVertexArray(0);
-
-    if (camera.TargetTexture) {
-        RenderTexture& texture = *camera.TargetTexture;
-        texture.Width = target.width;
-        texture.Height = target.height;
-        texture.Pixels.resize(static_cast<std::size_t>(target.width) * target.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture.Pixels.data());
-    }
+    if (counting) glDisable(GL_BLEND);
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadMainView() const {

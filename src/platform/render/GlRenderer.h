@@ -10,6 +10,9 @@
 
 namespace golfview::platform {
 
+struct GlPrograms;
+struct GlTarget;
+
 // Draws every enabled camera of the engine's loaded scenes with OpenGL ES 3.0: terrains with
 // the layer pictures their scene gave them blended by the splat map, meshes lit by a directional
 // light (or unlit, for the layer camera's colour code), under a gradient sky. Cameras with a
@@ -43,6 +46,9 @@ public:
     void RenderCameras(Engine& engine);
     // Renders one camera into its target (or the main view) now.
     void RenderCamera(Engine& engine, Camera& camera);
+    // Draws the camera's view again, off the picture, counting the fragments each pixel shades
+    // (the work of a frame beyond its triangles); the mean per pixel, or -1 without a counter.
+    double CountFragments(Engine& engine, Camera& camera);
     // The main view's pixels, RGBA8, rows from the top.
     std::vector<std::uint8_t> ReadMainView() const;
     bool WritePng(const std::string& path, std::string& error) const;
@@ -67,13 +73,17 @@ public:
     // actions; RenderCameras does this after the cameras.
     void DrawUi(Engine& engine);
 
-    // Draw calls of the last camera rendered.
+    // What the last camera's frame submitted.
     int DrawCalls() const;
+    long long Triangles() const;
+    int TerrainChunks() const;
     // Direction the light travels, in world space, when the scene has no sun.
     Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
 
 private:
     struct State;
+    void Draw(Engine& engine, Camera& camera, const GlPrograms& programs, const GlTarget& target,
+              bool counting);
     explicit GlRenderer(std::unique_ptr<State> state);
     std::unique_ptr<State> _state;
 };

@@ -18,7 +18,6 @@ void FreeMesh(GpuMesh& m) {
 void FreeTerrain(GpuTerrain& t) {
     glDeleteVertexArrays(1, &t.vao);
     glDeleteBuffers(1, &t.vbo);
-    glDeleteBuffers(1, &t.ibo);
     glDeleteTextures(1, &t.splat0);
     glDeleteTextures(1, &t.splat1);
 }
@@ -66,39 +65,6 @@ std::vector<std::uint32_t> MeshIndices(const Mesh& mesh) {
     return indices;
 }
 
-// Position, normal and splat coordinate, eight floats a sample.
-std::vector<float> TerrainVertices(const TerrainData& data) {
-    const int res = data.HeightmapResolution();
-    const float last = static_cast<float>(res - 1);
-    std::vector<float> vertices;
-    vertices.reserve(static_cast<std::size_t>(res) * res * 8);
-    for (int row = 0; row < res; ++row) {
-        for (int col = 0; col < res; ++col) {
-            const float fx = col / last;
-            const float fy = row / last;
-            const Vector3 n = data.GetInterpolatedNormal(fx, fy);
-            vertices.insert(vertices.end(), {fx * data.Size.x, data.GetHeight(col, row),
-                                             fy * data.Size.z, n.x, n.y, n.z, fx, fy});
-        }
-    }
-    return vertices;
-}
-
-std::vector<std::uint32_t> GridIndices(int res) {
-    std::vector<std::uint32_t> indices;
-    indices.reserve(static_cast<std::size_t>(res - 1) * (res - 1) * 6);
-    for (int row = 0; row + 1 < res; ++row) {
-        for (int col = 0; col + 1 < res; ++col) {
-            const auto a = static_cast<std::uint32_t>(row * res + col);
-            const auto b = a + 1;
-            const auto c = a + static_cast<std::uint32_t>(res);
-            const auto d = c + 1;
-            indices.insert(indices.end(), {a, c, b, b, c, d});
-        }
-    }
-    return indices;
-}
-
 template <typename T>
 void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
     glBindBuffer(target, buffer);
@@ -106,28 +72,18 @@ void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
                  GL_STATIC_DRAW);
 }
 
-// The splat map as two RGBA textures: layers 0-3 and 4-6.
+// The splat map as two RGBA textures, layers 0-3 and 4-7: the terrain keeps it in that form.
 void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
     glActiveTexture(GL_TEXTURE0);
     const int a = data.AlphamapResolution();
-    const int layers = data.AlphamapLayers();
-    std::vector<std::uint8_t> first(static_cast<std::size_t>(a) * a * 4, 0);
-    std::vector<std::uint8_t> second(static_cast<std::size_t>(a) * a * 4, 0);
-    for (int row = 0; row < a; ++row) {
-        for (int col = 0; col < a; ++col) {
-            for (int l = 0; l < std::min(layers, 8); ++l) {
-                auto& target = l < 4 ? first : second;
-                target[(static_cast<std::size_t>(row) * a + col) * 4 +
-                       static_cast<std::size_t>(l % 4)] =
-                    static_cast<std::uint8_t>(
-                        std::clamp(data.Alpha(row, col, l), 0.0f, 1.0f) * 255.0f + 0.5f);
-            }
-        }
-    }
-    for (auto [texture, pixels] : {std::pair{splat0, &first}, std::pair{splat1, &second}}) {
+    const std::size_t plane = static_cast<std::size_t>(a) * a * 4;
+    const std::vector<std::uint8_t> none(data.SplatPlanes() < 2 ? plane : 0, 0);
+    const std::uint8_t* second = data.SplatPlanes() < 2 ? none.data() : data.Splat().data() + plane;
+    for (auto [texture, pixels] :
+         {std::pair{splat0, data.Splat().data()}, std::pair{splat1, second}}) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels->data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -216,30 +172,40 @@ GpuMesh& GlResources::Upload(const std::shared_ptr<const Mesh>& mesh) {
 
 GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     GpuTerrain& gpu = _terrains[data.get()];
-    if (gpu.vao != 0 && gpu.source.lock() == data && gpu.version == data->Version()) return gpu;
+    const bool same = gpu.vao != 0 && gpu.source.lock() == data;
+    if (same && gpu.heightsVersion == data->HeightsVersion() &&
+        gpu.splatVersion == data->SplatVersion())
+        return gpu;
     if (gpu.vao == 0) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
-        glGenBuffers(1, &gpu.ibo);
         glGenTextures(1, &gpu.splat0);
         glGenTextures(1, &gpu.splat1);
     }
+    if (!same || gpu.heightsVersion != data->HeightsVersion()) {
+        std::vector<lod::Vertex> vertices;
+        gpu.grid = lod::BuildChunks(*data, &vertices);
+        glBindVertexArray(gpu.vao);
+        BufferData(GL_ARRAY_BUFFER, gpu.vbo, vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glBindVertexArray(0);
+    }
+    if (!same || gpu.splatVersion != data->SplatVersion())
+        UploadSplat(*data, gpu.splat0, gpu.splat1);
     gpu.source = data;
-    gpu.version = data->Version();
-    glBindVertexArray(gpu.vao);
-    BufferData(GL_ARRAY_BUFFER, gpu.vbo, TerrainVertices(*data));
-    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                          reinterpret_cast<void*>(6 * sizeof(float)));
-    const std::vector<std::uint32_t> indices = GridIndices(data->HeightmapResolution());
-    BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo, indices);
-    gpu.count = static_cast<GLsizei>(indices.size());
-    glBindVertexArray(0);
-    UploadSplat(*data, gpu.splat0, gpu.splat1);
+    gpu.heightsVersion = data->HeightsVersion();
+    gpu.splatVersion = data->SplatVersion();
     return gpu;
+}
+
+GLuint GlResources::ChunkIndexBuffer() {
+    if (_chunkIndices == 0) {
+        glGenBuffers(1, &_chunkIndices);
+        BufferData(GL_ELEMENT_ARRAY_BUFFER, _chunkIndices, lod::ChunkIndices().indices);
+    }
+    return _chunkIndices;
 }
 
 GLuint GlResources::White(bool array) {
@@ -311,12 +277,13 @@ void GlResources::FreeAll() {
     for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.texture);
     glDeleteTextures(1, &_white);
     glDeleteTextures(1, &_whiteArray);
+    glDeleteBuffers(1, &_chunkIndices);
     _meshes.clear();
     _terrains.clear();
     _targets.clear();
     _pictures.clear();
     _atlases.clear();
-    _white = _whiteArray = 0;
+    _white = _whiteArray = _chunkIndices = 0;
 }
 
 }  // namespace golfview::platform

@@ -5,6 +5,7 @@
 #include "platform/engine/Terrain.h"
 #include "platform/engine/TextureImage.h"
 #include "platform/render/SdfFont.h"
+#include "platform/render/TerrainChunks.h"
 
 #include <GLES3/gl3.h>
 
@@ -19,11 +20,13 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
+// A terrain's chunks: their vertices one block after another, drawn with the shared indices of
+// a chunk's levels.
 struct GpuTerrain {
     std::weak_ptr<TerrainData> source;
-    unsigned version = ~0u;
-    GLuint vao = 0, vbo = 0, ibo = 0, splat0 = 0, splat1 = 0;
-    GLsizei count = 0;
+    unsigned heightsVersion = ~0u, splatVersion = ~0u;
+    GLuint vao = 0, vbo = 0, splat0 = 0, splat1 = 0;
+    lod::ChunkGrid grid;
 };
 
 // A framebuffer with colour and depth renderbuffers.
@@ -71,13 +74,14 @@ private:
         std::weak_ptr<RenderTexture> source;
     };
     GLuint White(bool array);
+    GLuint ChunkIndexBuffer();
 
     std::map<const Mesh*, GpuMesh> _meshes;
     std::map<const TerrainData*, GpuTerrain> _terrains;
     std::map<std::pair<const TextureImage*, bool>, Picture> _pictures;
     std::map<const SdfFont*, Atlas> _atlases;
     std::map<const RenderTexture*, TextureTarget> _targets;
-    GLuint _white = 0, _whiteArray = 0;
+    GLuint _white = 0, _whiteArray = 0, _chunkIndices = 0;
 };
 
 }  // namespace golfview::platform

@@ -1,4 +1,5 @@
-// Shadow lookup shared by the lit shaders: 3 x 3 filtered samples of the light's depth map.
+// Shadow lookup shared by the lit shaders: four filtered samples of the light's depth map, half a
+// texel off the point each way, cover the same three texels a side as a 3 x 3 kernel of nine.
 
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uLightViewProj;
@@ -9,9 +10,11 @@ float Lit(vec3 world, float bias) {
     vec3 q = p.xyz / p.w * 0.5 + 0.5;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(q.xy + vec2(x, y) * texel, q.z - bias));
-    return sum / 9.0;
+    vec2 h = 0.5 * texel;
+    float z = q.z - bias;
+    float sum = texture(uShadowMap, vec3(q.xy + vec2(-h.x, -h.y), z)) +
+                texture(uShadowMap, vec3(q.xy + vec2(h.x, -h.y), z)) +
+                texture(uShadowMap, vec3(q.xy + vec2(-h.x, h.y), z)) +
+                texture(uShadowMap, vec3(q.xy + vec2(h.x, h.y), z));
+    return sum * 0.25;
 }

@@ -1,9 +1,9 @@
 #version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform vec2 uSize;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -11,6 +11,6 @@ void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = aNormal;
-    vUv = aUv;
+    vUv = aPos.xz / uSize;
     gl_Position = uViewProj * world;
 }

@@ -1,0 +1,230 @@
+#include "platform/render/TerrainChunks.h"
+
+#include "platform/base/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace golfview::platform::lod {
+namespace {
+
+// The largest difference between the samples of a chunk and the triangles of one level over
+// them. Each quad is cut from its north-west to its south-east corner, as the indices cut it.
+float LevelError(const std::vector<float>& h, int step) {
+    float worst = 0.0f;
+    const float inverse = 1.0f / static_cast<float>(step);
+    for (int qr = 0; qr < kChunkQuads; qr += step) {
+        for (int qc = 0; qc < kChunkQuads; qc += step) {
+            const float h00 = h[static_cast<std::size_t>(qr * kSide + qc)];
+            const float h01 = h[static_cast<std::size_t>(qr * kSide + qc + step)];
+            const float h10 = h[static_cast<std::size_t>((qr + step) * kSide + qc)];
+            const float h11 = h[static_cast<std::size_t>((qr + step) * kSide + qc + step)];
+            for (int i = 0; i <= step; ++i) {
+                const float v = static_cast<float>(i) * inverse;
+                for (int j = 0; j <= step; ++j) {
+                    const float u = static_cast<float>(j) * inverse;
+                    const float surface = u + v <= 1.0f
+                                              ? h00 + u * (h01 - h00) + v * (h10 - h00)
+                                              : h11 + (1 - u) * (h10 - h11) + (1 - v) * (h01 - h11);
+                    const float sample = h[static_cast<std::size_t>((qr + i) * kSide + qc + j)];
+                    worst = std::max(worst, std::abs(sample - surface));
+                }
+            }
+        }
+    }
+    return worst;
+}
+
+std::int16_t Fraction(float value) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+// The grid vertex an edge's j-th sample is: south, north, west, east.
+int EdgeVertex(int edge, int j) {
+    switch (edge) {
+        case 0:
+            return j;
+        case 1:
+            return kChunkQuads * kSide + j;
+        case 2:
+            return j * kSide;
+        default:
+            return j * kSide + kChunkQuads;
+    }
+}
+
+LevelIndices MakeIndices() {
+    LevelIndices out;
+    for (int level = 0; level < kLevels; ++level) {
+        const int step = 1 << level;
+        out.first[static_cast<std::size_t>(level)] = static_cast<int>(out.indices.size());
+        auto add = [&out](std::initializer_list<int> corners) {
+            for (int c : corners) out.indices.push_back(static_cast<std::uint16_t>(c));
+        };
+        for (int row = 0; row < kChunkQuads; row += step) {
+            for (int col = 0; col < kChunkQuads; col += step) {
+                const int a = row * kSide + col;
+                const int b = a + step;
+                const int c = a + step * kSide;
+                const int d = c + step;
+                add({a, c, b, b, c, d});
+            }
+        }
+        for (int edge = 0; edge < 4; ++edge) {
+            for (int j = 0; j < kChunkQuads; j += step) {
+                const int skirt = kGridVertices + edge * kSide;
+                add({EdgeVertex(edge, j), EdgeVertex(edge, j + step), skirt + j});
+                add({EdgeVertex(edge, j + step), skirt + j + step, skirt + j});
+            }
+        }
+        out.count[static_cast<std::size_t>(level)] =
+            static_cast<int>(out.indices.size()) - out.first[static_cast<std::size_t>(level)];
+    }
+    return out;
+}
+
+// Frustum planes (a, b, c, d with the inside where a x + b y + c z + d >= 0) of a world-to-clip
+// matrix.
+std::array<glm::vec4, 6> Planes(const Matrix4& m) {
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool OutsideAny(const std::array<glm::vec4, 6>& planes, const Vector3& lo, const Vector3& hi) {
+    for (const glm::vec4& p : planes) {
+        const Vector3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ChunkGrid BuildChunks(const TerrainData& data, std::vector<Vertex>* vertices) {
+    const int res = data.HeightmapResolution();
+    ChunkGrid grid;
+    grid.columns = grid.rows = std::max(1, (res - 1 + kChunkQuads - 1) / kChunkQuads);
+    grid.chunks.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
+    if (vertices != nullptr) vertices->assign(grid.chunks.size() * kChunkVertices, Vertex{});
+    const float last = static_cast<float>(res - 1);
+    ParallelFor(grid.rows, [&](int begin, int end) {
+        std::vector<float> h(kGridVertices);
+        for (int chunkRow = begin; chunkRow < end; ++chunkRow) {
+            for (int chunkColumn = 0; chunkColumn < grid.columns; ++chunkColumn) {
+                const std::size_t index =
+                    static_cast<std::size_t>(chunkRow) * grid.columns + chunkColumn;
+                Chunk& chunk = grid.chunks[index];
+                float low = INFINITY, high = -INFINITY;
+                for (int r = 0; r < kSide; ++r) {
+                    const int row = std::min(chunkRow * kChunkQuads + r, res - 1);
+                    for (int c = 0; c < kSide; ++c) {
+                        const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
+                        const float height = data.GetHeight(column, row);
+                        h[static_cast<std::size_t>(r * kSide + c)] = height;
+                        low = std::min(low, height);
+                        high = std::max(high, height);
+                        if (vertices == nullptr) continue;
+                        const float fx = static_cast<float>(column) / last;
+                        const float fy = static_cast<float>(row) / last;
+                        const Vector3 n = data.GetInterpolatedNormal(fx, fy);
+                        (*vertices)[index * kChunkVertices +
+                                    static_cast<std::size_t>(r * kSide + c)] = {fx * data.Size.x,
+                                                                                height,
+                                                                                fy * data.Size.z,
+                                                                                Fraction(n.x),
+                                                                                Fraction(n.y),
+                                                                                Fraction(n.z),
+                                                                                0};
+                    }
+                }
+                const auto corner = [&](int r, int c) {
+                    return Vector3(static_cast<float>(std::min(c, res - 1)) / last * data.Size.x,
+                                   0.0f,
+                                   static_cast<float>(std::min(r, res - 1)) / last * data.Size.z);
+                };
+                chunk.min = corner(chunkRow * kChunkQuads, chunkColumn * kChunkQuads);
+                chunk.max = corner((chunkRow + 1) * kChunkQuads, (chunkColumn + 1) * kChunkQuads);
+                chunk.min.y = low;
+                chunk.max.y = high;
+                chunk.error[0] = 0.0f;
+                for (int level = 1; level < kLevels; ++level) {
+                    chunk.error[static_cast<std::size_t>(level)] =
+                        std::max(chunk.error[static_cast<std::size_t>(level) - 1],
+                                 LevelError(h, 1 << level));
+                }
+            }
+        }
+    });
+    if (vertices == nullptr) return grid;
+    // A skirt must reach the lowest edge a neighbour of any level can leave beside it: its own
+    // error and the neighbour's below the true edge. Edges on the terrain's border hang none.
+    auto coarsest = [&grid](int row, int column) {
+        if (row < 0 || column < 0 || row >= grid.rows || column >= grid.columns) return 0.0f;
+        return grid.chunks[static_cast<std::size_t>(row) * grid.columns + column].error.back();
+    };
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const float reach = std::max({coarsest(row, column), coarsest(row - 1, column),
+                                          coarsest(row + 1, column), coarsest(row, column - 1),
+                                          coarsest(row, column + 1)});
+            const float depth = 2.0f * reach + 0.1f;
+            const bool border[4] = {row == 0, row == grid.rows - 1, column == 0,
+                                    column == grid.columns - 1};
+            Vertex* chunk = &(*vertices)[(static_cast<std::size_t>(row) * grid.columns + column) *
+                                         kChunkVertices];
+            for (int edge = 0; edge < 4; ++edge) {
+                for (int j = 0; j < kSide; ++j) {
+                    Vertex skirt = chunk[EdgeVertex(edge, j)];
+                    if (!border[edge]) skirt.y -= depth;
+                    chunk[kGridVertices + edge * kSide + j] = skirt;
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+const LevelIndices& ChunkIndices() {
+    static const LevelIndices indices = MakeIndices();
+    return indices;
+}
+
+std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin,
+                                    const LodView& view, const std::vector<GroundRect>& covered) {
+    std::vector<ChunkDraw> draws;
+    draws.reserve(grid.chunks.size());
+    const auto planes = Planes(view.viewProjection);
+    for (std::size_t i = 0; i < grid.chunks.size(); ++i) {
+        const Chunk& chunk = grid.chunks[i];
+        const Vector3 lo = origin + chunk.min;
+        const Vector3 hi = origin + chunk.max;
+        const Vector3 nearest = glm::clamp(view.eye, lo, hi);
+        const float distance = glm::length(view.eye - nearest);
+        if (view.fullDetail) {
+            draws.push_back({static_cast<int>(i), 0, distance});
+            continue;
+        }
+        const bool hidden = std::any_of(covered.begin(), covered.end(), [&](const GroundRect& r) {
+            return lo.x >= r.minX && hi.x <= r.maxX && lo.z >= r.minZ && hi.z <= r.maxZ;
+        });
+        if (hidden || OutsideAny(planes, lo, hi)) continue;
+        const float scale = view.orthographic ? view.pixelsPerMetre
+                                              : view.pixelsPerMetre / std::max(distance, 1e-3f);
+        int level = 0;
+        while (level + 1 < kLevels &&
+               chunk.error[static_cast<std::size_t>(level) + 1] * scale <= view.maxPixelError)
+            ++level;
+        draws.push_back({static_cast<int>(i), level, distance});
+    }
+    if (!view.fullDetail) {
+        std::stable_sort(draws.begin(), draws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
+            return a.distance < b.distance;
+        });
+    }
+    return draws;
+}
+
+}  // namespace golfview::platform::lod
