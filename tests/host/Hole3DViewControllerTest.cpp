@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace golfview {
 namespace {
 
@@ -264,6 +266,34 @@ TEST_F(ControllerTest, MessagesArriveByObjectAndMethodName) {
     EXPECT_EQ(viewer.SendMessage("Hole3DViewController", "Explode", ""),
               Viewer::MessageResult::NoSuchMethod);
     EXPECT_EQ(viewer.SendMessage("Nobody", "ShowHole", "{}"), Viewer::MessageResult::NoSuchObject);
+}
+
+// The full-detail choice is made when a viewer is made: the environment then, or the config.
+TEST(ViewerTest, TerrainDetailIsChosenWhenTheViewerIsMade) {
+    struct Case {
+        const char* environment;  // null: unset
+        bool config;
+        bool full;
+    };
+    for (const Case c :
+         {Case{nullptr, false, false}, Case{"off", false, true}, Case{"on", false, false},
+          Case{"", false, false}, Case{nullptr, true, true}, Case{"on", true, true}}) {
+        if (c.environment) {
+            ::setenv("GOLFVIEW_TERRAIN_LOD", c.environment, 1);
+        } else {
+            ::unsetenv("GOLFVIEW_TERRAIN_LOD");
+        }
+        ViewerConfig config;
+        config.TerrainFullDetail = c.config;
+        Viewer viewer(std::move(config), nullptr);
+        // Changing the environment later changes nothing.
+        ::setenv("GOLFVIEW_TERRAIN_LOD", c.full ? "on" : "off", 1);
+        viewer.Tick(1.0 / 60.0);
+        EXPECT_EQ(viewer.GetEngine().TerrainFullDetail, c.full)
+            << (c.environment ? c.environment : "unset") << " " << c.config;
+        EXPECT_EQ(viewer.Config().TerrainFullDetail, c.full);
+    }
+    ::unsetenv("GOLFVIEW_TERRAIN_LOD");
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// The terrain's chunks and levels of detail, without drawing: what each level's error is, where
+// skirts hang, which chunks a view keeps and at what level.
+#include "platform/render/TerrainChunks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace golfview::platform::lod {
+namespace {
+
+// A terrain of `res` samples a side over `size` metres, its heights from `height(column, row)`
+// in metres (the vertical extent is 100 m).
+template <typename Height>
+TerrainData MakeTerrain(int res, float size, Height height) {
+    TerrainData data(res, 16, 7);
+    data.Size = {size, 100.0f, size};
+    std::vector<float> heights(static_cast<std::size_t>(res) * res);
+    for (int row = 0; row < res; ++row)
+        for (int column = 0; column < res; ++column)
+            heights[static_cast<std::size_t>(row) * res + column] = height(column, row) / 100.0f;
+    data.SetHeights(std::move(heights));
+    return data;
+}
+
+TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
+    // One sample raised 2 m at an odd column: every level but the full one steps over it.
+    const TerrainData spike = MakeTerrain(
+        kChunkQuads + 1, 64.0f, [](int c, int r) { return c == 5 && r == 8 ? 12.0f : 10.0f; });
+    const ChunkGrid grid = BuildChunks(spike, nullptr);
+    ASSERT_EQ(grid.chunks.size(), 1u);
+    const Chunk& chunk = grid.chunks[0];
+    EXPECT_FLOAT_EQ(chunk.error[0], 0.0f);
+    for (int level = 1; level < kLevels; ++level) EXPECT_NEAR(chunk.error[level], 2.0f, 1e-4f);
+    EXPECT_NEAR(chunk.min.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(chunk.max.y, 12.0f, 1e-4f);
+
+    // A plane is drawn exactly by every level; a bowl loses more the coarser the level.
+    const ChunkGrid plane = BuildChunks(
+        MakeTerrain(kChunkQuads + 1, 64.0f, [](int c, int r) { return 0.1f * c + 0.2f * r; }),
+        nullptr);
+    for (float e : plane.chunks[0].error) EXPECT_NEAR(e, 0.0f, 1e-3f);
+    const ChunkGrid bowl = BuildChunks(MakeTerrain(kChunkQuads + 1, 64.0f,
+                                                   [](int c, int r) {
+                                                       const float x = c - 16.0f, y = r - 16.0f;
+                                                       return 0.01f * (x * x + y * y);
+                                                   }),
+                                       nullptr);
+    for (int level = 1; level < kLevels; ++level)
+        EXPECT_GT(bowl.chunks[0].error[level], bowl.chunks[0].error[level - 1]) << level;
+}
+
+TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
+    struct Case {
+        int res;
+        int chunks;
+    };
+    for (const Case c :
+         {Case{2, 1}, Case{kChunkQuads + 1, 1}, Case{kChunkQuads + 2, 2},
+          Case{100, (99 + kChunkQuads - 1) / kChunkQuads}, Case{513, 512 / kChunkQuads}}) {
+        std::vector<Vertex> vertices;
+        const TerrainData data = MakeTerrain(c.res, 300.0f, [](int, int) { return 1.0f; });
+        const ChunkGrid grid = BuildChunks(data, &vertices);
+        EXPECT_EQ(grid.columns, c.chunks) << c.res;
+        ASSERT_EQ(vertices.size(), grid.chunks.size() * kChunkVertices) << c.res;
+        float maxX = 0.0f, maxZ = 0.0f;
+        for (const Vertex& v : vertices) {
+            EXPECT_LE(v.x, 300.0f + 1e-3f);
+            maxX = std::max(maxX, v.x);
+            maxZ = std::max(maxZ, v.z);
+        }
+        EXPECT_NEAR(maxX, 300.0f, 1e-3f) << c.res;
+        EXPECT_NEAR(maxZ, 300.0f, 1e-3f) << c.res;
+        EXPECT_NEAR(grid.chunks.back().max.x, 300.0f, 1e-3f) << c.res;
+    }
+}
+
+TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
+    const LevelIndices& levels = ChunkIndices();
+    for (int level = 0; level < kLevels; ++level) {
+        const int quads = (kChunkQuads >> level) * (kChunkQuads >> level);
+        const int skirt = 4 * (kChunkQuads >> level) * 2;
+        EXPECT_EQ(levels.count[level] / 3, 2 * quads + skirt) << level;
+        // The grid triangles of a level tile the chunk: their flat areas add up to its area.
+        double area = 0.0;
+        for (int t = 0; t < 2 * quads; ++t) {
+            int corner[3];
+            for (int k = 0; k < 3; ++k) corner[k] = levels.indices[levels.first[level] + t * 3 + k];
+            for (int k : corner) ASSERT_LT(k, kGridVertices);
+            auto at = [](int i) { return std::pair<double, double>(i % kSide, i / kSide); };
+            const auto [ax, ay] = at(corner[0]);
+            const auto [bx, by] = at(corner[1]);
+            const auto [cx, cy] = at(corner[2]);
+            area += std::abs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2.0;
+        }
+        EXPECT_DOUBLE_EQ(area, double(kChunkQuads) * kChunkQuads) << level;
+    }
+
+    // Two by two chunks of a rough terrain: skirts of inner edges reach below any neighbour's
+    // coarsest surface; on the terrain's border they stay at the edge.
+    const int res = 2 * kChunkQuads + 1;
+    std::vector<Vertex> vertices;
+    const TerrainData rough = MakeTerrain(res, 128.0f, [](int c, int r) {
+        return 20.0f + 5.0f * std::sin(c * 0.7f) * std::cos(r * 0.3f);
+    });
+    const ChunkGrid grid = BuildChunks(rough, &vertices);
+    ASSERT_EQ(grid.chunks.size(), 4u);
+    float worst = 0.0f;
+    for (const Chunk& c : grid.chunks) worst = std::max(worst, c.error.back());
+    const Vertex* southWest = &vertices[0];
+    // South edge (row 0) is the terrain's border; the north edge (row kChunkQuads) is inside.
+    for (int j = 0; j < kSide; ++j) {
+        EXPECT_FLOAT_EQ(southWest[kGridVertices + j].y, southWest[j].y);
+        const Vertex& edge = southWest[kChunkQuads * kSide + j];
+        const Vertex& skirt = southWest[kGridVertices + kSide + j];
+        EXPECT_FLOAT_EQ(skirt.x, edge.x);
+        EXPECT_FLOAT_EQ(skirt.z, edge.z);
+        EXPECT_LE(skirt.y, edge.y - 2.0f * worst);
+    }
+}
+
+// A camera at `eye` looking along `forward` with a 60 degree view of 720 pixels.
+LodView ViewFrom(const Vector3& eye, const Vector3& forward) {
+    LodView view;
+    view.eye = eye;
+    const Matrix4 look = glm::lookAt(eye, eye + forward, Vector3(0, 1, 0));
+    view.viewProjection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 5000.0f) * look;
+    view.pixelsPerMetre = 720.0f / (2.0f * std::tan(glm::radians(30.0f)));
+    return view;
+}
+
+TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
+    const int res = 8 * kChunkQuads + 1;
+    const TerrainData hills = MakeTerrain(res, 1000.0f, [](int c, int r) {
+        return 30.0f + 10.0f * std::sin(c * 0.05f) * std::sin(r * 0.04f) +
+               0.3f * std::sin(c * 1.3f);
+    });
+    const ChunkGrid grid = BuildChunks(hills, nullptr);
+    const Vector3 origin(-500.0f, 0.0f, -500.0f);
+    // Standing at the south edge, looking north along the ground.
+    const LodView view = ViewFrom({0.0f, 60.0f, -500.0f}, glm::normalize(Vector3(0, -0.2f, 1)));
+    const std::vector<ChunkDraw> draws = SelectChunks(grid, origin, view, {});
+    ASSERT_FALSE(draws.empty());
+    EXPECT_LT(draws.size(), grid.chunks.size()) << "the chunks behind and beside are left out";
+    for (std::size_t i = 1; i < draws.size(); ++i) {
+        EXPECT_LE(draws[i - 1].distance, draws[i].distance);
+    }
+    bool coarse = false;
+    for (const ChunkDraw& d : draws) {
+        const Chunk& chunk = grid.chunks[static_cast<std::size_t>(d.chunk)];
+        // Under the pixel limit at the chosen level, over it one level coarser.
+        const float scale = view.pixelsPerMetre / std::max(d.distance, 1e-3f);
+        EXPECT_LE(chunk.error[d.level] * scale, view.maxPixelError);
+        if (d.level + 1 < kLevels) {
+            EXPECT_GT(chunk.error[d.level + 1] * scale, view.maxPixelError);
+        }
+        coarse = coarse || d.level > 0;
+    }
+    EXPECT_TRUE(coarse) << "far chunks draw coarser";
+    // Every chunk the camera's view holds is kept: the chunk under the point it looks at.
+    const int below = (grid.rows / 2) * grid.columns + grid.columns / 2;
+    const LodView down = ViewFrom({1.0f, 400.0f, 1.0f}, Vector3(0.001f, -1, 0));
+    const auto centre = SelectChunks(grid, origin, down, {});
+    EXPECT_TRUE(std::any_of(centre.begin(), centre.end(),
+                            [&](const ChunkDraw& d) { return d.chunk == below; }));
+
+    // A finer terrain over the middle: chunks wholly under it go, chunks it only overlaps stay.
+    const GroundRect middle{-260.0f, -260.0f, 260.0f, 260.0f};
+    const auto covered = SelectChunks(grid, origin, down, {middle});
+    EXPECT_LT(covered.size(), centre.size());
+    for (const ChunkDraw& d : covered) {
+        const Chunk& c = grid.chunks[static_cast<std::size_t>(d.chunk)];
+        const bool inside = origin.x + c.min.x >= middle.minX &&
+                            origin.x + c.max.x <= middle.maxX &&
+                            origin.z + c.min.z >= middle.minZ && origin.z + c.max.z <= middle.maxZ;
+        EXPECT_FALSE(inside) << d.chunk;
+    }
+
+    // Full detail: every chunk, every one at level 0, whatever the view and the cover.
+    LodView full = view;
+    full.fullDetail = true;
+    const auto all = SelectChunks(grid, origin, full, {middle});
+    ASSERT_EQ(all.size(), grid.chunks.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].chunk, static_cast<int>(i));
+        EXPECT_EQ(all[i].level, 0);
+    }
+}
+
+}  // namespace
+}  // namespace golfview::platform::lod

@@ -1,0 +1,183 @@
+// The terrain's level of detail on the machine's OpenGL ES, against the full-detail path: the
+// ground covers the same pixels (no cracks between levels, no chunk in view culled), and the
+// hole view looks the same on every hole of a course.
+#include "demo/CourseGenerator.h"
+#include "golfview/golfview.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Terrain.h"
+#include "platform/render/GlRenderer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace golfview {
+namespace {
+
+using platform::Vector3;
+
+constexpr int kWidth = 640, kHeight = 360;
+
+bool Clear(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+    return p[0] == 255 && p[1] == 0 && p[2] == 255;
+}
+
+// Pixels of the clear colour (magenta) in `lod` that are ground in `full`. With `inside`, only
+// those whose neighbours within two pixels are all ground in `full`: holes through the ground,
+// not the outline of the terrain against the sky, which a coarser edge may move by a pixel.
+long long GroundLost(const std::vector<std::uint8_t>& lod, const std::vector<std::uint8_t>& full,
+                     bool inside) {
+    long long lost = 0;
+    for (int y = 2; y + 2 < kHeight; ++y) {
+        for (int x = 2; x + 2 < kWidth; ++x) {
+            if (!Clear(lod, x, y) || Clear(full, x, y)) continue;
+            bool surrounded = true;
+            for (int dy = -2; dy <= 2 && inside; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    surrounded = surrounded && !Clear(full, x + dx, y + dy);
+            lost += surrounded;
+        }
+    }
+    return lost;
+}
+
+TEST(TerrainLodRenderTest, TheGroundCoversTheSamePixelsAsAtFullDetail) {
+    std::string error;
+    auto gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(gl) << error;
+    platform::Engine engine;
+    platform::Engine::Scope scope(engine);
+    platform::Terrain* terrain = nullptr;
+    platform::Camera* camera = nullptr;
+    engine.RegisterScene(0, "Lod", [&](platform::Scene& scene) {
+        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
+        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
+    });
+    engine.LoadEntryScene(0);
+    // Ridges of several sizes, so neighbouring chunks choose different levels.
+    const int res = 257;
+    terrain->Data = std::make_shared<platform::TerrainData>(res, 64, 7);
+    terrain->Data->Size = {800.0f, 120.0f, 800.0f};
+    std::vector<float> heights(static_cast<std::size_t>(res) * res);
+    for (int r = 0; r < res; ++r) {
+        for (int c = 0; c < res; ++c) {
+            heights[static_cast<std::size_t>(r) * res + c] =
+                0.4f + 0.2f * std::sin(c * 0.045f) * std::cos(r * 0.03f) +
+                0.02f * std::sin(c * 0.9f + r * 0.4f) + ((c * 7 + r * 13) % 5) * 0.001f;
+        }
+    }
+    terrain->Data->SetHeights(std::move(heights));
+    terrain->Owner().GetTransform().SetPosition({-400.0f, 0.0f, -400.0f});
+    camera->ClearToSky = false;
+    camera->ClearColor = {1.0f, 0.0f, 1.0f};
+    camera->FarClip = 3000.0f;
+
+    struct Pose {
+        const char* name;
+        Vector3 position;
+        Vector3 euler;  // pitch, yaw
+    };
+    // A chunk seam of the 257-sample, 800 m terrain lies every 100 m.
+    const Pose poses[] = {
+        {"grazing along a seam", {-300.0f, 70.0f, -420.0f}, {2.0f, 0.0f, 0.0f}},
+        {"grazing across seams", {-420.0f, 62.0f, 0.0f}, {1.0f, 90.0f, 0.0f}},
+        {"from above", {0.0f, 600.0f, -300.0f}, {60.0f, 10.0f, 0.0f}},
+        {"from outside a corner", {-600.0f, 150.0f, -600.0f}, {12.0f, 45.0f, 0.0f}},
+        {"low inside a chunk", {5.0f, 56.0f, 5.0f}, {8.0f, 200.0f, 0.0f}},
+    };
+    for (const Pose& pose : poses) {
+        camera->Owner().GetTransform().SetPosition(pose.position);
+        camera->Owner().GetTransform().SetEulerAngles(pose.euler);
+        engine.TerrainFullDetail = true;
+        gl->RenderCamera(engine, *camera);
+        const auto full = gl->ReadMainView();
+        const long long fullTriangles = gl->Triangles();
+        engine.TerrainFullDetail = false;
+        gl->RenderCamera(engine, *camera);
+        const auto lod = gl->ReadMainView();
+        EXPECT_LT(gl->Triangles(), fullTriangles) << pose.name;
+        EXPECT_EQ(GroundLost(lod, full, true), 0) << pose.name;
+        // The ground the full-detail path draws is drawn, give or take its outline.
+        long long ground = 0;
+        for (std::size_t i = 0; i < full.size(); i += 4) ground += full[i + 1] != 0;
+        EXPECT_GT(ground, 1000) << pose.name << ": the pose shows ground";
+        EXPECT_LE(GroundLost(lod, full, false), kWidth * kHeight / 1000) << pose.name;
+        EXPECT_LE(GroundLost(full, lod, false), kWidth * kHeight / 1000) << pose.name;
+    }
+}
+
+// The fraction of pixels whose colour differs by more than 16 levels in any channel.
+double Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    long long over = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[i + c] - b[i + c]));
+        over += worst > 16;
+    }
+    return static_cast<double>(over) / static_cast<double>(a.size() / 4);
+}
+
+// Every hole of a course as the host sees it, at full detail or not.
+std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, int holes,
+                                                     bool fullDetail) {
+    int loaded = 0;
+    gv_config config{};
+    config.draw_offscreen = 1;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.terrain_full_detail = fullDetail ? 1 : 0;
+    config.callbacks.user_data = &loaded;
+    config.callbacks.hole_loaded = [](void* u) { ++*static_cast<int*>(u); };
+    gv_viewer* viewer = nullptr;
+    EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int hole = 1; hole <= holes; ++hole) {
+        const int before = loaded;
+        const std::string prefs = "{\"FilesPath\": " + nlohmann::json(course).dump() +
+                                  ", \"HoleNumber\": " + std::to_string(hole) + "}";
+        if (hole == 1) {
+            gv_load_3d_view(viewer, prefs.c_str());
+        } else {
+            gv_show_hole(viewer, prefs.c_str());
+        }
+        for (int i = 0; i < 900 && loaded == before; ++i) gv_tick(viewer, 1.0 / 60.0);
+        EXPECT_GT(loaded, before) << "hole " << hole;
+        // Both paths see the rig at the same moment of its movement: the frames are the same.
+        for (int i = 0; i < 10; ++i) gv_tick(viewer, 1.0 / 60.0);
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        EXPECT_EQ(gv_read_pixels(viewer, rgba.data(), rgba.size(), &width, &height), GV_OK);
+        pictures.push_back(std::move(rgba));
+    }
+    gv_destroy(viewer);
+    return pictures;
+}
+
+TEST(TerrainLodRenderTest, EveryHoleLooksAsAtFullDetail) {
+    const std::string course = (std::filesystem::path(::testing::TempDir()) /
+                                ("golfview-lod-" + std::to_string(::getpid())))
+                                   .string();
+    std::filesystem::remove_all(course);
+    demo::CourseOptions options;
+    options.Holes = 3;
+    options.ElevationPoints = 4000;
+    options.Seed = 7;
+    demo::WriteCourse(course, options);
+    const auto lod = HolePictures(course, options.Holes, false);
+    const auto full = HolePictures(course, options.Holes, true);
+    ASSERT_EQ(lod.size(), full.size());
+    for (std::size_t i = 0; i < lod.size(); ++i) {
+        EXPECT_LE(Differing(lod[i], full[i]), 0.001) << "hole " << i + 1;
+        EXPECT_GT(Differing(lod[i], std::vector<unsigned char>(lod[i].size(), 0)), 0.5)
+            << "hole " << i + 1 << " was drawn";
+    }
+    std::filesystem::remove_all(course);
+}
+
+}  // namespace
+}  // namespace golfview
