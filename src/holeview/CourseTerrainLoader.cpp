@@ -119,6 +119,7 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
             terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}),
                                       shapes->BasePoint, course->Owner(), *course->Data, -0.5f);
         }
+        course->SetEnabled(true);
     }
     if (platform::SceneObject* ground = OuterGround.Get()) {
         Vector3 p = ground->GetTransform().Position();
@@ -326,6 +327,7 @@ void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleSh
         terrain::UpdateTerrainNoH(hs.HoleShape ? hs.HoleShape->Records : RecordList{}, base,
                                   hole.Owner(), *hole.Data, 0.0f);
     }
+    hole.SetEnabled(true);
     terrain::ApplyTerrainBaseTexture(*hole.Data, false);
 }
 

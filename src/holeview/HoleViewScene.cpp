@@ -32,8 +32,10 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     shapeLoader.PrivateKey = config.PrivateKeyXml;
     assets::ConfigureSceneLoader(
         scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
-    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024);
-    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024);
+    // Off until the course shapes them: a flat terrain is nothing to draw or to hit.
+    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024)
+        .SetEnabled(false);
+    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024).SetEnabled(false);
     assets::CreateLayerCamera(scene, 1024);
 
     assets::CreateCameraRig(scene);

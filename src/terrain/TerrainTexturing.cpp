@@ -1,5 +1,6 @@
 #include "terrain/TerrainTexturing.h"
 
+#include "platform/base/Parallel.h"
 #include "platform/engine/SceneObject.h"
 #include "terrain/TerrainHeightMap.h"
 
@@ -36,54 +37,60 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData,
     const float dz = size.x > size.z ? (size.x - size.z) / size.x : 0.0f;
     const float dx = size.z > size.x ? (size.z - size.x) / size.z : 0.0f;
     const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
-    for (int u = 0; u < a; ++u) {
-        for (int v = 0; v < a; ++v) {
-            const float fu = static_cast<float>(u) / static_cast<float>(a);
-            const float fv = static_cast<float>(v) / static_cast<float>(a);
-            const int ix = std::clamp(
-                Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)),
-                0, w - 1);
-            const int iy = std::clamp(
-                Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)),
-                0, h - 1);
-            const std::uint8_t* pixel =
-                &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
-            // The weights take the picture's bytes as they are: both count in 1/255 steps.
-            const std::uint8_t r = pixel[0];
-            const std::uint8_t g = pixel[1];
-            const std::uint8_t b = pixel[2];
-            if (r == 0 && g == 0 && b == 0) continue;
-            auto texel = [&](int layer) -> std::uint8_t& {
-                return s[terrainData.SplatOffset(v, u, layer)];
-            };
-            for (int l = 0; l < layers; ++l) {
-                if (l != base) texel(l) = 0;
+    // Each splat row reads one row of the picture and writes only itself.
+    platform::ParallelFor(
+        a,
+        [&](int rowBegin, int rowEnd) {
+            for (int v = rowBegin; v < rowEnd; ++v) {
+                for (int u = 0; u < a; ++u) {
+                    const float fu = static_cast<float>(u) / static_cast<float>(a);
+                    const float fv = static_cast<float>(v) / static_cast<float>(a);
+                    const int ix = std::clamp(Nearest(fu * (1 - dx) * static_cast<float>(h) +
+                                                      dx * 0.5f * static_cast<float>(w)),
+                                              0, w - 1);
+                    const int iy = std::clamp(Nearest(fv * (1 - dz) * static_cast<float>(w) +
+                                                      dz * 0.5f * static_cast<float>(h)),
+                                              0, h - 1);
+                    const std::uint8_t* pixel =
+                        &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
+                    // The weights take the picture's bytes as they are: both count in 1/255 steps.
+                    const std::uint8_t r = pixel[0];
+                    const std::uint8_t g = pixel[1];
+                    const std::uint8_t b = pixel[2];
+                    if (r == 0 && g == 0 && b == 0) continue;
+                    auto texel = [&](int layer) -> std::uint8_t& {
+                        return s[terrainData.SplatOffset(v, u, layer)];
+                    };
+                    for (int l = 0; l < layers; ++l) {
+                        if (l != base) texel(l) = 0;
+                    }
+                    if (textureIndex != 0) continue;
+                    if (r > 0 && g > 0 && b > 0) {
+                        texel(isDesert ? SplatMapIndexRough : SplatMapIndexSand) = 255;
+                        texel(base) = 0;
+                    } else if (g > 0 && b > 0) {
+                        texel(SplatMapIndexTeebox) = 255;
+                        texel(base) = 0;
+                    } else if (r > 0 && b > 0) {
+                        texel(SplatMapIndexWater) = 255;
+                        texel(base) = 0;
+                    } else if (b > 0) {
+                        texel(SplatMapIndexBunker) = b;
+                        texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - b);
+                        if (isDesert) texel(SplatMapIndexSand) = 0;
+                    } else if (g > 0) {
+                        texel(SplatMapIndexGreen) = g;
+                        texel(SplatMapIndexFairway) = static_cast<std::uint8_t>(255 - g);
+                        texel(base) = 0;
+                    } else {
+                        texel(SplatMapIndexFairway) = r;
+                        texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - r);
+                        if (isDesert) texel(SplatMapIndexSand) = 0;
+                    }
+                }
             }
-            if (textureIndex != 0) continue;
-            if (r > 0 && g > 0 && b > 0) {
-                texel(isDesert ? SplatMapIndexRough : SplatMapIndexSand) = 255;
-                texel(base) = 0;
-            } else if (g > 0 && b > 0) {
-                texel(SplatMapIndexTeebox) = 255;
-                texel(base) = 0;
-            } else if (r > 0 && b > 0) {
-                texel(SplatMapIndexWater) = 255;
-                texel(base) = 0;
-            } else if (b > 0) {
-                texel(SplatMapIndexBunker) = b;
-                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - b);
-                if (isDesert) texel(SplatMapIndexSand) = 0;
-            } else if (g > 0) {
-                texel(SplatMapIndexGreen) = g;
-                texel(SplatMapIndexFairway) = static_cast<std::uint8_t>(255 - g);
-                texel(base) = 0;
-            } else {
-                texel(SplatMapIndexFairway) = r;
-                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - r);
-                if (isDesert) texel(SplatMapIndexSand) = 0;
-            }
-        }
-    }
+        },
+        32);
 }
 
 platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data,

@@ -58,11 +58,12 @@ TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
     for (const Case c :
          {Case{2, 1}, Case{kChunkQuads + 1, 1}, Case{kChunkQuads + 2, 2},
           Case{100, (99 + kChunkQuads - 1) / kChunkQuads}, Case{513, 512 / kChunkQuads}}) {
-        std::vector<Vertex> vertices;
         const TerrainData data = MakeTerrain(c.res, 300.0f, [](int, int) { return 1.0f; });
-        const ChunkGrid grid = BuildChunks(data, &vertices);
+        const int side = ChunksPerSide(c.res);
+        std::vector<Vertex> vertices(static_cast<std::size_t>(side) * side * kChunkVertices);
+        const ChunkGrid grid = BuildChunks(data, vertices.data());
         EXPECT_EQ(grid.columns, c.chunks) << c.res;
-        ASSERT_EQ(vertices.size(), grid.chunks.size() * kChunkVertices) << c.res;
+        ASSERT_EQ(grid.VertexCount(), vertices.size()) << c.res;
         float maxX = 0.0f, maxZ = 0.0f;
         for (const Vertex& v : vertices) {
             EXPECT_LE(v.x, 300.0f + 1e-3f);
@@ -99,11 +100,11 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
     // Two by two chunks of a rough terrain: skirts of inner edges reach below any neighbour's
     // coarsest surface; on the terrain's border they stay at the edge.
     const int res = 2 * kChunkQuads + 1;
-    std::vector<Vertex> vertices;
+    std::vector<Vertex> vertices(4 * kChunkVertices);
     const TerrainData rough = MakeTerrain(res, 128.0f, [](int c, int r) {
         return 20.0f + 5.0f * std::sin(c * 0.7f) * std::cos(r * 0.3f);
     });
-    const ChunkGrid grid = BuildChunks(rough, &vertices);
+    const ChunkGrid grid = BuildChunks(rough, vertices.data());
     ASSERT_EQ(grid.chunks.size(), 4u);
     float worst = 0.0f;
     for (const Chunk& c : grid.chunks) worst = std::max(worst, c.error.back());

@@ -119,8 +119,49 @@ void DrawSky(const PassContext& context) {
     ++context.stats.triangles;
 }
 
+bool ShadowCover::Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 p = _light * glm::vec4(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                                               corner & 4 ? hi.z : lo.z, 1.0f);
+        x0 = std::min(x0, p.x / p.w);
+        x1 = std::max(x1, p.x / p.w);
+        y0 = std::min(y0, p.y / p.w);
+        y1 = std::max(y1, p.y / p.w);
+    }
+    if (!(x1 >= -1.0f && x0 <= 1.0f && y1 >= -1.0f && y0 <= 1.0f)) return false;
+    // A cell of margin: the filter reads a texel beyond the point.
+    auto cell = [](float ndc) {
+        return static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(kCells)));
+    };
+    cells[0] = std::clamp(cell(x0) - 1, 0, kCells - 1);
+    cells[1] = std::clamp(cell(y0) - 1, 0, kCells - 1);
+    cells[2] = std::clamp(cell(x1) + 1, 0, kCells - 1);
+    cells[3] = std::clamp(cell(y1) + 1, 0, kCells - 1);
+    return true;
+}
+
+void ShadowCover::Mark(const Bounds& world) {
+    int c[4];
+    if (!Cells(world.Min(), world.Max(), c)) return;
+    for (int y = c[1]; y <= c[3]; ++y)
+        for (int x = c[0]; x <= c[2]; ++x) _marked[static_cast<std::size_t>(y * kCells + x)] = true;
+}
+
+bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
+    int c[4];
+    if (!Cells(lo, hi, c)) return false;
+    for (int y = c[1]; y <= c[3]; ++y) {
+        for (int x = c[0]; x <= c[2]; ++x) {
+            if (_marked[static_cast<std::size_t>(y * kCells + x)]) return true;
+        }
+    }
+    return false;
+}
+
 void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
-                       const Matrix4& lightViewProjection) {
+                       ShadowCover& cover) {
+    const Matrix4& lightViewProjection = cover.Light();
     const GlPrograms& programs = context.programs;
     glBindFramebuffer(GL_FRAMEBUFFER, programs.shadowFbo);
     glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
@@ -138,6 +179,7 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
             continue;
         casters[renderer->SharedMesh.get()].push_back(
             renderer->Owner().GetTransform().LocalToWorld());
+        cover.Mark(renderer->WorldBounds());
     }
     for (Renderer* renderer : renderers) {
         auto it = casters.find(renderer->SharedMesh.get());
@@ -175,7 +217,7 @@ lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int 
 }
 
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
-                  const lod::LodView& view, const Vector3& light) {
+                  const lod::LodView& view, const Vector3& light, const ShadowCover* cover) {
     struct Planned {
         Terrain* terrain;
         GpuTerrain* gpu;
@@ -208,48 +250,55 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         });
     }
 
-    const GLuint program = context.programs.terrain;
-    glUseProgram(program);
-    Uniform(program, "uViewProj", view.viewProjection);
-    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
-    glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
-    glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
-    glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
     const lod::LevelIndices& levels = lod::ChunkIndices();
-    for (const Planned& p : planned) {
-        if (p.draws.empty()) continue;
+    auto draw = [&](GLuint program, const Planned& p, bool shadowed) {
         const Terrain* terrain = p.terrain;
-        const TerrainLayerLooks* looks = terrain->Looks.get();
-        const GLuint layers = context.resources.Texture(
-            looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
-            true);
-        float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
-        for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
-            tiles[i] = looks->Tiles[i];
-        glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
-        glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
-                    terrain->Data->Size.z);
-        Uniform(program, "uModel",
-                glm::translate(Matrix4(1.0f), terrain->Owner().GetTransform().Position()));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-        glBindVertexArray(p.gpu->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
-        for (const lod::ChunkDraw& draw : p.draws) {
+        const Vector3 corner = terrain->Owner().GetTransform().Position();
+        bool first = true;
+        for (const lod::ChunkDraw& chunk : p.draws) {
+            const lod::Chunk& box = p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)];
+            if ((cover != nullptr && cover->Reaches(corner + box.min, corner + box.max)) !=
+                shadowed)
+                continue;
+            if (first) {
+                first = false;
+                glUseProgram(program);
+                Uniform(program, "uViewProj", view.viewProjection);
+                glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
+                glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
+                glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
+                glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
+                const TerrainLayerLooks* looks = terrain->Looks.get();
+                const GLuint layers = context.resources.Texture(
+                    looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images)
+                          : nullptr,
+                    true);
+                float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
+                for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
+                    tiles[i] = looks->Tiles[i];
+                glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
+                glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
+                            terrain->Data->Size.z);
+                Uniform(program, "uModel", glm::translate(Matrix4(1.0f), corner));
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+                glActiveTexture(GL_TEXTURE3);
+                glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+                glBindVertexArray(p.gpu->vao);
+                glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
+            }
             // Each chunk's vertices start a block of their own; the indices count within it.
             const std::size_t base =
-                static_cast<std::size_t>(draw.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
+                static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base));
             glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
-            const auto level = static_cast<std::size_t>(draw.level);
+            const auto level = static_cast<std::size_t>(chunk.level);
             glDrawElements(GL_TRIANGLES, levels.count[level], GL_UNSIGNED_SHORT,
                            reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level]) *
                                                    sizeof(std::uint16_t)));
@@ -257,6 +306,11 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             ++context.stats.terrainChunks;
             context.stats.triangles += levels.count[level] / 3;
         }
+    };
+    for (const Planned& p : planned) {
+        // Ground under the casters first: it is nearest the eye more often than not.
+        draw(context.programs.terrain, p, true);
+        draw(context.programs.terrainUnshadowed, p, false);
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);

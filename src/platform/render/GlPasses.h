@@ -8,6 +8,7 @@
 #include "platform/render/GlPrograms.h"
 #include "platform/render/GlResources.h"
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -60,15 +61,36 @@ Matrix4 LightViewProjection(const Camera& camera, const DirectionalLight& sun,
 // The sky at the far plane where nothing opaque was drawn: after the opaque passes, it shades
 // only the pixels it shows.
 void DrawSky(const PassContext& context);
-// Depth of the shadow casters into the sun's map; leaves the map's framebuffer bound.
+
+// Where the shadow casters lie in the sun's view, in cells of its map: ground outside every
+// marked cell is lit whatever the map holds.
+class ShadowCover {
+public:
+    explicit ShadowCover(const Matrix4& lightViewProjection) : _light(lightViewProjection) {}
+    const Matrix4& Light() const { return _light; }
+    void Mark(const Bounds& world);
+    // Whether shadow may fall anywhere in the world box.
+    bool Reaches(const Vector3& lo, const Vector3& hi) const;
+
+private:
+    static constexpr int kCells = 64;
+    // The cells of the map under a world box, clamped to the map: x0, y0, x1, y1; none when
+    // the box lies wholly outside it.
+    bool Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const;
+    Matrix4 _light;
+    std::array<bool, kCells * kCells> _marked{};
+};
+// Depth of the shadow casters into the sun's map, marking where they lie; leaves the map's
+// framebuffer bound.
 void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
-                       const Matrix4& lightViewProjection);
+                       ShadowCover& cover);
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the
 // one of finer samples is drawn: the coarser one's chunks wholly under it are left out.
+// Chunks no shadow reaches (all of them without a cover) skip the shadow map.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
-                  const lod::LodView& view, const Vector3& light);
+                  const lod::LodView& view, const Vector3& light, const ShadowCover* cover);
 // The level-of-detail view of a camera drawing into a target of that size.
 lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
                        bool fullDetail);

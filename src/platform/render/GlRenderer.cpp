@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace golfview::platform {
 
@@ -202,16 +203,19 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     const bool shadows =
         view.sun != nullptr && view.sun->Shadows && !camera.TargetTexture && !counting;
     Matrix4 lightViewProjection(1.0f);
+    std::optional<passes::ShadowCover> cover;
     if (shadows) {
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
-        passes::DrawShadowCasters(context, view.renderers, lightViewProjection);
+        cover.emplace(lightViewProjection);
+        passes::DrawShadowCasters(context, view.renderers, *cover);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
     }
     passes::BindShadows(context, shadows, lightViewProjection);
     passes::DrawTerrains(
         context, view.terrains,
-        passes::LodViewOf(camera, viewProjection, target.height, engine.TerrainFullDetail), light);
+        passes::LodViewOf(camera, viewProjection, target.height, engine.TerrainFullDetail), light,
+        cover ? &*cover : nullptr);
     const passes::Batches batches = passes::MakeBatches(view.renderers);
     passes::DrawMeshes(context, batches, viewProjection, light);
     if (camera.ClearToSky) passes::DrawSky(context);

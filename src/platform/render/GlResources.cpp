@@ -183,10 +183,21 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         glGenTextures(1, &gpu.splat1);
     }
     if (!same || gpu.heightsVersion != data->HeightsVersion()) {
-        std::vector<lod::Vertex> vertices;
-        gpu.grid = lod::BuildChunks(*data, &vertices);
+        // Filled by the chunk builder's threads without being cleared first.
+        const int side = lod::ChunksPerSide(data->HeightmapResolution());
+        const std::size_t count = static_cast<std::size_t>(side) * side * lod::kChunkVertices;
+        const std::unique_ptr<lod::Vertex[]> vertices(new lod::Vertex[count]);
+        const bool sameSize = same && gpu.grid.VertexCount() == count;
+        gpu.grid = lod::BuildChunks(*data, vertices.get());
         glBindVertexArray(gpu.vao);
-        BufferData(GL_ARRAY_BUFFER, gpu.vbo, vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        const auto bytes = static_cast<GLsizeiptr>(count * sizeof(lod::Vertex));
+        // The same terrain with new heights keeps its buffer: no new storage to fault in.
+        if (sameSize) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, bytes, vertices.get(), GL_STATIC_DRAW);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);

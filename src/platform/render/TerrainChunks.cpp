@@ -103,41 +103,60 @@ bool OutsideAny(const std::array<glm::vec4, 6>& planes, const Vector3& lo, const
 
 }  // namespace
 
-ChunkGrid BuildChunks(const TerrainData& data, std::vector<Vertex>* vertices) {
+std::size_t ChunkGrid::VertexCount() const { return chunks.size() * kChunkVertices; }
+
+ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     const int res = data.HeightmapResolution();
     ChunkGrid grid;
     grid.columns = grid.rows = std::max(1, (res - 1 + kChunkQuads - 1) / kChunkQuads);
     grid.chunks.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
-    if (vertices != nullptr) vertices->assign(grid.chunks.size() * kChunkVertices, Vertex{});
     const float last = static_cast<float>(res - 1);
+    const std::vector<float>& fractions = data.Heights();
+    auto heightAt = [&](int column, int row) {
+        return fractions[static_cast<std::size_t>(row) * res + column] * data.Size.y;
+    };
+    // The normal of a sample from its neighbours' heights, one sample each way (the border's own
+    // height standing in beyond it), as the interpolated surface has it there.
+    const float spanX = 2.0f * data.Size.x / last;
+    const float spanZ = 2.0f * data.Size.z / last;
+    auto normal = [&](int column, int row) {
+        const float dhx =
+            heightAt(std::min(column + 1, res - 1), row) - heightAt(std::max(column - 1, 0), row);
+        const float dhz =
+            heightAt(column, std::min(row + 1, res - 1)) - heightAt(column, std::max(row - 1, 0));
+        return glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
+    };
+    auto chunkAt = [&grid](int row, int column) -> Chunk& {
+        return grid.chunks[static_cast<std::size_t>(row) * grid.columns + column];
+    };
     ParallelFor(grid.rows, [&](int begin, int end) {
         std::vector<float> h(kGridVertices);
         for (int chunkRow = begin; chunkRow < end; ++chunkRow) {
             for (int chunkColumn = 0; chunkColumn < grid.columns; ++chunkColumn) {
-                const std::size_t index =
-                    static_cast<std::size_t>(chunkRow) * grid.columns + chunkColumn;
-                Chunk& chunk = grid.chunks[index];
+                Chunk& chunk = chunkAt(chunkRow, chunkColumn);
+                Vertex* out = vertices == nullptr
+                                  ? nullptr
+                                  : vertices + (static_cast<std::size_t>(chunkRow) * grid.columns +
+                                                chunkColumn) *
+                                                   kChunkVertices;
                 float low = INFINITY, high = -INFINITY;
                 for (int r = 0; r < kSide; ++r) {
                     const int row = std::min(chunkRow * kChunkQuads + r, res - 1);
                     for (int c = 0; c < kSide; ++c) {
                         const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
-                        const float height = data.GetHeight(column, row);
+                        const float height = heightAt(column, row);
                         h[static_cast<std::size_t>(r * kSide + c)] = height;
                         low = std::min(low, height);
                         high = std::max(high, height);
-                        if (vertices == nullptr) continue;
-                        const float fx = static_cast<float>(column) / last;
-                        const float fy = static_cast<float>(row) / last;
-                        const Vector3 n = data.GetInterpolatedNormal(fx, fy);
-                        (*vertices)[index * kChunkVertices +
-                                    static_cast<std::size_t>(r * kSide + c)] = {fx * data.Size.x,
-                                                                                height,
-                                                                                fy * data.Size.z,
-                                                                                Fraction(n.x),
-                                                                                Fraction(n.y),
-                                                                                Fraction(n.z),
-                                                                                0};
+                        if (out == nullptr) continue;
+                        const Vector3 n = normal(column, row);
+                        out[r * kSide + c] = {static_cast<float>(column) / last * data.Size.x,
+                                              height,
+                                              static_cast<float>(row) / last * data.Size.z,
+                                              Fraction(n.x),
+                                              Fraction(n.y),
+                                              Fraction(n.z),
+                                              0};
                     }
                 }
                 const auto corner = [&](int r, int c) {
@@ -161,29 +180,31 @@ ChunkGrid BuildChunks(const TerrainData& data, std::vector<Vertex>* vertices) {
     if (vertices == nullptr) return grid;
     // A skirt must reach the lowest edge a neighbour of any level can leave beside it: its own
     // error and the neighbour's below the true edge. Edges on the terrain's border hang none.
-    auto coarsest = [&grid](int row, int column) {
+    auto coarsest = [&](int row, int column) {
         if (row < 0 || column < 0 || row >= grid.rows || column >= grid.columns) return 0.0f;
-        return grid.chunks[static_cast<std::size_t>(row) * grid.columns + column].error.back();
+        return chunkAt(row, column).error.back();
     };
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            const float reach = std::max({coarsest(row, column), coarsest(row - 1, column),
-                                          coarsest(row + 1, column), coarsest(row, column - 1),
-                                          coarsest(row, column + 1)});
-            const float depth = 2.0f * reach + 0.1f;
-            const bool border[4] = {row == 0, row == grid.rows - 1, column == 0,
-                                    column == grid.columns - 1};
-            Vertex* chunk = &(*vertices)[(static_cast<std::size_t>(row) * grid.columns + column) *
-                                         kChunkVertices];
-            for (int edge = 0; edge < 4; ++edge) {
-                for (int j = 0; j < kSide; ++j) {
-                    Vertex skirt = chunk[EdgeVertex(edge, j)];
-                    if (!border[edge]) skirt.y -= depth;
-                    chunk[kGridVertices + edge * kSide + j] = skirt;
+    ParallelFor(grid.rows, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            for (int column = 0; column < grid.columns; ++column) {
+                const float reach = std::max({coarsest(row, column), coarsest(row - 1, column),
+                                              coarsest(row + 1, column), coarsest(row, column - 1),
+                                              coarsest(row, column + 1)});
+                const float depth = 2.0f * reach + 0.1f;
+                const bool border[4] = {row == 0, row == grid.rows - 1, column == 0,
+                                        column == grid.columns - 1};
+                Vertex* chunk = vertices + (static_cast<std::size_t>(row) * grid.columns + column) *
+                                               kChunkVertices;
+                for (int edge = 0; edge < 4; ++edge) {
+                    for (int j = 0; j < kSide; ++j) {
+                        Vertex skirt = chunk[EdgeVertex(edge, j)];
+                        if (!border[edge]) skirt.y -= depth;
+                        chunk[kGridVertices + edge * kSide + j] = skirt;
+                    }
                 }
             }
         }
-    }
+    });
     return grid;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/engine/Terrain.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -39,11 +40,18 @@ struct Chunk {
 struct ChunkGrid {
     int columns = 0, rows = 0;  // chunks east and north
     std::vector<Chunk> chunks;  // row by row from the south-west
+    std::size_t VertexCount() const;
 };
 
-// Bounds and errors of every chunk, and (when `vertices` is given) the vertices, chunk after
-// chunk. Samples past the last row or column repeat it, so any resolution divides into chunks.
-ChunkGrid BuildChunks(const TerrainData& data, std::vector<Vertex>* vertices);
+// The chunks a terrain of that resolution cuts into.
+inline int ChunksPerSide(int heightmapResolution) {
+    return std::max(1, (heightmapResolution - 1 + kChunkQuads - 1) / kChunkQuads);
+}
+
+// Bounds and errors of every chunk, and (when `vertices` is given, room for ChunksPerSide()
+// squared chunks) the vertices, chunk after chunk. Samples past the last row or column repeat
+// it, so any resolution divides into chunks.
+ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices);
 
 // The 16-bit indices of every level of a chunk, shared by all chunks of all terrains.
 struct LevelIndices {

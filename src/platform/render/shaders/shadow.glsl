@@ -1,6 +1,10 @@
 // Shadow lookup shared by the lit shaders: four filtered samples of the light's depth map, half a
 // texel off the point each way, cover the same three texels a side as a 3 x 3 kernel of nine.
 
+#ifdef GV_UNSHADOWED
+// Ground no caster's shadow can reach: what the lookup would answer there.
+float Lit(vec3 world, float bias) { return 1.0; }
+#else
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uLightViewProj;
 uniform int uShadows;
@@ -18,3 +22,4 @@ float Lit(vec3 world, float bias) {
                 texture(uShadowMap, vec3(q.xy + vec2(h.x, h.y), z));
     return sum * 0.25;
 }
+#endif

@@ -18,21 +18,28 @@ void main() {
     float w[7] = float[7](a.r, a.g, a.b, a.a, b.r, b.g, b.b);
     // Only the two heaviest layers are fetched: a painted texel holds at most two, and the
     // filter blends a third in only where three regions meet. (A branch per layer would not
-    // save the fetches: a software rasterizer runs both sides of it.)
-    int first = 0;
-    for (int i = 1; i < 7; ++i) first = w[i] > w[first] ? i : first;
-    int second = first == 0 ? 1 : 0;
-    for (int i = 0; i < 7; ++i) second = i != first && w[i] > w[second] ? i : second;
+    // save the fetches: a software rasterizer runs both sides of it.) The loop unrolls, so no
+    // array is indexed by a value that differs from pixel to pixel.
+    float w1 = w[0], w2 = -1.0, t1 = uTile[0], t2 = uTile[0];
+    float l1 = 0.0, l2 = 0.0;
+    for (int i = 1; i < 7; ++i) {
+        bool best = w[i] > w1;
+        bool next = !best && w[i] > w2;
+        w2 = best ? w1 : (next ? w[i] : w2);
+        t2 = best ? t1 : (next ? uTile[i] : t2);
+        l2 = best ? l1 : (next ? float(i) : l2);
+        w1 = best ? w[i] : w1;
+        t1 = best ? uTile[i] : t1;
+        l1 = best ? float(i) : l1;
+    }
+    w2 = max(w2, 0.0);
     // Neighbouring pixels may pick other layers: the gradients come from the position, not from
     // the layer's coordinates, so the mip level stays that of the ground.
     vec2 dx = dFdx(vWorld.xz);
     vec2 dy = dFdy(vWorld.xz);
-    float t1 = uTile[first];
-    float t2 = uTile[second];
-    vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / t1, float(first)), dx / t1, dy / t1).rgb;
-    vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / t2, float(second)), dx / t2, dy / t2).rgb;
-    float total = w[first] + w[second];
-    vec3 colour = (w[first] * c1 + w[second] * c2) / max(total, 0.0001);
+    vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / t1, l1), dx / t1, dy / t1).rgb;
+    vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / t2, l2), dx / t2, dy / t2).rgb;
+    vec3 colour = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
     float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
     fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
 }
