@@ -64,14 +64,13 @@ TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
         const ChunkGrid grid = BuildChunks(data, vertices.data());
         EXPECT_EQ(grid.columns, c.chunks) << c.res;
         ASSERT_EQ(grid.VertexCount(), vertices.size()) << c.res;
-        float maxX = 0.0f, maxZ = 0.0f;
+        int maxColumn = 0, maxRow = 0;
         for (const Vertex& v : vertices) {
-            EXPECT_LE(v.x, 300.0f + 1e-3f);
-            maxX = std::max(maxX, v.x);
-            maxZ = std::max(maxZ, v.z);
+            maxColumn = std::max<int>(maxColumn, v.column);
+            maxRow = std::max<int>(maxRow, v.row);
         }
-        EXPECT_NEAR(maxX, 300.0f, 1e-3f) << c.res;
-        EXPECT_NEAR(maxZ, 300.0f, 1e-3f) << c.res;
+        EXPECT_EQ(maxColumn, c.res - 1) << c.res;
+        EXPECT_EQ(maxRow, c.res - 1) << c.res;
         EXPECT_NEAR(grid.chunks.back().max.x, 300.0f, 1e-3f) << c.res;
     }
 }
@@ -111,12 +110,12 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
     const Vertex* southWest = &vertices[0];
     // South edge (row 0) is the terrain's border; the north edge (row kChunkQuads) is inside.
     for (int j = 0; j < kSide; ++j) {
-        EXPECT_FLOAT_EQ(southWest[kGridVertices + j].y, southWest[j].y);
+        EXPECT_FLOAT_EQ(southWest[kGridVertices + j].height, southWest[j].height);
         const Vertex& edge = southWest[kChunkQuads * kSide + j];
         const Vertex& skirt = southWest[kGridVertices + kSide + j];
-        EXPECT_FLOAT_EQ(skirt.x, edge.x);
-        EXPECT_FLOAT_EQ(skirt.z, edge.z);
-        EXPECT_LE(skirt.y, edge.y - 2.0f * worst);
+        EXPECT_EQ(skirt.column, edge.column);
+        EXPECT_EQ(skirt.row, edge.row);
+        EXPECT_LE(skirt.height, edge.height - 2.0f * worst);
     }
 }
 

@@ -279,6 +279,10 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                 glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
                 glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
                             terrain->Data->Size.z);
+                const float last =
+                    static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
+                glUniform2f(glGetUniformLocation(program, "uStep"), terrain->Data->Size.x / last,
+                            terrain->Data->Size.z / last);
                 Uniform(program, "uModel", glm::translate(Matrix4(1.0f), corner));
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
@@ -294,10 +298,12 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             // Each chunk's vertices start a block of their own; the indices count within it.
             const std::size_t base =
                 static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+            glVertexAttribPointer(0, 2, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base));
-            glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(lod::Vertex),
+            glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
+            glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+                                  reinterpret_cast<void*>(base + offsetof(lod::Vertex, height)));
             const auto level = static_cast<std::size_t>(chunk.level);
             glDrawElements(GL_TRIANGLES, levels.count[level], GL_UNSIGNED_SHORT,
                            reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level]) *

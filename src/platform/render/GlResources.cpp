@@ -183,24 +183,28 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         glGenTextures(1, &gpu.splat1);
     }
     if (!same || gpu.heightsVersion != data->HeightsVersion()) {
-        // Filled by the chunk builder's threads without being cleared first.
         const int side = lod::ChunksPerSide(data->HeightmapResolution());
         const std::size_t count = static_cast<std::size_t>(side) * side * lod::kChunkVertices;
-        const std::unique_ptr<lod::Vertex[]> vertices(new lod::Vertex[count]);
-        const bool sameSize = same && gpu.grid.VertexCount() == count;
-        gpu.grid = lod::BuildChunks(*data, vertices.get());
+        const auto bytes = static_cast<GLsizeiptr>(count * sizeof(lod::Vertex));
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        const auto bytes = static_cast<GLsizeiptr>(count * sizeof(lod::Vertex));
-        // The same terrain with new heights keeps its buffer: no new storage to fault in.
-        if (sameSize) {
+        // The same terrain with new heights keeps its buffer's storage.
+        if (!same || gpu.grid.VertexCount() != count)
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
+        // The chunk builder's threads write into the buffer itself: no copy of it on the side.
+        void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (mapped != nullptr) {
+            gpu.grid = lod::BuildChunks(*data, static_cast<lod::Vertex*>(mapped));
+        }
+        // A driver that cannot map, or lost the mapping, gets the vertices copied in.
+        if (mapped == nullptr || glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
+            const std::unique_ptr<lod::Vertex[]> vertices(new lod::Vertex[count]);
+            gpu.grid = lod::BuildChunks(*data, vertices.get());
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, bytes, vertices.get(), GL_STATIC_DRAW);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
+        for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
         glBindVertexArray(0);
     }
     if (!same || gpu.splatVersion != data->SplatVersion())
@@ -269,6 +273,7 @@ GlTarget& GlResources::TargetFor(const std::shared_ptr<RenderTexture>& texture) 
         entry.source = texture;
     }
     MakeTarget(entry.target, std::max(1, texture->Width), std::max(1, texture->Height));
+    entry.used = true;
     return entry.target;
 }
 
@@ -276,6 +281,18 @@ void GlResources::Sweep() {
     SweepExpired(_meshes, FreeMesh);
     bool large = SweepExpired(_terrains, FreeTerrain);
     large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.target); }) || large;
+    // A camera that paints now and then (the layer camera, once a build) holds its framebuffer
+    // only for the frame it draws in.
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        if (!it->second.used) {
+            FreeTarget(it->second.target);
+            it = _targets.erase(it);
+            large = true;
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.texture); });
     if (large) ReleaseFreeMemory();
 }

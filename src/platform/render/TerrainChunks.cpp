@@ -35,8 +35,8 @@ float LevelError(const std::vector<float>& h, int step) {
     return worst;
 }
 
-std::int16_t Fraction(float value) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+std::int8_t Fraction(float value) {
+    return static_cast<std::int8_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 127.0f));
 }
 
 // The grid vertex an edge's j-th sample is: south, north, west, east.
@@ -150,9 +150,9 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                         high = std::max(high, height);
                         if (out == nullptr) continue;
                         const Vector3 n = normal(column, row);
-                        out[r * kSide + c] = {static_cast<float>(column) / last * data.Size.x,
+                        out[r * kSide + c] = {static_cast<std::uint16_t>(column),
+                                              static_cast<std::uint16_t>(row),
                                               height,
-                                              static_cast<float>(row) / last * data.Size.z,
                                               Fraction(n.x),
                                               Fraction(n.y),
                                               Fraction(n.z),
@@ -198,7 +198,7 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                 for (int edge = 0; edge < 4; ++edge) {
                     for (int j = 0; j < kSide; ++j) {
                         Vertex skirt = chunk[EdgeVertex(edge, j)];
-                        if (!border[edge]) skirt.y -= depth;
+                        if (!border[edge]) skirt.height -= depth;
                         chunk[kGridVertices + edge * kSide + j] = skirt;
                     }
                 }

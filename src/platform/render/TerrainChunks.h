@@ -22,13 +22,15 @@ constexpr int kSide = kChunkQuads + 1;
 constexpr int kGridVertices = kSide * kSide;
 constexpr int kChunkVertices = kGridVertices + 4 * kSide;
 
-// What the GPU reads per vertex: the position in the terrain's frame and the normal in 16-bit
-// fractions (the splat coordinate follows from the position).
+// What the GPU reads per vertex: the sample's column and row (east and north from the terrain's
+// corner, in samples), its height in metres and its normal in 8-bit fractions. The position and
+// the splat coordinate follow from the sample and the terrain's size.
 struct Vertex {
-    float x, y, z;
-    std::int16_t nx, ny, nz, pad;
+    std::uint16_t column, row;
+    float height;
+    std::int8_t nx, ny, nz, pad;
 };
-static_assert(sizeof(Vertex) == 20);
+static_assert(sizeof(Vertex) == 12);
 
 struct Chunk {
     // Bounds in the terrain's frame, metres.
