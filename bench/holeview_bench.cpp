@@ -1,12 +1,17 @@
 // Hole-view figures through the host path, headless at 1280 x 720 on the benchmarks' encrypted
-// course: a course load from the load message to the hole-loaded callback, and a hole change
-// from the show-hole message to its callback; peak resident memory of the process alongside.
+// course: a course load from the load message to the hole-loaded callback, a hole change from
+// the show-hole message to its callback, and a settled hole frame (both terrains, props, labels,
+// sun and screen texts) at the chosen level of detail and at full detail; beside them the floor
+// of a frame, a view of the sky with the screen texts and nothing else. Frames count the CPU
+// time of every thread of the process: the rasterizer's threads do most of the work.
 #include "BenchCourse.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/HostBridge.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/ui/Ui.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +40,14 @@ double PeakResidentMiB() {
 }
 
 struct ViewerRig {
-    ViewerRig() {
+    explicit ViewerRig(bool fullDetail = false) {
         const bench::EncryptedCourse& course = bench::Course();
         std::string error;
         gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
         if (!gl) throw std::runtime_error(error);
         ViewerConfig config;
         config.PrivateKeyXml = course.keys.PrivateXml;
+        config.TerrainFullDetail = fullDetail;
         viewer = std::make_unique<Viewer>(std::move(config), &host);
         scope = std::make_unique<platform::Engine::Scope>(viewer->GetEngine());
         log = std::make_unique<platform::LogCapture>(viewer->GetEngine().GetLog());
@@ -91,5 +97,57 @@ void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_HoleChangeToHoleLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(18);
+
+// A settled frame of hole 1 as the host gets it; argument 1 draws the terrains at full detail.
+void BM_HoleFrame(benchmark::State& state) {
+    ViewerRig rig(state.range(0) == 1);
+    rig.viewer->Controller().Load3DView(rig.loadJson);
+    rig.WaitForLoad(0);
+    for (int i = 0; i < 120; ++i) rig.viewer->Tick(1.0 / 60.0);
+    for (auto _ : state) rig.viewer->Tick(1.0 / 60.0);
+    state.counters["triangles"] = static_cast<double>(rig.gl->Triangles());
+    state.counters["draw_calls"] = rig.gl->DrawCalls();
+    state.counters["terrain_chunks"] = rig.gl->TerrainChunks();
+    platform::Engine& engine = rig.viewer->GetEngine();
+    if (platform::Camera* camera = platform::Camera::Main(engine))
+        state.counters["fragments_per_pixel"] = rig.gl->CountFragments(engine, *camera);
+}
+BENCHMARK(BM_HoleFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
+
+// The floor of a frame: clear, sky and the hole view's two screen texts.
+void BM_EmptyFrame(benchmark::State& state) {
+    std::string error;
+    auto gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
+    if (!gl) throw std::runtime_error(error);
+    platform::Engine engine;
+    platform::Engine::Scope scope(engine);
+    engine.RegisterScene(0, "Floor", [](platform::Scene& scene) {
+        platform::SceneObject& eye = scene.CreateRoot("MainCamera");
+        eye.AddComponent<platform::Camera>();
+        eye.GetTransform().SetPosition({0.0f, 50.0f, 0.0f});
+        platform::SceneObject& ui = scene.CreateRoot("Canvas");
+        auto& hole = ui.CreateChild("HoleNoLabel").AddComponent<platform::UiText>();
+        hole.Text = "Hole 1";
+        hole.Anchor = {0.08f, 0.06f};
+        auto& target = ui.CreateChild("TargetDistance").AddComponent<platform::UiText>();
+        target.Text = "429y";
+    });
+    engine.LoadEntryScene(0);
+    engine.SetRenderHook([&] { gl->RenderCameras(engine); });
+    for (int i = 0; i < 10; ++i) engine.Tick(1.0 / 60.0);
+    for (auto _ : state) engine.Tick(1.0 / 60.0);
+    state.counters["triangles"] = static_cast<double>(gl->Triangles());
+}
+BENCHMARK(BM_EmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
 
 }  // namespace

@@ -1,14 +1,11 @@
 // Terrain figures: the height-map interpolation at resolution 513 from a 10 m grid over a
-// 2 km x 1.5 km course, one full layer paint (render, read-back, decode) on a 1024 x 1024
-// render texture and splat map, and one frame of a hole with its trees at 1280 x 720.
+// 2 km x 1.5 km course, and one full layer paint (render, read-back, decode) on a 1024 x 1024
+// render texture and splat map.
 #include "coursedata/CourseShapeDataLoader.h"
 #include "demo/CourseGenerator.h"
 #include "holeview/SceneAssets.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Light.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/SdfFont.h"
-#include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
@@ -91,61 +88,5 @@ void BM_ApplyTextureForLayer(benchmark::State& state) {
     for (auto _ : state) rig.Paint();
 }
 BENCHMARK(BM_ApplyTextureForLayer)->Unit(benchmark::kMillisecond);
-
-void BM_HoleFrame(benchmark::State& state) {
-    HoleRig rig(1280, 720);
-    rig.Paint();
-    const HoleSceneInfo& hole = rig.scene->HoleItems.at(1);
-    platform::SceneObject& props = rig.engine.GetScene(0)->CreateRoot("Props");
-    const Vector3 corner = rig.terrainComponent->Owner().GetTransform().Position();
-    int variant = 0;
-    for (const Vector3& p : *hole.TreePoints) {
-        platform::SceneObject* tree = platform::Instantiate(assets::TreeTemplate(variant++), props);
-        tree->GetTransform().SetPosition(
-            {p.x, terrain::GetTerrainHeight(p, corner, *rig.terrainComponent->Data) - 0.5f, p.z});
-    }
-    const Vector3 pin = hole.GreenCenterPoints.front();
-    platform::Instantiate(assets::FlagTemplate(), props)->GetTransform().SetPosition(pin);
-    std::string error;
-    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-    int labels = 0;
-    for (const Vector3& p : *hole.BunkerFrontPoints) {
-        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)
-                          ->GetComponent<SceneLabel>();
-        label->Owner().GetTransform().SetPosition(p);
-        label->SetText("123y");
-        ++labels;
-    }
-    for (int i = 0; i < 3; ++i) {
-        auto* label = platform::Instantiate(assets::DistanceTemplate(font), props)
-                          ->GetComponent<SceneLabel>();
-        label->Owner().GetTransform().SetPosition(pin + Vector3(0, 0, 10.0f * (i - 1)));
-        label->SetText("4" + std::to_string(i) + "0y");
-        ++labels;
-    }
-    rig.engine.GetScene(0)
-        ->CreateRoot("Sun")
-        .AddComponent<platform::DirectionalLight>()
-        .Owner()
-        .GetTransform()
-        .SetEulerAngles({40.0f, 120.0f, 0.0f});
-    platform::SceneObject& eye = rig.engine.GetScene(0)->CreateRoot("MainCamera");
-    auto& camera = eye.AddComponent<platform::Camera>();
-    camera.CullingMask = ~((1u << 9) | (1u << 10));
-    camera.FarClip = 2000.0f;
-    const Vector3 tee = hole.TeeCenterPoint;
-    const Vector3 towards = glm::normalize(Vector3(pin.x - tee.x, 0, pin.z - tee.z));
-    eye.GetTransform().SetPosition(Vector3(tee.x, 70.0f, tee.z) - towards * 45.0f);
-    eye.GetTransform().SetEulerAngles(
-        {14.0f, glm::degrees(std::atan2(towards.x, towards.z)), 0.0f});
-    for (auto _ : state) {
-        rig.gl->RenderCamera(rig.engine, camera);
-        benchmark::DoNotOptimize(rig.gl->ReadMainView());
-    }
-    state.counters["draw_calls"] = rig.gl->DrawCalls();
-    state.counters["trees"] = static_cast<double>(hole.TreePoints->size());
-    state.counters["labels"] = labels;
-}
-BENCHMARK(BM_HoleFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

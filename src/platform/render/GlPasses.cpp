@@ -193,7 +193,8 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-    for (GLuint program : {context.programs.terrain, context.programs.mesh}) {
+    for (GLuint program :
+         {context.programs.terrain, context.programs.terrainFar, context.programs.mesh}) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
@@ -251,15 +252,21 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
     }
 
     const lod::LevelIndices& levels = lod::ChunkIndices();
-    auto draw = [&](GLuint program, const Planned& p, bool shadowed) {
+    enum class Shade { Near, Far, Unshadowed };
+    // Beyond this distance a shadow-map texel spans less than a pixel.
+    const float farShadow = cover != nullptr ? cover->Texel() * view.pixelsPerMetre : 0.0f;
+    auto shade = [&](const Vector3& corner, const lod::Chunk& box, const lod::ChunkDraw& chunk) {
+        if (cover == nullptr || !cover->Reaches(corner + box.min, corner + box.max))
+            return Shade::Unshadowed;
+        return !view.orthographic && chunk.distance > farShadow ? Shade::Far : Shade::Near;
+    };
+    auto draw = [&](GLuint program, const Planned& p, Shade kind) {
         const Terrain* terrain = p.terrain;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         bool first = true;
         for (const lod::ChunkDraw& chunk : p.draws) {
             const lod::Chunk& box = p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)];
-            if ((cover != nullptr && cover->Reaches(corner + box.min, corner + box.max)) !=
-                shadowed)
-                continue;
+            if (shade(corner, box, chunk) != kind) continue;
             if (first) {
                 first = false;
                 glUseProgram(program);
@@ -315,8 +322,9 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
     };
     for (const Planned& p : planned) {
         // Ground under the casters first: it is nearest the eye more often than not.
-        draw(context.programs.terrain, p, true);
-        draw(context.programs.terrainUnshadowed, p, false);
+        draw(context.programs.terrain, p, Shade::Near);
+        draw(context.programs.terrainFar, p, Shade::Far);
+        draw(context.programs.terrainUnshadowed, p, Shade::Unshadowed);
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);

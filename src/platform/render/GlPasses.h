@@ -66,8 +66,11 @@ void DrawSky(const PassContext& context);
 // marked cell is lit whatever the map holds.
 class ShadowCover {
 public:
-    explicit ShadowCover(const Matrix4& lightViewProjection) : _light(lightViewProjection) {}
+    // `texel`: the metres of ground a texel of the map covers.
+    ShadowCover(const Matrix4& lightViewProjection, float texel)
+        : _light(lightViewProjection), _texel(texel) {}
     const Matrix4& Light() const { return _light; }
+    float Texel() const { return _texel; }
     void Mark(const Bounds& world);
     // Whether shadow may fall anywhere in the world box.
     bool Reaches(const Vector3& lo, const Vector3& hi) const;
@@ -78,6 +81,7 @@ private:
     // the box lies wholly outside it.
     bool Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const;
     Matrix4 _light;
+    float _texel;
     std::array<bool, kCells * kCells> _marked{};
 };
 // Depth of the shadow casters into the sun's map, marking where they lie; leaves the map's
@@ -88,7 +92,8 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the
 // one of finer samples is drawn: the coarser one's chunks wholly under it are left out.
-// Chunks no shadow reaches (all of them without a cover) skip the shadow map.
+// Chunks no shadow reaches (all of them without a cover) skip the shadow map; chunks so far that
+// a texel of the map is smaller than a pixel sample it once.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
                   const lod::LodView& view, const Vector3& light, const ShadowCover* cover);
 // The level-of-detail view of a camera drawing into a target of that size.

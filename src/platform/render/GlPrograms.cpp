@@ -47,10 +47,14 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     auto fragment = [counting](const char* own) { return counting ? shaders::kCountFrag : own; };
     mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
     terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
-    const std::string unshadowed = std::string(shaders::kTerrainFrag)
-                                       .replace(0, std::string_view("#version 300 es\n").size(),
-                                                "#version 300 es\n#define GV_UNSHADOWED 1\n");
-    terrainUnshadowed = Link(shaders::kTerrainVert, fragment(unshadowed.c_str()), error);
+    auto variant = [](const char* define) {
+        return std::string(shaders::kTerrainFrag)
+            .replace(0, std::string_view("#version 300 es\n").size(),
+                     std::string("#version 300 es\n#define ") + define + " 1\n");
+    };
+    terrainUnshadowed =
+        Link(shaders::kTerrainVert, fragment(variant("GV_UNSHADOWED").c_str()), error);
+    terrainFar = Link(shaders::kTerrainVert, fragment(variant("GV_ONE_TAP").c_str()), error);
     sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
     text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
     depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
@@ -76,7 +80,7 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, terrain, terrainUnshadowed, sky, text, depth})
+    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainFar, sky, text, depth})
         glDeleteProgram(program);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);

@@ -12,8 +12,9 @@ struct GlPrograms {
     static constexpr int kShadowSize = 2048;
 
     GLuint mesh = 0, terrain = 0, sky = 0, text = 0, depth = 0;
-    // The terrain's program for ground no shadow reaches: it skips the shadow map.
-    GLuint terrainUnshadowed = 0;
+    // The terrain's programs for ground no shadow reaches (no shadow lookup) and for ground far
+    // enough that one filtered sample of the shadow map does.
+    GLuint terrainUnshadowed = 0, terrainFar = 0;
     GLuint skyVao = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
 

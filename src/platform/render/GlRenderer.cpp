@@ -206,7 +206,8 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     std::optional<passes::ShadowCover> cover;
     if (shadows) {
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
-        cover.emplace(lightViewProjection);
+        cover.emplace(lightViewProjection,
+                      view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
         passes::DrawShadowCasters(context, view.renderers, *cover);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);

@@ -105,7 +105,10 @@ GLuint MakeTexture(int width, int height, int layers, const std::uint8_t* pixels
         glTexImage2D(kind, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     glGenerateMipmap(kind);
-    glTexParameteri(kind, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The terrain's layers pick the nearer mip level: blending two of them costs a fifth of a
+    // terrain frame on a software rasterizer and shows no difference on ground.
+    glTexParameteri(kind, GL_TEXTURE_MIN_FILTER,
+                    array ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(kind, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(kind, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(kind, GL_TEXTURE_WRAP_T, GL_REPEAT);

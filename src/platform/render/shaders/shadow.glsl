@@ -1,5 +1,7 @@
 // Shadow lookup shared by the lit shaders: four filtered samples of the light's depth map, half a
 // texel off the point each way, cover the same three texels a side as a 3 x 3 kernel of nine.
+// Ground so far away that a texel of the map is smaller than a pixel takes one filtered sample
+// (GV_ONE_TAP); ground no caster's shadow reaches takes none (GV_UNSHADOWED).
 
 #ifdef GV_UNSHADOWED
 // Ground no caster's shadow can reach: what the lookup would answer there.
@@ -16,6 +18,9 @@ float Lit(vec3 world, float bias) {
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
     vec2 h = 0.5 * texel;
     float z = q.z - bias;
+#ifdef GV_ONE_TAP
+    return texture(uShadowMap, vec3(q.xy, z));
+#endif
     float sum = texture(uShadowMap, vec3(q.xy + vec2(-h.x, -h.y), z)) +
                 texture(uShadowMap, vec3(q.xy + vec2(h.x, -h.y), z)) +
                 texture(uShadowMap, vec3(q.xy + vec2(-h.x, h.y), z)) +
