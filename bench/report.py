@@ -1,9 +1,16 @@
 """Prints the benchmark table: each figure beside its reference, both from the same run, and
-their ratio. Usage: report.py BENCH_JSON OPENSSL_SPEED_OUTPUT"""
+their ratio. Usage: report.py BENCH_JSON OPENSSL_SPEED_OUTPUT GOLFVIEW_CLI COURSE_FOLDER
+
+The peak memory of a viewer is measured in a process of its own (the benchmarks' process holds
+everything they ran): the command-line host loads the course, draws, changes holes and loads it
+again."""
 import json
 import os
 import re
+import resource
+import subprocess
 import sys
+import tempfile
 
 results = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") != "aggregate"}
 speed = open(sys.argv[2]).read()
@@ -32,7 +39,29 @@ ours_gbs = ours["bytes_per_second"] / 1e9
 index, brute = bench("BM_ElevationGrid/0"), bench("BM_ElevationGrid/1")
 session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWithoutSession")
 load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
-frame, stress = bench("BM_HoleFrame"), bench("BM_LifecycleStress")
+frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
+stress = bench("BM_LifecycleStress")
+
+
+def cpu_ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["cpu_time"] * scale
+
+
+def viewer_peak_mib(cli, course):
+    with tempfile.TemporaryDirectory() as work:
+        load = json.dumps({"FilesPath": course, "HoleNumber": 1})
+        lines = [f"Load3DView {load}", "wait-hole", "frames 60"]
+        for hole in (2, 3, 4):
+            lines += [f'ShowHole {{"HoleNumber": {hole}}}', "wait-hole", "frames 10"]
+        lines += [f"Load3DView {load}", "wait-hole", "frames 10", f"snapshot {work}/last.png"]
+        script = os.path.join(work, "memory.hostscript")
+        open(script, "w").write("\n".join(lines) + "\n")
+        subprocess.run([cli, "host-script", script], check=True, stdout=subprocess.DEVNULL)
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024.0
+
+
+peak = viewer_peak_mib(sys.argv[3], sys.argv[4])
 cycles, bare = bench("BM_LoadUnloadCycles/1"), bench("BM_LoadUnloadCycles/0")
 
 rows = [
@@ -43,13 +72,38 @@ rows = [
     ("decryption, ours vs openssl speed (16 KiB blocks)", f"{ours_gbs:.2f} GB/s", f"{openssl_gbs:.2f} GB/s",
      ours_gbs / openssl_gbs, "of openssl"),
     ("course load, message to callback vs course data alone", f"{ms(load):.0f} ms", f"{ms(session):.1f} ms",
-     ms(load) / ms(session), "x"),
-    ("hole change, message to callback vs course load", f"{ms(change):.0f} ms", f"{ms(load):.0f} ms",
-     ms(change) / ms(load), "of a load"),
-    ("hole frame CPU time vs the 60 fps budget", f"{frame['cpu_time']:.1f} ms", "16.7 ms",
-     frame["cpu_time"] / 16.7, "of budget"),
-    ("draw calls per hole frame vs objects drawn", f"{frame['draw_calls']:.0f}",
-     f"{frame['trees'] + frame['labels']:.0f}", frame["draw_calls"] / (frame["trees"] + frame["labels"]), ""),
+     ms(load) / ms(session), "x (goal 15)"),
+    ("hole change, message to callback vs course data alone", f"{ms(change):.0f} ms", f"{ms(session):.1f} ms",
+     ms(change) / ms(session), "x (goal 5)"),
+    ("triangles per hole frame, level of detail vs full detail", f"{frame['triangles'] / 1e3:.0f} k",
+     f"{full['triangles'] / 1e3:.0f} k", frame["triangles"] / full["triangles"], "(goal 250 k)"),
+    ("hole frame CPU time of all threads vs full detail", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(full):.0f} ms",
+     cpu_ms(frame) / cpu_ms(full), "(goal 0.15)"),
+    ("hole frame wall time vs the floor (sky, screen texts)", f"{ms(frame):.1f} ms", f"{ms(floor):.2f} ms",
+     ms(frame) / ms(floor), "x (goal 10)"),
+    ("  the same at full detail", f"{ms(full):.1f} ms", f"{ms(floor):.2f} ms", ms(full) / ms(floor), "x"),
+    ("  CPU time of all threads vs the floor's", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(floor):.1f} ms",
+     cpu_ms(frame) / cpu_ms(floor), "x"),
+    ("fragments shaded per pixel, level of detail vs full detail", f"{frame['fragments_per_pixel']:.2f}",
+     f"{full['fragments_per_pixel']:.2f}", frame["fragments_per_pixel"] / full["fragments_per_pixel"], ""),
+    ("draw calls per hole frame (terrain chunks among them)", f"{frame['draw_calls']:.0f}",
+     f"{frame['terrain_chunks']:.0f}", frame["draw_calls"] / max(frame["terrain_chunks"], 1), ""),
+    ("build stages, each vs the course data alone:", "", "", None, ""),
+] + [
+    (f"  {label}", f"{ms(bench(name)):.2f} ms", f"{ms(session):.1f} ms", ms(bench(name)) / ms(session), "")
+    for label, name in [
+        ("height map from the grid, hole (513)", "BM_UpdateTerrainHeightMap/513"),
+        ("height map from the grid, course (1025)", "BM_UpdateTerrainHeightMap/1025"),
+        ("base texture (1024 splat)", "BM_TerrainBaseTexture"),
+        ("layer picture decoded into the splat", "BM_SplatDecode"),
+        ("layer paint: render, read back, decode", "BM_ApplyTextureForLayer"),
+        ("terrain chunks, hole (513)", "BM_TerrainChunks/513"),
+        ("terrain chunks, course (1025)", "BM_TerrainChunks/1025"),
+        ("cart-path ribbons", "BM_PathRibbons"),
+    ]
+] + [
+    ("peak resident memory of a viewer: load, frames, hole changes, reload", f"{peak:.0f} MiB", "200 MiB",
+     peak / 200.0, "of the goal"),
     ("peak resident memory (course load) vs after 1 load/unload", f"{load['peak_rss_MiB']:.0f} MiB",
      f"{cycles['rss_after_1_MiB']:.0f} MiB", load["peak_rss_MiB"] / cycles["rss_after_1_MiB"], ""),
     ("resident memory after 100 load/unload cycles vs after 1", f"{cycles['rss_after_100_MiB']:.0f} MiB",
@@ -67,4 +121,5 @@ width = max(len(r[0]) for r in rows)
 print(f"golfview benchmarks on {os.cpu_count()} cores (release build, headless llvmpipe at 1280 x 720)\n")
 print(f"{'figure':<{width}}  {'measured':>12}  {'reference':>12}  ratio")
 for label, value, reference, ratio, unit in rows:
-    print(f"{label:<{width}}  {value:>12}  {reference:>12}  {ratio:.3g} {unit}".rstrip())
+    shown = "" if ratio is None else f"{ratio:.3g} {unit}"
+    print(f"{label:<{width}}  {value:>12}  {reference:>12}  {shown}".rstrip())

@@ -9,6 +9,7 @@
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
 #include "platform/base/Log.h"
+#include "platform/base/Memory.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
@@ -308,6 +309,9 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         if (LoadFailed) LoadFailed(fmt::format("The course has no hole {}", holeNumber));
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
+    // A build leaves its working copies (parsed layers, paint read-backs) freed but in the
+    // heap: hand them back, so the host's resident memory is what the view holds.
+    platform::ReleaseFreeMemory();
     _building = false;
     _courseTerrainCreated = true;
     if (HoleLoadCompleted) HoleLoadCompleted();

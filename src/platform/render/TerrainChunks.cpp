@@ -21,13 +21,17 @@ float LevelError(const std::vector<float>& h, int step) {
             const float h11 = h[static_cast<std::size_t>((qr + step) * kSide + qc + step)];
             for (int i = 0; i <= step; ++i) {
                 const float v = static_cast<float>(i) * inverse;
+                const float* row = &h[static_cast<std::size_t>((qr + i) * kSide + qc)];
+                // Both triangles' planes at every sample of the row, the right one chosen
+                // without a branch, so the row vectorises.
+                const float southWest = h00 + v * (h10 - h00);
+                const float northEast = h11 + (1 - v) * (h01 - h11);
                 for (int j = 0; j <= step; ++j) {
                     const float u = static_cast<float>(j) * inverse;
-                    const float surface = u + v <= 1.0f
-                                              ? h00 + u * (h01 - h00) + v * (h10 - h00)
-                                              : h11 + (1 - u) * (h10 - h11) + (1 - v) * (h01 - h11);
-                    const float sample = h[static_cast<std::size_t>((qr + i) * kSide + qc + j)];
-                    worst = std::max(worst, std::abs(sample - surface));
+                    const float lower = southWest + u * (h01 - h00);
+                    const float upper = northEast + (1 - u) * (h10 - h11);
+                    const float surface = u + v <= 1.0f ? lower : upper;
+                    worst = std::max(worst, std::abs(row[j] - surface));
                 }
             }
         }
