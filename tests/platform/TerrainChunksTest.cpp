@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace golfview::platform::lod {
@@ -79,13 +81,25 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
     const LevelIndices& levels = ChunkIndices();
     for (int level = 0; level < kLevels; ++level) {
         const int quads = (kChunkQuads >> level) * (kChunkQuads >> level);
-        const int skirt = 4 * (kChunkQuads >> level) * 2;
-        EXPECT_EQ(levels.count[level] / 3, 2 * quads + skirt) << level;
+        const int skirt = (kChunkQuads >> level) * 2;  // one edge's
+        for (int mask = 0; mask < kSkirtMasks; ++mask) {
+            const int edges = std::popcount(static_cast<unsigned>(mask));
+            EXPECT_EQ(levels.count[level][mask] / 3, 2 * quads + edges * skirt) << level << mask;
+            // The skirts asked for, each on its own edge's vertices.
+            for (int t = 2 * quads; t < levels.count[level][mask] / 3; ++t) {
+                const int skirtVertex =
+                    *std::max_element(&levels.indices[levels.first[level][mask] + t * 3],
+                                      &levels.indices[levels.first[level][mask] + t * 3 + 3]);
+                ASSERT_GE(skirtVertex, kGridVertices);
+                EXPECT_TRUE(mask & (1 << ((skirtVertex - kGridVertices) / kSide)));
+            }
+        }
         // The grid triangles of a level tile the chunk: their flat areas add up to its area.
         double area = 0.0;
         for (int t = 0; t < 2 * quads; ++t) {
             int corner[3];
-            for (int k = 0; k < 3; ++k) corner[k] = levels.indices[levels.first[level] + t * 3 + k];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = levels.indices[levels.first[level][0] + t * 3 + k];
             for (int k : corner) ASSERT_LT(k, kGridVertices);
             auto at = [](int i) { return std::pair<double, double>(i % kSide, i / kSide); };
             const auto [ax, ay] = at(corner[0]);
@@ -146,7 +160,20 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
         EXPECT_LE(draws[i - 1].distance, draws[i].distance);
     }
     bool coarse = false;
+    std::vector<int> levelOf(grid.chunks.size(), -1);
+    for (const ChunkDraw& d : draws) levelOf[d.chunk] = d.level;
     for (const ChunkDraw& d : draws) {
+        // A skirt exactly on the edges shared with a drawn chunk of another level.
+        const int row = d.chunk / grid.columns, column = d.chunk % grid.columns;
+        const int neighbour[4] = {row > 0 ? d.chunk - grid.columns : -1,
+                                  row + 1 < grid.rows ? d.chunk + grid.columns : -1,
+                                  column > 0 ? d.chunk - 1 : -1,
+                                  column + 1 < grid.columns ? d.chunk + 1 : -1};
+        for (int edge = 0; edge < 4; ++edge) {
+            const int other = neighbour[edge] < 0 ? -1 : levelOf[neighbour[edge]];
+            EXPECT_EQ((d.skirts >> edge) & 1, other >= 0 && other != d.level ? 1 : 0)
+                << d.chunk << " edge " << edge;
+        }
         const Chunk& chunk = grid.chunks[static_cast<std::size_t>(d.chunk)];
         // Under the pixel limit at the chosen level, over it one level coarser.
         const float scale = view.pixelsPerMetre / std::max(d.distance, 1e-3f);
@@ -164,26 +191,44 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
     EXPECT_TRUE(std::any_of(centre.begin(), centre.end(),
                             [&](const ChunkDraw& d) { return d.chunk == below; }));
 
-    // A finer terrain over the middle: chunks wholly under it go, chunks it only overlaps stay.
-    const GroundRect middle{-260.0f, -260.0f, 260.0f, 260.0f};
-    const auto covered = SelectChunks(grid, origin, down, {middle});
-    EXPECT_LT(covered.size(), centre.size());
-    for (const ChunkDraw& d : covered) {
-        const Chunk& c = grid.chunks[static_cast<std::size_t>(d.chunk)];
-        const bool inside = origin.x + c.min.x >= middle.minX &&
-                            origin.x + c.max.x <= middle.maxX &&
-                            origin.z + c.min.z >= middle.minZ && origin.z + c.max.z <= middle.maxZ;
-        EXPECT_FALSE(inside) << d.chunk;
+    // A finer terrain over the middle: chunks wholly under it go, chunks it only overlaps stay,
+    // and so do chunks that reach above it anywhere.
+    struct CoverCase {
+        const char* name;
+        float height;  // of the finer terrain, metres
+        bool hidesAny;
+    };
+    for (const CoverCase c :
+         {CoverCase{"above the hills", 60.0f, true}, CoverCase{"among the hills", 30.0f, true},
+          CoverCase{"below the hills", 15.0f, false}}) {
+        const TerrainData fine =
+            MakeTerrain(4 * kChunkQuads + 1, 520.0f, [&](int, int) { return c.height; });
+        const ChunkGrid fineGrid = BuildChunks(fine, nullptr);
+        const Cover middle{&fineGrid, Vector3(-260.0f, 0.0f, -260.0f)};
+        const auto covered = SelectChunks(grid, origin, down, {middle});
+        EXPECT_EQ(covered.size() < centre.size(), c.hidesAny) << c.name;
+        for (const ChunkDraw& d : centre) {
+            const Chunk& box = grid.chunks[static_cast<std::size_t>(d.chunk)];
+            const Vector3 lo = origin + box.min, hi = origin + box.max;
+            const bool inside =
+                lo.x >= -260.0f && hi.x <= 260.0f && lo.z >= -260.0f && hi.z <= 260.0f;
+            const bool kept = std::any_of(covered.begin(), covered.end(),
+                                          [&](const ChunkDraw& k) { return k.chunk == d.chunk; });
+            EXPECT_EQ(kept, !(inside && hi.y < c.height)) << c.name << " chunk " << d.chunk;
+        }
     }
 
     // Full detail: every chunk, every one at level 0, whatever the view and the cover.
     LodView full = view;
     full.fullDetail = true;
-    const auto all = SelectChunks(grid, origin, full, {middle});
+    const TerrainData fine = MakeTerrain(kChunkQuads + 1, 520.0f, [](int, int) { return 90.0f; });
+    const ChunkGrid fineGrid = BuildChunks(fine, nullptr);
+    const auto all = SelectChunks(grid, origin, full, {Cover{&fineGrid, {-260.0f, 0.0f, -260.0f}}});
     ASSERT_EQ(all.size(), grid.chunks.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].chunk, static_cast<int>(i));
         EXPECT_EQ(all[i].level, 0);
+        EXPECT_EQ(all[i].skirts, 0);
     }
 }
 

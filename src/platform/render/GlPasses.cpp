@@ -228,18 +228,17 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         return t.Data->Size.x / static_cast<float>(t.Data->HeightmapResolution() - 1);
     };
     std::vector<Planned> planned;
-    for (Terrain* terrain : terrains) {
-        std::vector<lod::GroundRect> covered;
-        for (const Terrain* other : terrains) {
-            if (other == terrain || spacing(*other) >= spacing(*terrain)) continue;
-            const Vector3 corner = other->Owner().GetTransform().Position();
-            covered.push_back({corner.x, corner.z, corner.x + other->Data->Size.x,
-                               corner.z + other->Data->Size.z});
+    for (Terrain* terrain : terrains)
+        planned.push_back({terrain, &context.resources.Upload(terrain->Data), {}});
+    for (Planned& p : planned) {
+        std::vector<lod::Cover> covers;
+        for (const Planned& other : planned) {
+            if (other.terrain == p.terrain || spacing(*other.terrain) >= spacing(*p.terrain))
+                continue;
+            covers.push_back({&other.gpu->grid, other.terrain->Owner().GetTransform().Position()});
         }
-        GpuTerrain& gpu = context.resources.Upload(terrain->Data);
-        planned.push_back({terrain, &gpu,
-                           lod::SelectChunks(gpu.grid, terrain->Owner().GetTransform().Position(),
-                                             view, covered)});
+        p.draws = lod::SelectChunks(p.gpu->grid, p.terrain->Owner().GetTransform().Position(), view,
+                                    covers);
     }
     // The terrain with the nearest ground first, so the depth test spares what lies behind it.
     if (!view.fullDetail) {
@@ -312,12 +311,15 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base + offsetof(lod::Vertex, height)));
             const auto level = static_cast<std::size_t>(chunk.level);
-            glDrawElements(GL_TRIANGLES, levels.count[level], GL_UNSIGNED_SHORT,
-                           reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level]) *
-                                                   sizeof(std::uint16_t)));
+            const auto skirts = static_cast<std::size_t>(chunk.skirts);
+            const int count = levels.count[level][skirts];
+            glDrawElements(
+                GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level][skirts]) *
+                                        sizeof(std::uint16_t)));
             ++context.stats.drawCalls;
             ++context.stats.terrainChunks;
-            context.stats.triangles += levels.count[level] / 3;
+            context.stats.triangles += count / 3;
         }
     };
     for (const Planned& p : planned) {

@@ -91,7 +91,7 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the
-// one of finer samples is drawn: the coarser one's chunks wholly under it are left out.
+// coarser one's chunks that lie wholly under the finer one are left out.
 // Chunks no shadow reaches (all of them without a cover) skip the shadow map; chunks so far that
 // a texel of the map is smaller than a pixel sample it once.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,

@@ -22,8 +22,7 @@ float LevelError(const std::vector<float>& h, int step) {
             for (int i = 0; i <= step; ++i) {
                 const float v = static_cast<float>(i) * inverse;
                 const float* row = &h[static_cast<std::size_t>((qr + i) * kSide + qc)];
-                // Both triangles' planes at every sample of the row, the right one chosen
-                // without a branch, so the row vectorises.
+                // Both triangles' planes along the row; the sample's side of the diagonal picks.
                 const float southWest = h00 + v * (h10 - h00);
                 const float northEast = h11 + (1 - v) * (h01 - h11);
                 for (int j = 0; j <= step; ++j) {
@@ -59,30 +58,34 @@ int EdgeVertex(int edge, int j) {
 
 LevelIndices MakeIndices() {
     LevelIndices out;
+    auto add = [&out](std::initializer_list<int> corners) {
+        for (int c : corners) out.indices.push_back(static_cast<std::uint16_t>(c));
+    };
     for (int level = 0; level < kLevels; ++level) {
         const int step = 1 << level;
-        out.first[static_cast<std::size_t>(level)] = static_cast<int>(out.indices.size());
-        auto add = [&out](std::initializer_list<int> corners) {
-            for (int c : corners) out.indices.push_back(static_cast<std::uint16_t>(c));
-        };
-        for (int row = 0; row < kChunkQuads; row += step) {
-            for (int col = 0; col < kChunkQuads; col += step) {
-                const int a = row * kSide + col;
-                const int b = a + step;
-                const int c = a + step * kSide;
-                const int d = c + step;
-                add({a, c, b, b, c, d});
+        for (int mask = 0; mask < kSkirtMasks; ++mask) {
+            const auto l = static_cast<std::size_t>(level);
+            const auto m = static_cast<std::size_t>(mask);
+            out.first[l][m] = static_cast<int>(out.indices.size());
+            for (int row = 0; row < kChunkQuads; row += step) {
+                for (int col = 0; col < kChunkQuads; col += step) {
+                    const int a = row * kSide + col;
+                    const int b = a + step;
+                    const int c = a + step * kSide;
+                    const int d = c + step;
+                    add({a, c, b, b, c, d});
+                }
             }
-        }
-        for (int edge = 0; edge < 4; ++edge) {
-            for (int j = 0; j < kChunkQuads; j += step) {
+            for (int edge = 0; edge < 4; ++edge) {
+                if ((mask & (1 << edge)) == 0) continue;
                 const int skirt = kGridVertices + edge * kSide;
-                add({EdgeVertex(edge, j), EdgeVertex(edge, j + step), skirt + j});
-                add({EdgeVertex(edge, j + step), skirt + j + step, skirt + j});
+                for (int j = 0; j < kChunkQuads; j += step) {
+                    add({EdgeVertex(edge, j), EdgeVertex(edge, j + step), skirt + j});
+                    add({EdgeVertex(edge, j + step), skirt + j + step, skirt + j});
+                }
             }
+            out.count[l][m] = static_cast<int>(out.indices.size()) - out.first[l][m];
         }
-        out.count[static_cast<std::size_t>(level)] =
-            static_cast<int>(out.indices.size()) - out.first[static_cast<std::size_t>(level)];
     }
     return out;
 }
@@ -217,8 +220,33 @@ const LevelIndices& ChunkIndices() {
     return indices;
 }
 
+bool Cover::Hides(const Vector3& lo, const Vector3& hi) const {
+    if (grid == nullptr || grid->chunks.empty()) return false;
+    const Vector3 coverLo = origin + grid->chunks.front().min;
+    const Vector3 coverHi = origin + grid->chunks.back().max;
+    if (lo.x < coverLo.x || hi.x > coverHi.x || lo.z < coverLo.z || hi.z > coverHi.z) return false;
+    // The cover's chunks over the box; the lowest of them must not reach down to its top.
+    const Chunk& first = grid->chunks.front();
+    const float chunkX = std::max(first.max.x - first.min.x, 1e-6f);
+    const float chunkZ = std::max(first.max.z - first.min.z, 1e-6f);
+    auto index = [](float offset, float size, int count) {
+        return std::clamp(static_cast<int>(std::floor(offset / size)), 0, count - 1);
+    };
+    const int c0 = index(lo.x - coverLo.x, chunkX, grid->columns);
+    const int c1 = index(hi.x - coverLo.x, chunkX, grid->columns);
+    const int r0 = index(lo.z - coverLo.z, chunkZ, grid->rows);
+    const int r1 = index(hi.z - coverLo.z, chunkZ, grid->rows);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const Chunk& over = grid->chunks[static_cast<std::size_t>(r) * grid->columns + c];
+            if (origin.y + over.min.y <= hi.y) return false;
+        }
+    }
+    return true;
+}
+
 std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin,
-                                    const LodView& view, const std::vector<GroundRect>& covered) {
+                                    const LodView& view, const std::vector<Cover>& covers) {
     std::vector<ChunkDraw> draws;
     draws.reserve(grid.chunks.size());
     const auto planes = Planes(view.viewProjection);
@@ -229,12 +257,11 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         const Vector3 nearest = glm::clamp(view.eye, lo, hi);
         const float distance = glm::length(view.eye - nearest);
         if (view.fullDetail) {
-            draws.push_back({static_cast<int>(i), 0, distance});
+            draws.push_back({static_cast<int>(i), 0, 0, distance});
             continue;
         }
-        const bool hidden = std::any_of(covered.begin(), covered.end(), [&](const GroundRect& r) {
-            return lo.x >= r.minX && hi.x <= r.maxX && lo.z >= r.minZ && hi.z <= r.maxZ;
-        });
+        const bool hidden = std::any_of(covers.begin(), covers.end(),
+                                        [&](const Cover& cover) { return cover.Hides(lo, hi); });
         if (hidden || OutsideAny(planes, lo, hi)) continue;
         const float scale = view.orthographic ? view.pixelsPerMetre
                                               : view.pixelsPerMetre / std::max(distance, 1e-3f);
@@ -242,7 +269,22 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         while (level + 1 < kLevels &&
                chunk.error[static_cast<std::size_t>(level) + 1] * scale <= view.maxPixelError)
             ++level;
-        draws.push_back({static_cast<int>(i), level, distance});
+        draws.push_back({static_cast<int>(i), level, 0, distance});
+    }
+    // Skirts where a drawn neighbour has another level (none at full detail: one level).
+    std::vector<int> levelOf(grid.chunks.size(), -1);
+    for (const ChunkDraw& d : draws) levelOf[static_cast<std::size_t>(d.chunk)] = d.level;
+    for (ChunkDraw& d : draws) {
+        const int row = d.chunk / grid.columns;
+        const int column = d.chunk % grid.columns;
+        const int neighbours[4][2] = {
+            {row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+        for (int edge = 0; edge < 4; ++edge) {
+            const auto [r, c] = neighbours[edge];
+            if (r < 0 || c < 0 || r >= grid.rows || c >= grid.columns) continue;
+            const int other = levelOf[static_cast<std::size_t>(r * grid.columns + c)];
+            if (other >= 0 && other != d.level) d.skirts |= 1 << edge;
+        }
     }
     if (!view.fullDetail) {
         std::stable_sort(draws.begin(), draws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {

@@ -55,10 +55,15 @@ inline int ChunksPerSide(int heightmapResolution) {
 // it, so any resolution divides into chunks.
 ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices);
 
-// The 16-bit indices of every level of a chunk, shared by all chunks of all terrains.
+// The skirts a chunk hangs: one bit an edge (south, north, west, east). Only an edge whose
+// neighbour is drawn at another level can open a crack.
+constexpr int kSkirtMasks = 16;
+
+// The 16-bit indices of every level of a chunk with every choice of skirts, shared by all chunks
+// of all terrains: the grid's triangles first, then the skirts'.
 struct LevelIndices {
     std::vector<std::uint16_t> indices;
-    std::array<int, kLevels> first{}, count{};
+    std::array<std::array<int, kSkirtMasks>, kLevels> first{}, count{};
 };
 const LevelIndices& ChunkIndices();
 
@@ -74,25 +79,26 @@ struct LodView {
     bool fullDetail = false;
 };
 
-// A rectangle of the ground, in world x and z, drawn by another terrain.
-struct GroundRect {
-    float minX, minZ, maxX, maxZ;
+// Another terrain drawn over part of this one: its chunks and its south-west corner.
+struct Cover {
+    const ChunkGrid* grid;
+    Vector3 origin;
+    // Whether that terrain lies wholly above the world box there: over its whole footprint,
+    // and no lower anywhere than the box's top.
+    bool Hides(const Vector3& lo, const Vector3& hi) const;
 };
 
 struct ChunkDraw {
     int chunk = 0;
     int level = 0;
+    int skirts = 0;  // mask of kSkirtMasks
     float distance = 0.0f;
 };
 
-// The chunks to draw, nearest first, each at its level: chunks outside the view are left out,
-// and so are those wholly inside a rectangle that another terrain draws.
+// The chunks to draw, nearest first, each at its level and with skirts on the edges it shares
+// with a drawn chunk of another level: chunks outside the view are left out, and so are those
+// another terrain hides.
 std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin,
-                                    const LodView& view, const std::vector<GroundRect>& covered);
-
-// Triangles of a chunk at a level, skirts included.
-inline int Triangles(int level) {
-    return ChunkIndices().count[static_cast<std::size_t>(level)] / 3;
-}
+                                    const LodView& view, const std::vector<Cover>& covers);
 
 }  // namespace golfview::platform::lod
