@@ -63,16 +63,15 @@ void Skip(MemoryStream& stream, std::int64_t bytes) {
         bytes, static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()) * 4));
 }
 
-// Counts from the file must fit in the record and in what is left of the stream before anything
-// is allocated for them; otherwise the record counts as cut off by the end of the stream.
-void CheckFits(const MemoryStream& stream, const ShapeFileRecord& record, std::int64_t numParts,
-               std::int64_t numPoints, std::int64_t fixedWords, std::int64_t wordsPerPoint) {
+// Counts from the file must fit in what is left of the stream before anything is allocated for
+// them; otherwise the record counts as cut off by the end of the stream. (A record whose length
+// says less than its counts is read by its counts: see ReadShapeFileRecord.)
+void CheckFits(const MemoryStream& stream, std::int64_t numParts, std::int64_t numPoints,
+               std::int64_t fixedWords, std::int64_t wordsPerPoint) {
     if (numParts < 0 || numPoints < 0) throw EndOfStreamError();
     const std::int64_t words = fixedWords + 2 * numParts + wordsPerPoint * numPoints;
     const std::int64_t bytesAhead = 2 * (words - 22);  // what follows the two counts
-    if (words > record.ContentLength || bytesAhead > static_cast<std::int64_t>(BytesLeft(stream))) {
-        throw EndOfStreamError();
-    }
+    if (bytesAhead > static_cast<std::int64_t>(BytesLeft(stream))) throw EndOfStreamError();
 }
 
 void ReadBox(MemoryStream& stream, ShapeFileRecord& record) {
@@ -122,7 +121,7 @@ PolyHeader ReadPolyPoints(MemoryStream& stream, ShapeFileRecord& record, std::in
     ReadBox(stream, record);
     const std::int32_t numParts = ShapeFileParser::ReadInt32_LE(stream);
     const std::int32_t numPoints = ShapeFileParser::ReadInt32_LE(stream);
-    CheckFits(stream, record, numParts, numPoints, fixedWords, wordsPerPoint);
+    CheckFits(stream, numParts, numPoints, fixedWords, wordsPerPoint);
     PolyHeader poly;
     poly.starts.resize(static_cast<std::size_t>(numParts));
     for (auto& start : poly.starts) start = ShapeFileParser::ReadInt32_LE(stream);
@@ -233,7 +232,7 @@ void ShapeFileParser::ReadPointZ(MemoryStream& stream, ShapeFileRecord& record) 
     const double x = ReadDouble64_LE(stream);
     const double y = ReadDouble64_LE(stream);
     const double z = ReadDouble64_LE(stream);
-    if (record.ContentLength == 18) ReadDouble64_LE(stream);
+    // A measure, when the record has one, is passed over with the rest of the record.
     record.Points.push_back({x, y, z});
     record.XMin = record.XMax = x;
     record.YMin = record.YMax = y;
@@ -243,10 +242,9 @@ void ShapeFileParser::ReadPointZ(MemoryStream& stream, ShapeFileRecord& record) 
 void ShapeFileParser::ReadMultipoint(MemoryStream& stream, ShapeFileRecord& record) {
     ReadBox(stream, record);
     const std::int32_t numPoints = ReadInt32_LE(stream);
-    if (numPoints < 0 || 20 + 8 * std::int64_t{numPoints} > record.ContentLength ||
-        16 * std::int64_t{numPoints} > static_cast<std::int64_t>(BytesLeft(stream))) {
+    if (numPoints < 0 ||
+        16 * std::int64_t{numPoints} > static_cast<std::int64_t>(BytesLeft(stream)))
         throw EndOfStreamError();
-    }
     record.Points.reserve(static_cast<std::size_t>(numPoints));
     for (std::int32_t i = 0; i < numPoints; ++i) {
         const double x = ReadDouble64_LE(stream);
@@ -258,11 +256,6 @@ void ShapeFileParser::ReadMultipoint(MemoryStream& stream, ShapeFileRecord& reco
 
 void ShapeFileParser::ReadPolygon(MemoryStream& stream, ShapeFileRecord& record) {
     PolyHeader poly = ReadPolyPoints(stream, record, 22, 8);
-    const std::int64_t rest = std::int64_t{record.ContentLength} - 22 -
-                              2 * static_cast<std::int64_t>(poly.starts.size()) -
-                              8 * static_cast<std::int64_t>(poly.points.size());
-    if (rest >= 1) Skip(stream, 2 * rest);
-    // The whole record is passed first, so a part that cannot be used leaves the stream in step.
     BuildParts(poly.starts, poly.points, record);
 }
 
@@ -271,10 +264,6 @@ void ShapeFileParser::ReadPolygonZ(MemoryStream& stream, ShapeFileRecord& record
     record.ZMin = ReadDouble64_LE(stream);
     record.ZMax = ReadDouble64_LE(stream);
     for (auto& point : poly.points) point.z = ReadDouble64_LE(stream);
-    const std::int64_t rest = std::int64_t{record.ContentLength} - 30 -
-                              2 * static_cast<std::int64_t>(poly.starts.size()) -
-                              12 * static_cast<std::int64_t>(poly.points.size());
-    if (rest >= 1) Skip(stream, 2 * rest);
     BuildParts(poly.starts, poly.points, record);
 }
 
@@ -282,34 +271,54 @@ std::optional<ShapeFileRecord> ShapeFileParser::ReadShapeFileRecord(MemoryStream
     ShapeFileRecord record;
     record.RecordNumber = ReadInt32_BE(stream);
     record.ContentLength = ReadInt32_BE(stream);
-    record.ShapeType = ReadInt32_LE(stream);
-    switch (static_cast<ShapeType>(record.ShapeType)) {
-        case ShapeType::NullShape:
-            break;
-        case ShapeType::Point:
-            ReadPoint(stream, record);
-            break;
-        case ShapeType::PointZ:
-            ReadPointZ(stream, record);
-            break;
-        case ShapeType::Multipoint:
-            ReadMultipoint(stream, record);
-            break;
-        case ShapeType::PolyLine:
-        case ShapeType::Polygon:
-            ReadPolygon(stream, record);
-            break;
-        case ShapeType::PolyLineZ:
-        case ShapeType::PolygonZ:
-            ReadPolygonZ(stream, record);
-            break;
-        default:
-            // A type this reader does not take: pass over its content by its length.
-            if (record.ContentLength < 2) throw EndOfStreamError();
-            Skip(stream, 2 * std::int64_t{record.ContentLength} - 4);
-            return std::nullopt;
+    const std::size_t content = stream.Position;
+    // The record ends where its length says whenever that lies at or past its shape (a measure
+    // or padding after the shape is passed over); a length that says less is read by the
+    // shape's counts, and the next record follows the shape. The whole record is passed before
+    // its content is judged, so an unusable one leaves the stream in step.
+    auto passRest = [&] {
+        const std::int64_t end =
+            static_cast<std::int64_t>(content) + 2 * std::int64_t{record.ContentLength};
+        const auto here = static_cast<std::int64_t>(stream.Position);
+        if (end > here) Skip(stream, end - here);
+    };
+    bool known = true;
+    try {
+        record.ShapeType = ReadInt32_LE(stream);
+        switch (static_cast<ShapeType>(record.ShapeType)) {
+            case ShapeType::NullShape:
+                break;
+            case ShapeType::Point:
+                ReadPoint(stream, record);
+                break;
+            case ShapeType::PointZ:
+                ReadPointZ(stream, record);
+                break;
+            case ShapeType::Multipoint:
+                ReadMultipoint(stream, record);
+                break;
+            case ShapeType::PolyLine:
+            case ShapeType::Polygon:
+                ReadPolygon(stream, record);
+                break;
+            case ShapeType::PolyLineZ:
+            case ShapeType::PolygonZ:
+                ReadPolygonZ(stream, record);
+                break;
+            default:
+                // A type this reader does not take is passed over by its length, which must at
+                // least hold the type.
+                if (record.ContentLength < 2) throw EndOfStreamError();
+                known = false;
+                break;
+        }
+        if (known) CheckFinite(record);
+    } catch (const UnusableRecord&) {
+        passRest();
+        throw;
     }
-    CheckFinite(record);
+    passRest();
+    if (!known) return std::nullopt;
     return record;
 }
 
@@ -345,6 +354,13 @@ std::unique_ptr<ShapeFile> ShapeFileParser::ReadStreams(MemoryStream& shapes, Me
             const std::size_t start = shapes.Position;
             try {
                 record = ReadShapeFileRecord(shapes);
+                const auto taken = static_cast<std::int64_t>(shapes.Position - start) - 8;
+                if (record && taken > 2 * std::int64_t{record->ContentLength}) {
+                    platform::AppLog().Write(fmt::format(
+                        "{}: record {} says it is {} bytes long, its shape takes {}; read by its "
+                        "counts",
+                        name, recordNumber, 2 * std::int64_t{record->ContentLength}, taken));
+                }
             } catch (const EndOfStreamError&) {
                 // Only a record that begins exactly at the end is no record at all.
                 if (start != shapes.Length()) {

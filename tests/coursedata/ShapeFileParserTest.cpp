@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -191,6 +193,62 @@ TEST_F(ShapeFileParserTest, RecordLayoutCases) {
     EXPECT_THAT(Holes(*file), ElementsAre(1, 2, 3, 5));
     EXPECT_EQ(file->Records[3]->RecordNumber, 5);
     EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
+// A record's length and its shape may disagree: a longer record is passed to its stated end (a
+// measure, padding), a shorter one is read by its counts and said in the log, and either way the
+// records after it are read in step (a PointZ of an odd length once lost every later tree).
+TEST_F(ShapeFileParserTest, LengthsThatDisagreeWithTheShape) {
+    struct Case {
+        const char* what;
+        std::function<void(ShapeBytes&)> middle;
+        std::size_t logLines;
+    };
+    auto pointZ = [](int words) {
+        return [words](ShapeBytes& b) {
+            b.RecordHeader(2, words).Int(11).Double(3.0).Double(4.0).Double(5.0);
+            if (words > 14)
+                b.bytes.insert(b.bytes.end(), 2 * static_cast<std::size_t>(words - 14), 0);
+        };
+    };
+    const Case cases[] = {
+        {"a polygon six words short",
+         [](ShapeBytes& b) {
+             b.Polygon(2, {0}, {{3, 4}, {4, 4}, {4, 5}}, -6);
+         },
+         1},
+        {"a polygon of negative length",
+         [](ShapeBytes& b) {
+             b.Polygon(2, {0}, {{3, 4}, {4, 4}, {4, 5}}, -60);
+         },
+         1},
+        {"a point z of 14 words", pointZ(14), 0},
+        {"a point z with its measure", pointZ(18), 0},
+        {"a point z of 16 words", pointZ(16), 0},
+        {"a point z of 22 words", pointZ(22), 0},
+        {"a point z of 10 words", pointZ(10), 1},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        ShapeBytes shapes;
+        shapes.Point(1, 1.0, 2.0);
+        c.middle(shapes);
+        shapes.Point(3, 7.0, 8.0);
+        auto file = ReadBytes(shapes, HoleTable({"1", "2", "3"}));
+        ASSERT_TRUE(file) << c.what;
+        ASSERT_EQ(file->Records.size(), 3u) << c.what;
+        const ShapeFileRecord& middle = *file->Records[1];
+        const auto& points = middle.Parts.empty() ? middle.Points : middle.Parts.front().Points;
+        ASSERT_FALSE(points.empty()) << c.what;
+        EXPECT_EQ(points.front().x, 3.0) << c.what;
+        EXPECT_EQ(file->Records[2]->Points[0], (ShapePoint{7.0, 8.0, 0.0})) << c.what;
+        EXPECT_THAT(Holes(*file), ElementsAre(1, 2, 3)) << c.what;
+        ASSERT_EQ(log.Lines().size(), c.logLines) << c.what;
+        if (c.logLines > 0) {
+            EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("record 2 says it is")) << c.what;
+            EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("read by its counts")) << c.what;
+        }
+    }
 }
 
 TEST_F(ShapeFileParserTest, ARepeatOfTheFirstPointIsDroppedAnywhereInThePart) {
