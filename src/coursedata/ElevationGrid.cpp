@@ -231,6 +231,10 @@ NearestHeightIndex::NearestHeightIndex(const std::vector<std::array<double, 3>>&
     const double cells = std::max(1.0, static_cast<double>(points.size()) / 2.0);
     double size = std::sqrt(width * height / cells);
     if (!(size > 0.0) || !std::isfinite(size)) size = std::max(width, height) / cells;
+    // A thin extent would cut its long side into far more cells than points, and a query off to
+    // one side would then walk them one ring at a time (seconds for two points 3e-5 degrees
+    // apart): no more than two cells a point along either side.
+    size = std::max(size, std::max(width, height) / (2.0 * cells));
     _originX = minX;
     _originY = minY;
     if (!(size > 0.0) || !std::isfinite(size)) {

@@ -62,6 +62,8 @@ class NearestHeightIndex {
 public:
     explicit NearestHeightIndex(const std::vector<std::array<double, 3>>& points);
     double FindNearestHeight(double x, double y) const;
+    // Cells of the index: a search walks at most all of them.
+    std::size_t CellCount() const { return static_cast<std::size_t>(_columns * _rows); }
 
 private:
     const std::vector<std::array<double, 3>>& _points;

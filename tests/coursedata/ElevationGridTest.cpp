@@ -142,6 +142,35 @@ TEST(NearestHeightIndexTest, ExtremeCoordinatesStillMatchTheReference) {
     }
 }
 
+// Extents far thinner than they are long get no more cells than points allow: two points 3e-5
+// degrees apart once made a 16,384-cell row that a query from far off walked cell by cell (the
+// elevation-grid fuzzer's find: seconds a grid).
+TEST(NearestHeightIndexTest, AThinExtentKeepsFewCells) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 3>> points;
+    };
+    const Case cases[] = {
+        {"subnormal heights apart", {{2.26e-312, 8.79e-315, 1.0}, {3.05e-5, 5.7e-306, 2.0}}},
+        {"a line of ten",
+         [] {
+             std::vector<std::array<double, 3>> line;
+             for (int i = 0; i < 10; ++i) line.push_back({i * 1e-4, 1e-300 * i, double(i)});
+             return line;
+         }()},
+        {"a column of three", {{5.0, 1.0, 1.0}, {5.0, 1.5, 2.0}, {5.0, 2.0, 3.0}}},
+    };
+    for (const Case& c : cases) {
+        const NearestHeightIndex index(c.points);
+        EXPECT_LE(index.CellCount(), 2 * c.points.size() + 2) << c.what;
+        for (const auto& [x, y] : {std::pair{23.0, 23.0}, std::pair{-40.0, 0.0},
+                                   std::pair{1.5e-5, 0.0}, std::pair{5.0, 1.7}}) {
+            EXPECT_EQ(index.FindNearestHeight(x, y), Elevation::FindNearestHeight(c.points, x, y))
+                << c.what << " at " << x << ", " << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace golfview
 
