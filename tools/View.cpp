@@ -3,6 +3,7 @@
 #include "demo/CourseTerrainLoader1.h"
 #include "demo/DemoApp.h"
 #include "demo/HostScript.h"
+#include "demo/ViewScript.h"
 #include "host/Viewer.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/io/FileSystem.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -178,100 +180,88 @@ int View(const ViewOptions& options) {
     if (!scriptFile.Data)
         return Fail("cannot read the script " + options.ScriptFile + ": " + scriptFile.Error);
     std::istringstream script(std::string(scriptFile.Data->begin(), scriptFile.Data->end()));
-    int lineNumber = 0;
-    for (std::string line; std::getline(script, line) && open;) {
-        ++lineNumber;
-        std::istringstream words(line);
-        std::string command;
-        if (!(words >> command) || command.front() == '#') continue;
-        auto bad = [&](const std::string& reason) {
-            return Fail(fmt::format("{}:{}: {}", options.ScriptFile, lineNumber, reason));
-        };
-        if (command == "frames") {
-            int n = 0;
-            if (!(words >> n) || n < 0) return bad("frames needs a count");
-            for (int i = 0; i < n && open; ++i) runFrame();
-        } else if (command == "wait-built") {
-            // Frames until the scene shown (the course viewer or the harness's hole view) has built
-            // one more hole, at most a minute of frames.
-            const int before = holesBuilt;
-            for (int i = 0; i < 3600 && holesBuilt == before && open; ++i) runFrame();
-            if (holesBuilt == before) return bad("no hole was built");
-        } else if (command == "click") {
-            std::string name;
-            if (!(words >> name)) return bad("click needs a control's name");
+
+    // The window (or the headless frame) as the script drives it.
+    struct Target : demo::ViewScriptTarget {
+        std::function<bool()> frame;
+        const long long& frames;
+        const int& built;
+        platform::Engine& engine;
+        platform::GlRenderer& gl;
+        bool headless;
+        Target(std::function<bool()> f, const long long& n, const int& b, platform::Engine& e,
+               platform::GlRenderer& g, bool h)
+            : frame(std::move(f)), frames(n), built(b), engine(e), gl(g), headless(h) {}
+        bool Frame() override { return frame(); }
+        long long FrameNumber() const override { return frames; }
+        int HolesBuilt() const override { return built; }
+        bool Click(const std::string& name) override {
             platform::UiButton* button = FindButton(engine, name);
-            if (button == nullptr) {
-                return bad(fmt::format("no control named {} here; the controls here: {}", name,
-                                       Joined(ShownControls(engine))));
-            }
+            if (button == nullptr) return false;
             // Where it was drawn last (a button of a bar lies away from its anchor), else its
             // anchor.
             const bool drawn = button->DrawnMax.x > button->DrawnMin.x;
             const platform::Vector2 at =
                 drawn ? (button->DrawnMin + button->DrawnMax) * 0.5f
-                      : platform::Vector2{button->Anchor.x * static_cast<float>(gl->Width()),
-                                          button->Anchor.y * static_cast<float>(gl->Height())};
+                      : platform::Vector2{button->Anchor.x * static_cast<float>(gl.Width()),
+                                          button->Anchor.y * static_cast<float>(gl.Height())};
             // Over it, pressed, released: the press lands as a click on the control.
-            gl->SetPointer(at, false);
-            runFrame();
-            gl->SetPointer(at, true);
-            runFrame();
-            gl->SetPointer(at, false);
-            runFrame();
-            gl->ReleasePointer();
-            std::cout << "frame " << frame << ": click " << name << '\n' << std::flush;
-        } else if (command == "screenshot") {
-            std::string file;
-            if (!(words >> file)) return bad("screenshot needs a file name");
-            if (options.Headless) {
-                runFrame();
-                if (!gl->WritePng(file, error)) return Fail(error);
-            } else {
-                gl->CaptureWindowOnPresent();
-                runFrame();
-                int w = 0, h = 0;
-                const auto& pixels = gl->WindowPixels(w, h);
-                if (!platform::GlRenderer::WritePng(file, w, h, pixels, error)) return Fail(error);
-            }
-            std::cout << "frame " << frame << ": screenshot " << file << '\n' << std::flush;
-        } else if (command == "resize") {
-            int w = 0, h = 0;
-            if (!(words >> w >> h) || w < 64 || h < 64 || w > 8192 || h > 8192)
-                return bad("resize needs WIDTH HEIGHT");
-            if (options.Headless) {
-                gl->Resize(w, h);
-            } else {
-                gl->ResizeWindow(w, h);
-            }
-            // The window manager takes a few frames to hand over the new size.
-            for (int i = 0; i < 30 && open && (gl->Width() != w || gl->Height() != h); ++i)
-                runFrame();
-            std::cout << "frame " << frame << ": size " << gl->Width() << "x" << gl->Height()
-                      << '\n'
-                      << std::flush;
-        } else if (command == "controls") {
-            // Where each control shown was drawn in the last frame, in window pixels.
+            gl.SetPointer(at, false);
+            frame();
+            gl.SetPointer(at, true);
+            frame();
+            gl.SetPointer(at, false);
+            frame();
+            gl.ReleasePointer();
+            return true;
+        }
+        std::vector<std::string> Controls() const override { return ShownControls(engine); }
+        std::vector<std::string> ControlPlaces() const override {
+            std::vector<std::string> places;
             for (platform::Scene* scene : engine.LoadedScenes()) {
                 for (const auto& root : scene->Roots()) {
                     std::vector<platform::UiButton*> buttons;
                     root->GetComponentsInChildren(buttons);
                     for (const platform::UiButton* b : buttons) {
                         if (!b->Owner().ActiveInHierarchy()) continue;
-                        std::cout << fmt::format("frame {}: control {} {} {} {} {}\n", frame,
-                                                 b->Owner().Name(), b->DrawnMin.x, b->DrawnMin.y,
-                                                 b->DrawnMax.x, b->DrawnMax.y);
+                        places.push_back(fmt::format("{} {} {} {} {}", b->Owner().Name(),
+                                                     b->DrawnMin.x, b->DrawnMin.y, b->DrawnMax.x,
+                                                     b->DrawnMax.y));
                     }
                 }
             }
-            std::cout << std::flush;
-        } else if (command == "quit") {
-            break;
-        } else {
-            return bad("unknown command '" + command + "'");
+            return places;
         }
-    }
-    return 0;
+        bool Screenshot(const std::string& file, std::string& error) override {
+            if (headless) {
+                frame();
+                return gl.WritePng(file, error);
+            }
+            gl.CaptureWindowOnPresent();
+            frame();
+            int w = 0, h = 0;
+            const auto& pixels = gl.WindowPixels(w, h);
+            return platform::GlRenderer::WritePng(file, w, h, pixels, error);
+        }
+        std::pair<int, int> Resize(int width, int height) override {
+            if (headless) {
+                gl.Resize(width, height);
+            } else {
+                gl.ResizeWindow(width, height);
+            }
+            // The window manager takes a few frames to hand over the new size.
+            bool open = true;
+            for (int i = 0; i < 30 && open && (gl.Width() != width || gl.Height() != height); ++i)
+                open = frame();
+            return {gl.Width(), gl.Height()};
+        }
+    } target(
+        [&] {
+            runFrame();
+            return open;
+        },
+        frame, holesBuilt, engine, *gl, options.Headless);
+    return demo::RunViewScript(script, options.ScriptFile, target, std::cout, std::cerr);
 }
 
 }  // namespace golfview::tools
