@@ -1,6 +1,7 @@
 #include "scene/CourseSceneDataLoader.h"
 
 #include "geo/ProjectionHelper.h"
+#include "platform/geometry/EvenOdd.h"
 #include "platform/geometry/Triangulator.h"
 
 #include <fmt/format.h>
@@ -121,15 +122,21 @@ void CourseSceneDataLoader::MakeMesh(const std::vector<Vector2>& points,
     const float w = std::abs(maxX - minX);
     const float hgt = std::abs(maxY - minY);
     auto mesh = std::make_shared<platform::Mesh>();
-    mesh->Positions.reserve(points.size());
-    mesh->TexCoords.reserve(points.size());
     const float y =
         elevations.empty() ? 0.0f : elevations.front() * ProjectionHelper::UnitScaleFactor;
-    for (const Vector2& p : points) {
+    // A ring that crosses or doubles back on itself (a ditch mapped out and back) has no single
+    // inside: it is filled by the even-odd rule, never beyond what its outline encloses.
+    platform::EvenOddMesh evenOdd;
+    const bool crossing = platform::CrossesItself(points);
+    if (crossing) evenOdd = platform::TriangulateEvenOdd(points);
+    const std::vector<Vector2>& corners = crossing ? evenOdd.vertices : points;
+    mesh->Positions.reserve(corners.size());
+    mesh->TexCoords.reserve(corners.size());
+    for (const Vector2& p : corners) {
         mesh->Positions.push_back({p.x, y, p.y});
         mesh->TexCoords.push_back({p.x / w, p.y / hgt});
     }
-    mesh->Triangles = platform::Triangulate(points);
+    mesh->Triangles = crossing ? std::move(evenOdd.triangles) : platform::Triangulate(points);
 
     platform::SceneObject* chunk = platform::Instantiate(chunkTemplate, parent);
     if (chunk == nullptr) {
