@@ -2,6 +2,7 @@
 // of a synthetic hole decoded into the splat map, and the painted hole seen from behind the tee.
 #include "coursedata/CourseShapeDataLoader.h"
 #include "demo/CourseGenerator.h"
+#include "geo/ProjectionHelper.h"
 #include "holeview/SceneAssets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Light.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "support/ShapeBytes.h"
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace golfview::terrain {
 namespace {
@@ -118,6 +121,46 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     EXPECT_EQ(
         Weight(terrain->Owner().GetTransform().Position() + Vector3(1, 0, 1), SplatMapIndexRough),
         1.0f);
+}
+
+// A water ring that crosses itself (a bow tie, as a ditch mapped out and back leaves) paints
+// water in its even-odd area only: ear clipping once filled the hull between its wings.
+TEST_F(LayerRenderTest, ASelfCrossingWaterRingPaintsItsEvenOddAreaOnly) {
+    const auto& box = *course->HoleItems.at(1).HoleShape->Records.front();
+    const double w = box.XMax - box.XMin, h = box.YMax - box.YMin;
+    // Low in the hole's south-west, in the rough: the corners joined across, so that its wings
+    // lie west and east of the crossing.
+    const double x0 = box.XMin + 0.12 * w, x1 = box.XMin + 0.30 * w;
+    const double y0 = box.YMin + 0.12 * h, y1 = box.YMin + 0.30 * h;
+    testing::ShapeBytes water(5, x0, y0, x1, y1);
+    water.Polygon(1, {0}, {{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1}, {x0, y0}});
+    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream((std::filesystem::path(folder) / name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    write("water.shp", water.Stream().Data);
+    write("water.dbf", testing::HoleTable({"0"}).Data);
+    // The course again, its old layer meshes gone first.
+    engine.Destroy(*scene->ShapesParent.Get());
+    for (const auto& [n, item] : scene->HoleItems) engine.Destroy(*item.ShapesParent.Get());
+    engine.Tick(0.0);
+    course = CourseShapeDataLoader::Instance()->LoadCourseShapeData(folder, "", "", true);
+    ASSERT_TRUE(course);
+    scene = CourseSceneDataLoader::Instance()->LoadCourseSceneData(course);
+    ASSERT_TRUE(scene);
+    scene->ShapesParent.Get()->SetActive(true);
+    PaintHole(1);
+    auto at = [&](double fx, double fy) {
+        return ProjectionHelper::GroundPosition({x0 + fx * (x1 - x0), y0 + fy * (y1 - y0), 0.0},
+                                                course->BasePoint);
+    };
+    // Inside the wings (west and east of the crossing) and between them (south and north).
+    for (const auto& [fx, fy] : {std::pair{0.15, 0.5}, std::pair{0.85, 0.5}}) {
+        EXPECT_GT(Weight(at(fx, fy), SplatMapIndexWater), 0.95f) << fx << ", " << fy;
+    }
+    for (const auto& [fx, fy] : {std::pair{0.5, 0.15}, std::pair{0.5, 0.85}}) {
+        EXPECT_EQ(Weight(at(fx, fy), SplatMapIndexWater), 0.0f) << fx << ", " << fy;
+    }
 }
 
 TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
