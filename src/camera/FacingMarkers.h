@@ -25,6 +25,18 @@ protected:
     void LateUpdate() override;
 };
 
+// Grows its object with its distance from the main camera, so that `Height` metres of it never
+// show smaller than `MinPixels` on screen (a 2.4 m flag is a few pixels tall at 400 m); near
+// the camera it keeps its own size. It grows from its origin, the flag's foot.
+class KeepsScreenSize : public platform::Component {
+public:
+    float Height = 1.0f;
+    float MinPixels = 24.0f;
+
+protected:
+    void LateUpdate() override;
+};
+
 // The flag's text element; nothing reads or writes it.
 class FlagControl : public platform::Component {
 public:

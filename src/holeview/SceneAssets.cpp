@@ -1,5 +1,6 @@
 #include "holeview/SceneAssets.h"
 
+#include "camera/FacingMarkers.h"
 #include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
 #include "platform/engine/Camera.h"
@@ -175,6 +176,10 @@ platform::ObjectTemplate FlagTemplate() {
         flag.SetLayer(parent.Layer());
         Part(flag, "Pole", pole, white);
         Part(flag, "Cloth", cloth, yellow);
+        // Seen from the tee the pole would be a few pixels: it grows with distance instead.
+        auto& size = flag.AddComponent<KeepsScreenSize>();
+        size.Height = 2.4f;
+        size.MinPixels = 24.0f;
         return &flag;
     };
 }

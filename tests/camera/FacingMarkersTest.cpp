@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace golfview {
 namespace {
 
@@ -68,6 +70,28 @@ TEST_F(FacingTest, LabelsTurnTheirFacingPartUpright) {
     const auto* facing = label->GetComponent<SceneLabel>()->CameraFacingTransform.Get();
     EXPECT_NEAR(facing->GetTransform().EulerAngles().y, 0.0f, 1e-3f);
     EXPECT_NEAR(facing->GetTransform().EulerAngles().x, 0.0f, 1e-3f);
+}
+
+// The flag keeps at least 24 pixels of height at any distance, and its own size near by.
+TEST_F(FacingTest, TheFlagNeverShowsSmallerThanItsPixels) {
+    auto& keeps = look->AddComponent<KeepsScreenSize>();
+    keeps.Height = 2.4f;
+    keeps.MinPixels = 24.0f;
+    engine.GetInput().SetScreenSize(1280, 720);
+    const float tangent =
+        std::tan(glm::radians(camera->GetComponent<platform::Camera>()->FieldOfView) * 0.5f);
+    for (const float distance : {5.0f, 50.0f, 120.0f, 400.0f, 2000.0f}) {
+        camera->GetTransform().SetPosition({10, 0, 50 - distance});
+        engine.Tick(0.1);
+        const float scale = look->GetTransform().LocalScale().y;
+        const float pixels = 2.4f * scale * 720.0f / (2.0f * tangent * distance);
+        EXPECT_GE(pixels, 24.0f - 1e-3f) << distance;
+        if (2.4f * 720.0f / (2.0f * tangent * distance) >= 24.0f) {
+            EXPECT_FLOAT_EQ(scale, 1.0f) << distance << ": near, its own size";
+        } else {
+            EXPECT_NEAR(pixels, 24.0f, 1e-2f) << distance << ": no larger than it must be";
+        }
+    }
 }
 
 }  // namespace
