@@ -103,6 +103,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     targetText.Anchor = {0.5f, 0.06f};
     loader.TargetDistanceLabel = &target;
     loader.CloseRequested = config.CloseRequested;
+    // Made last, so it spaces the labels after the camera has moved in the frame.
+    scene.CreateRoot("LabelSpacing").AddComponent<LabelSpacing>();
 }
 
 }  // namespace golfview

@@ -4,8 +4,10 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace golfview {
 
@@ -50,6 +52,75 @@ void SceneLabel::LateUpdate() {
     t.SetRotation(UprightFacingRotation(t.Position(), camera->Owner().GetTransform().Position()));
 }
 
+void SceneLabel::SetLift(float metres) {
+    if (platform::SceneObject* facing = CameraFacingTransform.Get())
+        facing->GetTransform().SetLocalPosition({0.0f, kStandHeight + metres, 0.0f});
+}
+
+void LabelSpacing::LateUpdate() {
+    platform::Camera* camera = platform::Camera::Main(GetEngine());
+    if (camera == nullptr || camera->Orthographic) return;
+    const platform::Transform& eye = camera->Owner().GetTransform();
+    const Vector3 from = eye.Position();
+    const Vector3 forward = eye.Forward();
+    const Vector3 right = eye.Right();
+    const Vector3 up = eye.Up();
+    const float tangent = std::tan(glm::radians(camera->FieldOfView) * 0.5f);
+    const int screen = GetEngine().GetInput().ScreenHeight();
+    if (!(tangent > 0.0f) || screen <= 0) return;
+    // Pixels a metre covers one metre away.
+    const float focal = static_cast<float>(screen) / (2.0f * tangent);
+
+    struct Placed {
+        SceneLabel* label;
+        float depth, x, y, halfWidth, halfHeight;  // screen pixels from the centre, y up
+    };
+    std::vector<Placed> labels;
+    for (platform::Scene* scene : GetEngine().LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            std::vector<SceneLabel*> found;
+            root->GetComponentsInChildren(found);
+            for (SceneLabel* label : found) {
+                if (!label->Owner().ActiveInHierarchy() || !label->Shown()) continue;
+                const Vector3 v =
+                    label->Owner().GetTransform().Position() + Vector3(0, kStandHeight, 0) - from;
+                const float depth = glm::dot(v, forward);
+                if (!(depth > 1.0f)) {
+                    label->SetLift(0.0f);
+                    continue;
+                }
+                const float scale = focal / depth;
+                labels.push_back({label, depth, glm::dot(v, right) * scale, glm::dot(v, up) * scale,
+                                  label->PlateWidth() * 0.5f * scale,
+                                  label->PlateHeight() * 0.5f * scale});
+            }
+        }
+    }
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const Placed& a, const Placed& b) { return a.depth < b.depth; });
+    constexpr float kGap = 2.0f;  // pixels between plates
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        Placed& p = labels[i];
+        const float rest = p.y;
+        // Up past every nearer plate it would cover, until it covers none.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (std::size_t j = 0; j < i; ++j) {
+                const Placed& q = labels[j];
+                const bool overlap = std::abs(p.x - q.x) < p.halfWidth + q.halfWidth &&
+                                     std::abs(p.y - q.y) < p.halfHeight + q.halfHeight;
+                if (!overlap) continue;
+                p.y = q.y + q.halfHeight + p.halfHeight + kGap;
+                moved = true;
+            }
+        }
+        // A metre up the world moves a label less than a metre up the screen when the camera
+        // looks down.
+        const float upward = std::max(0.2f, up.y);
+        p.label->SetLift((p.y - rest) / (focal / p.depth) / upward);
+    }
+}
+
 void SceneLabel::Show() {
     if (platform::SceneObject* items = ItemsParent.Get()) items->SetActive(true);
 }
@@ -78,6 +149,8 @@ void SceneLabel::SetText(const std::string& text) {
             const float w = std::max(width, kTextHeight) + kTextHeight * 0.9f;
             plateRenderer->SharedMesh =
                 std::make_shared<Mesh>(RoundedPlate(w, kTextHeight * 1.8f, kTextHeight * 0.45f));
+            _plateWidth = w;
+            _plateHeight = kTextHeight * 1.8f;
         }
     }
 }

@@ -26,6 +26,11 @@ public:
     // Sets the text and fits the plate around it.
     void SetText(const std::string& text);
     const std::string& Text() const { return _text; }
+    // The plate's size in metres, centred on the facing part.
+    float PlateWidth() const { return _plateWidth; }
+    float PlateHeight() const { return _plateHeight; }
+    // Raises the facing part above its stand by that many metres (the label's point stays).
+    void SetLift(float metres);
 
 protected:
     // The facing part stays upright and turns to the main camera.
@@ -33,6 +38,14 @@ protected:
 
 private:
     std::string _text;
+    float _plateWidth = 0.0f, _plateHeight = 0.0f;
+};
+
+// Keeps the shown labels from covering each other on screen: the nearer label keeps its place,
+// a farther one that would overlap it rises above it. Their points stay where they are.
+class LabelSpacing : public platform::Component {
+protected:
+    void LateUpdate() override;
 };
 
 namespace assets {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/SdfFont.h"
 #include "position/SceneLabel.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,60 @@ TEST_F(FacingTest, TheFlagNeverShowsSmallerThanItsPixels) {
             EXPECT_NEAR(pixels, 24.0f, 1e-2f) << distance << ": no larger than it must be";
         }
     }
+}
+
+// Labels that would cover each other on screen: the nearest keeps its place, the farther ones
+// rise above it, their points stay; labels apart stay as they are.
+TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
+    std::string error;
+    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
+    ASSERT_TRUE(font) << error;
+    engine.GetInput().SetScreenSize(1280, 720);
+    engine.GetScene(0)->CreateRoot("Spacing").AddComponent<LabelSpacing>();
+    platform::SceneObject& parent = engine.GetScene(0)->CreateRoot("Labels");
+    auto make = [&](Vector3 at) {
+        auto* label = platform::Instantiate(assets::DistanceTemplate(font), parent)
+                          ->GetComponent<SceneLabel>();
+        label->Owner().GetTransform().SetPosition(at);
+        label->SetText("388y");
+        return label;
+    };
+    camera->GetTransform().SetPosition({0, 20, 0});
+    camera->GetTransform().SetEulerAngles({3, 0, 0});
+    // Front, centre and back of a green 400 m away, and one far to the side.
+    SceneLabel* front = make({0, 0, 390});
+    SceneLabel* centre = make({1, 0, 400});
+    SceneLabel* back = make({-1, 0, 410});
+    SceneLabel* aside = make({150, 0, 400});
+    engine.Tick(0.1);
+    const platform::Transform& eye = camera->GetTransform();
+    const float focal = 720.0f / (2.0f * std::tan(glm::radians(30.0f)));
+    struct Rect {
+        float x, y, w, h;
+    };
+    auto rect = [&](SceneLabel* l) {
+        const Vector3 v =
+            l->CameraFacingTransform.Get()->GetTransform().Position() - eye.Position();
+        const float depth = glm::dot(v, eye.Forward());
+        const float s = focal / depth;
+        return Rect{glm::dot(v, eye.Right()) * s, glm::dot(v, eye.Up()) * s,
+                    l->PlateWidth() * 0.5f * s, l->PlateHeight() * 0.5f * s};
+    };
+    SceneLabel* all[] = {front, centre, back, aside};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            const Rect a = rect(all[i]), b = rect(all[j]);
+            EXPECT_FALSE(std::abs(a.x - b.x) < a.w + b.w && std::abs(a.y - b.y) < a.h + b.h)
+                << i << " and " << j << " overlap";
+        }
+    }
+    auto lift = [](SceneLabel* l) {
+        return l->CameraFacingTransform.Get()->GetTransform().LocalPosition().y;
+    };
+    EXPECT_FLOAT_EQ(lift(front), lift(aside)) << "the nearest and the one apart stay";
+    EXPECT_GT(lift(centre), lift(front));
+    EXPECT_GT(lift(back), lift(centre));
+    EXPECT_EQ(back->Owner().GetTransform().Position(), Vector3(-1, 0, 410)) << "its point stays";
 }
 
 }  // namespace
