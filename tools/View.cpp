@@ -47,25 +47,26 @@ platform::UiButton* FindButton(platform::Engine& engine, std::string_view name) 
     return nullptr;
 }
 
-// The names of the controls shown now, in scene order.
-std::vector<std::string> ShownControls(platform::Engine& engine) {
-    std::vector<std::string> names;
+// The controls shown now, in scene order.
+std::vector<const platform::UiButton*> ShownButtons(platform::Engine& engine) {
+    std::vector<const platform::UiButton*> shown;
     for (platform::Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
             std::vector<platform::UiButton*> buttons;
             root->GetComponentsInChildren(buttons);
             for (const platform::UiButton* button : buttons) {
-                if (button->Owner().ActiveInHierarchy()) names.push_back(button->Owner().Name());
+                if (button->Owner().ActiveInHierarchy()) shown.push_back(button);
             }
         }
     }
-    return names;
+    return shown;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-    return out.empty() ? "none" : out;
+std::vector<std::string> ShownControls(platform::Engine& engine) {
+    std::vector<std::string> names;
+    for (const platform::UiButton* button : ShownButtons(engine))
+        names.push_back(button->Owner().Name());
+    return names;
 }
 
 // Every screen of the viewer with the controls a script can click on it, from the viewer itself.
@@ -84,7 +85,7 @@ int ListControls(const demo::DemoAppConfig& config, const ViewOptions& options) 
     for (const std::string& screen : demo::DemoSceneNames(config)) {
         if (!engine.LoadSceneSingle(screen)) continue;
         for (int i = 0; i < 3; ++i) viewer.Tick(1.0 / 60.0);
-        std::cout << screen << ": " << Joined(ShownControls(engine)) << '\n';
+        std::cout << screen << ": " << demo::JoinedNames(ShownControls(engine)) << '\n';
     }
     return 0;
 }
@@ -218,17 +219,9 @@ int View(const ViewOptions& options) {
         std::vector<std::string> Controls() const override { return ShownControls(engine); }
         std::vector<std::string> ControlPlaces() const override {
             std::vector<std::string> places;
-            for (platform::Scene* scene : engine.LoadedScenes()) {
-                for (const auto& root : scene->Roots()) {
-                    std::vector<platform::UiButton*> buttons;
-                    root->GetComponentsInChildren(buttons);
-                    for (const platform::UiButton* b : buttons) {
-                        if (!b->Owner().ActiveInHierarchy()) continue;
-                        places.push_back(fmt::format("{} {} {} {} {}", b->Owner().Name(),
-                                                     b->DrawnMin.x, b->DrawnMin.y, b->DrawnMax.x,
-                                                     b->DrawnMax.y));
-                    }
-                }
+            for (const platform::UiButton* b : ShownButtons(engine)) {
+                places.push_back(fmt::format("{} {} {} {} {}", b->Owner().Name(), b->DrawnMin.x,
+                                             b->DrawnMin.y, b->DrawnMax.x, b->DrawnMax.y));
             }
             return places;
         }

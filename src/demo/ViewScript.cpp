@@ -7,15 +7,11 @@
 #include <sstream>
 
 namespace golfview::demo {
-namespace {
-
-std::string Joined(const std::vector<std::string>& names) {
+std::string JoinedNames(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out.empty() ? "none" : out;
 }
-
-}  // namespace
 
 int RunViewScript(std::istream& script, const std::string& name, ViewScriptTarget& target,
                   std::ostream& out, std::ostream& err) {
@@ -47,7 +43,7 @@ int RunViewScript(std::istream& script, const std::string& name, ViewScriptTarge
             if (!(words >> control)) return bad("click needs a control's name");
             if (!target.Click(control)) {
                 return bad(fmt::format("no control named {} here; the controls here: {}", control,
-                                       Joined(target.Controls())));
+                                       JoinedNames(target.Controls())));
             }
             out << "frame " << target.FrameNumber() << ": click " << control << '\n' << std::flush;
         } else if (command == "screenshot") {

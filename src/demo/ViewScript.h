@@ -27,6 +27,9 @@ public:
     virtual std::pair<int, int> Resize(int width, int height) = 0;
 };
 
+// "a, b, c", or "none" for no names.
+std::string JoinedNames(const std::vector<std::string>& names);
+
 // The most frames one line may ask for: ten minutes at 60 a second.
 constexpr long long kMaxViewScriptFrames = 36'000;
 

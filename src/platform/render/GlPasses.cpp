@@ -259,13 +259,14 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             return Shade::Unshadowed;
         return !view.orthographic && chunk.distance > farShadow ? Shade::Far : Shade::Near;
     };
-    auto draw = [&](GLuint program, const Planned& p, Shade kind) {
+    auto draw = [&](GLuint program, const Planned& p, const std::vector<Shade>& shades,
+                    Shade kind) {
         const Terrain* terrain = p.terrain;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         bool first = true;
-        for (const lod::ChunkDraw& chunk : p.draws) {
-            const lod::Chunk& box = p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)];
-            if (shade(corner, box, chunk) != kind) continue;
+        for (std::size_t i = 0; i < p.draws.size(); ++i) {
+            const lod::ChunkDraw& chunk = p.draws[i];
+            if (shades[i] != kind) continue;
             if (first) {
                 first = false;
                 glUseProgram(program);
@@ -324,9 +325,15 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
     };
     for (const Planned& p : planned) {
         // Ground under the casters first: it is nearest the eye more often than not.
-        draw(context.programs.terrain, p, Shade::Near);
-        draw(context.programs.terrainFar, p, Shade::Far);
-        draw(context.programs.terrainUnshadowed, p, Shade::Unshadowed);
+        std::vector<Shade> shades;
+        shades.reserve(p.draws.size());
+        const Vector3 corner = p.terrain->Owner().GetTransform().Position();
+        for (const lod::ChunkDraw& chunk : p.draws)
+            shades.push_back(
+                shade(corner, p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)], chunk));
+        draw(context.programs.terrain, p, shades, Shade::Near);
+        draw(context.programs.terrainFar, p, shades, Shade::Far);
+        draw(context.programs.terrainUnshadowed, p, shades, Shade::Unshadowed);
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
