@@ -32,24 +32,35 @@ snapshot $work/walk3.png
 rightclick 640 300
 SCRIPT
 # The daemon first, in a session of its own so the daemon it starts goes with it. It replays the
-# log from its start whether or not a client listens: the log stands on the tee long enough for a
-# slow viewer (under a sanitizer, drawing every frame) to connect before the walk begins.
-setsid gpsfake -1 -q -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
+# log from its start whether or not a client listens (-n: gpsd reads the device at once rather
+# than on the first watch): the log stands on the tee long enough for a slow viewer (under a
+# sanitizer, drawing every frame) to connect before the walk begins.
+setsid gpsfake -1 -n -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
 fake=$!
-"$python" - "$port" <<'PY' || fail "gpsd did not come up: $(cat "$work/gpsfake.log")"
-import socket, sys, time
-for _ in range(200):
+# gpsd listens before gpsfake has given it the device; the viewer starts once the device is there.
+"$python" - "$port" <<'PY' || fail "gpsd did not come up with the log's device: $(cat "$work/gpsfake.log")"
+import json, socket, sys, time
+end = time.monotonic() + 30
+while time.monotonic() < end:
     try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
+        with socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1) as s:
+            s.settimeout(5)
+            replies = s.makefile("rb")
+            replies.readline()
+            s.sendall(b"?DEVICES;\n")
+            if json.loads(replies.readline()).get("devices"):
+                sys.exit(0)
+    except (OSError, ValueError):
+        pass
+    time.sleep(0.05)
 sys.exit(1)
 PY
 "$golfview" host-script "$work/walk.hostscript" --location "gpsd:$port" > "$work/walk.out" 2>&1 ||
-  fail "host script failed: $(cat "$work/walk.out")"
+  fail "host script failed: $(cat "$work/walk.out")
+gpsfake: $(cat "$work/gpsfake.log")"
 
-"$python" - "$work/walk.out" <<'PY' || fail "the walk was not followed: $(cat "$work/walk.out")"
+"$python" - "$work/walk.out" <<'PY' || fail "the walk was not followed: $(cat "$work/walk.out")
+gpsfake: $(cat "$work/gpsfake.log")"
 import re, sys
 text = open(sys.argv[1]).read()
 fixes = [tuple(map(float, m)) for m in re.findall(r": fix ([-\d.]+) ([-\d.]+)", text)]

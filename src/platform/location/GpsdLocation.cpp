@@ -1,6 +1,9 @@
 #include "platform/location/GpsdLocation.h"
 
 #include <gps.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <charconv>
 #include <chrono>
@@ -12,6 +15,41 @@ namespace golfview::platform {
 struct GpsdLocation::Connection {
     gps_data_t data{};
 };
+
+namespace {
+
+// libgps writes with write(2): to a daemon that has hung up that raises SIGPIPE, which would end
+// the host's process. While one of these lives, the calling thread takes EPIPE instead; a SIGPIPE
+// raised meanwhile is taken off the thread before its mask is put back.
+class QuietBrokenPipe {
+public:
+    QuietBrokenPipe() {
+        sigemptyset(&_pipe);
+        sigaddset(&_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        _wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &_pipe, &_old);
+    }
+    ~QuietBrokenPipe() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &_old, nullptr);
+    }
+    QuietBrokenPipe(const QuietBrokenPipe&) = delete;
+    QuietBrokenPipe& operator=(const QuietBrokenPipe&) = delete;
+
+private:
+    sigset_t _pipe{};
+    sigset_t _old{};
+    bool _wasPending = false;
+};
+
+}  // namespace
 
 GpsdLocation::GpsdLocation(std::string host, std::string port,
                            std::function<void(const std::string&)> log)
@@ -54,7 +92,12 @@ void GpsdLocation::Start(float, float) {
     }
     // The first attempt here, so a missing daemon is said at once; the reader keeps trying, as
     // a daemon may start (or restart) after the view.
-    if (!Connect() && _log) {
+    bool connected = false;
+    {
+        QuietBrokenPipe quiet;
+        connected = Connect();
+    }
+    if (!connected && _log) {
         _log("gpsd: cannot connect to " + _host + ":" + _port + ": " + gps_errstr(errno) +
              "; measuring from the tee until it answers");
     }
@@ -63,6 +106,7 @@ void GpsdLocation::Start(float, float) {
 }
 
 void GpsdLocation::Read() {
+    QuietBrokenPipe quiet;
     while (!_stopping) {
         if (!_connection) {
             if (!Connect()) {
@@ -92,6 +136,7 @@ void GpsdLocation::Read() {
                            static_cast<float>(data.fix.longitude)};
         _status = LocationStatus::Running;
     }
+    Disconnect();
 }
 
 LocationStatus GpsdLocation::Status() const {
@@ -115,7 +160,6 @@ std::optional<LocationFix> GpsdLocation::LastFix() const {
 void GpsdLocation::Stop() {
     _stopping = true;
     if (_reader.joinable()) _reader.join();
-    Disconnect();
     std::lock_guard lock(_mutex);
     _status = LocationStatus::Stopped;
 }

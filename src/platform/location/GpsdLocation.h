@@ -35,7 +35,7 @@ public:
 
 private:
     void Read();
-    // On the reader (or, before it starts, on Start's) thread only.
+    // On the reader (or, before it starts, on Start's) thread only, with SIGPIPE held off.
     bool Connect();
     void Disconnect();
 
