@@ -278,6 +278,44 @@ int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bo
     }
 }
 
+int ImportCommand(const ImportOptions& options, bool list, bool force) {
+    try {
+        if (list) {
+            const auto courses = ListCourses(options.Source);
+            std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
+            for (const auto& c : courses) {
+                std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines,
+                                         c.NumberedHoleLines,
+                                         c.Name.empty() ? "(no name)" : c.Name);
+            }
+            return 0;
+        }
+        if (options.Course.empty()) return Fail("import needs --course ID|NAME or --list");
+        if (options.Out.empty()) return Fail("import needs --out DIR");
+        const fs::path target = fs::path(options.Out).lexically_normal();
+        std::error_code status;
+        if (Exists(target)) {
+            if (!fs::is_directory(target, status))
+                return Fail(options.Out + " exists and is not a folder");
+            if (!fs::is_empty(target, status) && !force)
+                return Fail(options.Out + " is not empty (give --force to replace what it holds)");
+        }
+        std::string error;
+        const auto built = MakeBuildFolder(target, error);
+        if (!built) return Fail(error);
+        BuildFolderGuard guard{*built};
+        ImportOptions into = options;
+        into.Out = built->string();
+        const nlohmann::json report = ImportCourse(into);
+        if (!PutFolderInPlace(*built, target, force, error)) return Fail(error);
+        std::cout << ReadableReport(report);
+        std::cout << "report: " << (target / "report.json").string() << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
+
 bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
                      std::string& error) {
     if (file.empty()) return true;

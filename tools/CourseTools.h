@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CourseImport.h"
 #include "demo/CourseGenerator.h"
 
 #include <optional>
@@ -37,6 +38,9 @@ std::vector<std::string> UnknownLayerFiles(const std::string& course);
 // replaces an existing file or folder without `force`, and a refused or failed one leaves what
 // was there before.
 int Keygen(const std::string& privateOut, const std::string& publicOut, bool force);
+// Lists the courses of a source, or imports one into `options.Out` (built beside it and put in
+// place whole) and prints the report.
+int ImportCommand(const ImportOptions& options, bool list, bool force);
 // Builds the packed course beside `destination`, saves the wrapped key and IV as
 // DESTINATION.wrapped.json beside it (and prints them), then renames it into place.
 int Pack(const std::string& source, const std::string& publicKeyFile,

@@ -153,6 +153,36 @@ int Run(int argc, char** argv) {
                          "Replace what the folder holds (it is emptied first)");
     Example(makeCourse, "golfview make-course course --holes 9 --elevation-points 5000 --seed 3");
 
+    golfview::tools::ImportOptions importOptions;
+    bool importList = false;
+    bool importForce = false;
+    std::string importLayout = "flat";
+    CLI::App* import = app.add_subcommand(
+        "import",
+        "Make course folders from mapped golf features (OpenStreetMap tags) through GDAL");
+    import
+        ->add_option("SOURCE", importOptions.Source,
+                     "Any vector source GDAL reads: GeoJSON, OSM XML, shapefiles, ...")
+        ->required();
+    import->add_flag("--list", importList, "List the source's courses and exit");
+    import->add_option("--course", importOptions.Course, "The course's id (as way/123) or name");
+    import->add_option("--out", importOptions.Out, "The folder to write");
+    import
+        ->add_option("--holes", importOptions.HoleSet,
+                     "Only this set of holes: 1 for holes 1-18, 2 for 19-36, ...")
+        ->check(CLI::Range(1, 100));
+    import->add_option("--layout", importLayout, "flat or split (front and back nines)")
+        ->check(CLI::IsMember({"flat", "split"}));
+    import->add_option("--dem", importOptions.Dem,
+                       "An elevation raster GDAL reads (GeoTIFF, ASCII grid, SRTM .hgt)");
+    import->add_option("--height", importOptions.Height, "The ground's height without --dem, m")
+        ->check(CLI::Range(-100.0, 9000.0));
+    import->add_option("--attribution", importOptions.Attribution,
+                       "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
+                       "default for OSM data)");
+    import->add_flag("--force", importForce, "Replace what the folder holds");
+    Example(import, "golfview import BE.geojson --course way/59038300 --out limburg");
+
     golfview::tools::InspectOptions inspectOptions;
     std::string inspectKey;
     CLI::App* inspect = app.add_subcommand("inspect", "Load a course and print what was read");
@@ -272,6 +302,10 @@ int Run(int argc, char** argv) {
     if (makeCourse->parsed()) {
         courseOptions.Split = layout == "split";
         return golfview::tools::MakeCourse(courseOut, courseOptions, makeCourseForce);
+    }
+    if (import->parsed()) {
+        importOptions.Split = importLayout == "split";
+        return golfview::tools::ImportCommand(importOptions, importList, importForce);
     }
     if (inspect->parsed()) {
         if (!TakePrivateKey(inspectKey, inspectOptions.PrivateKeyXml)) return kFailed;
