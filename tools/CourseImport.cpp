@@ -164,6 +164,7 @@ Source ReadSource(const std::string& path) {
     source.FromOpenStreetMap = std::string(ds->GetDriverName()) == "OSM";
     std::map<OGRLayer*, std::unique_ptr<OGRCoordinateTransformation>> transforms;
     ds->ResetReading();
+    CPLErrorReset();
     OGRLayer* layer = nullptr;
     while (OGRFeatureUniquePtr feature{ds->GetNextFeature(&layer, nullptr, nullptr, nullptr)}) {
         OGRGeometry* geometry = feature->GetGeometryRef();
@@ -198,7 +199,24 @@ Source ReadSource(const std::string& path) {
         }
         f.Geometry->assignSpatialReference(nullptr);
         f.What = KindOf(f);
+        // OSM XML gives a closed way as a line unless its tags are on GDAL's list of areas,
+        // and golf=* is not: a closed way of an area tag is that area.
+        if (IsAreaKind(f.What) && wkbFlatten(f.Geometry->getGeometryType()) == wkbLineString) {
+            const OGRLineString& line = *f.Geometry->toLineString();
+            if (line.getNumPoints() >= 4 && line.get_IsClosed()) {
+                auto* ring = new OGRLinearRing;
+                ring->addSubLineString(&line);
+                auto* polygon = new OGRPolygon;
+                polygon->addRingDirectly(ring);
+                f.Geometry = Own(polygon);
+            }
+        }
         source.Features.push_back(std::move(f));
+    }
+    // A reader that fails part-way ends the features early: the course would lose them unsaid.
+    if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
+        throw std::runtime_error(
+            fmt::format("{}: GDAL could not read it whole: {}", path, CPLGetLastErrorMsg()));
     }
     return source;
 }
@@ -267,7 +285,7 @@ std::map<const Feature*, std::vector<Feature*>> Members(Source& source) {
                 continue;
             }
             if (!o->Geometry->Contains(&*anchor)) continue;
-            const double area = o->Geometry->toSurface()->get_Area();
+            const double area = OGR_G_Area(OGRGeometry::ToHandle(o->Geometry.get()));
             if (!best || area < bestArea) {
                 best = o;
                 bestArea = area;
@@ -1125,6 +1143,7 @@ nlohmann::json ImportCourse(const ImportOptions& options) {
                     writer->Line(std::string(CourseShapeName::Path), *f, n);
                 }
                 placedIn[f].push_back(folder["folder"].get<std::string>() + ":course");
+                folder["courseWide"].push_back(f->Id);
             }
         }
         if (split) {
