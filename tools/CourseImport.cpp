@@ -37,6 +37,7 @@ constexpr double kTreeToLine = 60.0;
 constexpr double kHoleBoxMargin = 30.0;
 constexpr double kPointTeeHalfSide = 3.0;
 constexpr double kDitchHalfWidth = 1.0;
+constexpr double kLineEndGreenRadius = 12.0;
 constexpr double kRepeatedVertex = 0.01;
 constexpr double kLeastArea = 0.5;
 constexpr int kHolesPerFolder = 18;
@@ -1117,8 +1118,28 @@ nlohmann::json ImportCourse(const ImportOptions& options) {
                               ShapeType::PointZ);
                 note(f, "trees");
             }
-            if (h->Tees.empty()) hole["warnings"].push_back("no tee mapped by the line's start");
-            if (h->Greens.empty()) hole["warnings"].push_back("no green at the line's end");
+            // A hole mapped as its line alone still measures and shows where it goes: a tee
+            // square on the line's start, a round green on its end (the viewer measures to
+            // greens), each said in the report.
+            if (h->Tees.empty()) {
+                Feature tee;
+                tee.Id = h->Line->Id + ":start";
+                tee.Local = Own(h->Start.clone());
+                writer->Area(std::string(CourseShapeName::Teebox), tee, n);
+                hole["warnings"].push_back("no tee by the line's start: a tee square there");
+            }
+            if (h->Greens.empty()) {
+                Feature green;
+                green.Id = h->Line->Id + ":end";
+                green.Local = Own(h->End.Buffer(kLineEndGreenRadius, 8));
+                writer->Area(std::string(CourseShapeName::Green), green, n);
+                writer->Point(std::string(CourseShapeName::Greencenter), h->End.getX(),
+                              h->End.getY(), n, ShapeType::Point);
+                const ShapePoint end = frame.ToDegrees(h->End.getX(), h->End.getY());
+                hole["greenCentres"].push_back({{"from", "line end"}, {"lonLat", {end.x, end.y}}});
+                hole["warnings"].push_back(
+                    "no green at the line's end: a round green of 12 m there");
+            }
             folder["holes"].push_back(hole);
         }
         // Water and cart paths belong to the course: each folder takes those over its holes.

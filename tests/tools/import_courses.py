@@ -120,7 +120,8 @@ def accounted(report):
             placed.add(hole["line"])
             for key in ("tees", "greens", "fairways", "bunkers", "trees"):
                 placed.update(hole.get(key, []))
-            placed.update(c["from"] for c in hole["greenCentres"] if c["from"] != "centroid")
+            placed.update(c["from"] for c in hole["greenCentres"]
+                          if c["from"] not in ("centroid", "line end"))
     left = {f["id"] for f in report["leftOut"]}
     return placed, left
 
@@ -216,6 +217,8 @@ with tempfile.TemporaryDirectory() as work:
                 [[at(15, 150), at(40, 190), at(40, 150), at(15, 190), at(15, 150)]]),
         feature("way/10", {"golf": "lateral_water_hazard"}, "LineString", [at(-25, 20), at(-25, 300)]),
         feature("way/11", {"golf": "rough"}, "Polygon", box(-50, 50, 50, 300)),
+        # A hole mapped as its line alone.
+        feature("way/12", {"golf": "hole", "ref": "2"}, "LineString", [at(100, 400), at(100, 560)]),
     ]}
     fixture = work / "small.geojson"
     fixture.write_text(json.dumps(small))
@@ -250,6 +253,11 @@ with tempfile.TemporaryDirectory() as work:
     heights = json.loads((flat / "elevation_data.json").read_text())["coordinates"]
     check(heights and all(z == 12.5 for _, _, z in heights), "flat ground is not at --height")
     run("inspect", flat, "--hole", 1, "--labels")
+    # The bare line measures from its start to its end: 160 m.
+    bare = report["folders"][0]["holes"][1]
+    check(bare["greenCentres"][0]["from"] == "line end" and len(bare["warnings"]) == 2, bare)
+    labels = json.loads(run("inspect", flat, "--hole", 2, "--labels", "--json").stdout)["labels"]
+    check(abs(int(labels["target"].rstrip("y")) - 160 / METRES_PER_YARD) <= 1.0, labels)
 
     # Heights from a raster: a plane written as XYZ text, made a GeoTIFF and an ASCII grid by
     # gdal_translate; every grid node the viewer reads must sit on that plane.
