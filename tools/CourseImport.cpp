@@ -119,8 +119,7 @@ Kind KindOf(const Feature& f) {
     return Kind::Other;
 }
 
-std::string IdOf(OGRFeature& feature, OGRLayer& layer,
-                 const std::map<std::string, std::string>& tags) {
+std::string IdOf(OGRFeature& feature, OGRLayer& layer) {
     auto field = [&](const char* name) -> std::string {
         const int i = feature.GetFieldIndex(name);
         return i >= 0 && feature.IsFieldSetAndNotNull(i) ? feature.GetFieldAsString(i) : "";
@@ -140,7 +139,6 @@ std::string IdOf(OGRFeature& feature, OGRLayer& layer,
         }
         return layerName + "/" + osmId;
     }
-    (void)tags;
     return fmt::format("{}/{}", layerName, feature.GetFID());
 }
 
@@ -182,7 +180,7 @@ Source ReadSource(const std::string& path) {
             }
         }
         if (f.Tags.count("osm_id") || f.Tags.count("osm_type")) source.FromOpenStreetMap = true;
-        f.Id = IdOf(*feature, *layer, f.Tags);
+        f.Id = IdOf(*feature, *layer);
         f.Geometry = Own(geometry->clone());
         const OGRSpatialReference* srs = layer->GetSpatialRef();
         if (srs && !srs->IsSame(&wgs84)) {
@@ -533,7 +531,20 @@ struct Placement {
     std::map<const Feature*, std::string> LeftOut;
 };
 
-double DistanceTo(const OGRGeometry& a, const OGRGeometry& b) { return a.Distance(&b); }
+// The hole nearest a feature by `distance`, if within `limit`; the first on ties.
+template <typename Distance>
+Hole* NearestHole(std::vector<Hole>& holes, double limit, Distance distance) {
+    Hole* best = nullptr;
+    double bestDistance = INFINITY;
+    for (Hole& h : holes) {
+        const double d = distance(h);
+        if (d <= limit && d < bestDistance) {
+            best = &h;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 Placement Place(const std::vector<const Feature*>& members) {
     Placement p;
@@ -582,7 +593,7 @@ Placement Place(const std::vector<const Feature*>& members) {
                 bool placed = false;
                 for (Hole& h : p.Holes) {
                     if (f->Local->Contains(&h.End) ||
-                        DistanceTo(*f->Local, h.End) <= kGreenAtLineEnd) {
+                        f->Local->Distance(&h.End) <= kGreenAtLineEnd) {
                         h.Greens.push_back(f);
                         placed = true;
                     }
@@ -592,16 +603,13 @@ Placement Place(const std::vector<const Feature*>& members) {
                 break;
             }
             case Kind::Tee: {
-                Hole* best = nullptr;
-                double bestDistance = INFINITY;
                 const auto anchor = AnchorOf(*f->Local);
-                for (Hole& h : p.Holes) {
-                    const double d = DistanceTo(*f->Local, *lineOf(h));
-                    const auto [_, at] = AlongLine(*lineOf(h), anchor->getX(), anchor->getY());
-                    if (d <= kTeeToLine && at <= 0.5 && d < bestDistance) {
-                        best = &h;
-                        bestDistance = d;
-                    }
+                Hole* best = nullptr;
+                if (anchor) {
+                    best = NearestHole(p.Holes, kTeeToLine, [&](const Hole& h) {
+                        const auto [_, at] = AlongLine(*lineOf(h), anchor->getX(), anchor->getY());
+                        return at <= 0.5 ? f->Local->Distance(lineOf(h)) : INFINITY;
+                    });
                 }
                 if (best) {
                     best->Tees.push_back(f);
@@ -612,7 +620,7 @@ Placement Place(const std::vector<const Feature*>& members) {
             }
             case Kind::Fairway: {
                 Hole* best = nullptr;
-                double bestRun = 0.0, bestDistance = INFINITY;
+                double bestRun = 0.0;
                 std::vector<Hole*> shared;
                 for (Hole& h : p.Holes) {
                     GeometryPtr inside = Own(f->Local->Intersection(lineOf(h)));
@@ -630,13 +638,9 @@ Placement Place(const std::vector<const Feature*>& members) {
                     }
                 }
                 if (!best) {
-                    for (Hole& h : p.Holes) {
-                        const double d = DistanceTo(*f->Local, *lineOf(h));
-                        if (d <= kFairwayToLine && d < bestDistance) {
-                            bestDistance = d;
-                            best = &h;
-                        }
-                    }
+                    best = NearestHole(p.Holes, kFairwayToLine, [&](const Hole& h) {
+                        return f->Local->Distance(lineOf(h));
+                    });
                 }
                 if (!best) {
                     p.LeftOut[f] = "no hole line runs through it or within 30 m";
@@ -654,35 +658,24 @@ Placement Place(const std::vector<const Feature*>& members) {
                 break;
         }
     }
-    // Bunkers by the hole line or its greens; trees by the line.
+    // Bunkers by the hole line or its greens (so after the greens are placed); trees by the line.
     for (const Feature* f : members) {
         if (!f->Local || p.LeftOut.count(f) || p.Holes.empty()) continue;
         if (f->What == Kind::Bunker) {
-            Hole* best = nullptr;
-            double bestDistance = INFINITY;
-            for (Hole& h : p.Holes) {
-                double d = DistanceTo(*f->Local, *lineOf(h));
-                for (const Feature* g : h.Greens) d = std::min(d, DistanceTo(*f->Local, *g->Local));
-                if (d <= kBunkerToHole && d < bestDistance) {
-                    best = &h;
-                    bestDistance = d;
-                }
-            }
+            Hole* best = NearestHole(p.Holes, kBunkerToHole, [&](const Hole& h) {
+                double d = f->Local->Distance(lineOf(h));
+                for (const Feature* g : h.Greens)
+                    d = std::min(d, f->Local->Distance(g->Local.get()));
+                return d;
+            });
             if (best) {
                 best->Bunkers.push_back(f);
             } else {
                 p.LeftOut[f] = "no hole line or green within 30 m";
             }
         } else if (f->What == Kind::Tree) {
-            Hole* best = nullptr;
-            double bestDistance = INFINITY;
-            for (Hole& h : p.Holes) {
-                const double d = DistanceTo(*f->Local, *lineOf(h));
-                if (d <= kTreeToLine && d < bestDistance) {
-                    best = &h;
-                    bestDistance = d;
-                }
-            }
+            Hole* best = NearestHole(p.Holes, kTreeToLine,
+                                     [&](const Hole& h) { return f->Local->Distance(lineOf(h)); });
             if (best) {
                 best->Trees.push_back(f);
             } else {
@@ -809,19 +802,16 @@ public:
     }
     void Write(const fs::path& folder) const {
         fs::create_directories(folder);
-        for (const auto& [name, entry] : _layers)
-            demo::WriteShapefile((folder / name).string(), entry.first, entry.second);
+        _layers.Write(folder.string());
     }
 
 private:
     void Add(const std::string& layer, ShapeType type, demo::ShapeToWrite shape) {
-        auto& entry = _layers[layer];
-        entry.first = type;
-        entry.second.push_back(std::move(shape));
+        _layers.Add(layer, type, std::move(shape));
     }
     const Frame& _frame;
     nlohmann::json& _repairs;
-    std::map<std::string, std::pair<ShapeType, std::vector<demo::ShapeToWrite>>> _layers;
+    demo::ShapefileLayers _layers;
 };
 
 Box HoleBox(const Hole& h) {

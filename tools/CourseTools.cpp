@@ -24,6 +24,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -255,7 +256,13 @@ int Pack(const std::string& source, const std::string& publicKeyFile,
     }
 }
 
-int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bool force) {
+namespace {
+
+// Writes a course folder as every course tool does: refused on something that is no folder or
+// on a folder that holds anything unless `force`; built beside the target and put in place
+// whole, so a failed write leaves what was there.
+int WriteCourseFolder(const std::string& folder, bool force,
+                      const std::function<void(const fs::path& built)>& write) {
     std::error_code status;
     const fs::path target = fs::path(folder).lexically_normal();
     if (Exists(target)) {
@@ -270,7 +277,7 @@ int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bo
         const auto built = MakeBuildFolder(target, error);
         if (!built) return Fail(error);
         BuildFolderGuard guard{*built};
-        demo::WriteCourse(built->string(), options);
+        write(*built);
         if (!PutFolderInPlace(*built, target, force, error)) return Fail(error);
         return 0;
     } catch (const std::exception& e) {
@@ -278,9 +285,16 @@ int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bo
     }
 }
 
+}  // namespace
+
+int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bool force) {
+    return WriteCourseFolder(
+        folder, force, [&](const fs::path& built) { demo::WriteCourse(built.string(), options); });
+}
+
 int ImportCommand(const ImportOptions& options, bool list, bool force) {
-    try {
-        if (list) {
+    if (list) {
+        try {
             const auto courses = ListCourses(options.Source);
             std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
             for (const auto& c : courses) {
@@ -289,31 +303,23 @@ int ImportCommand(const ImportOptions& options, bool list, bool force) {
                                          c.Name.empty() ? "(no name)" : c.Name);
             }
             return 0;
+        } catch (const std::exception& e) {
+            return Fail(e.what());
         }
-        if (options.Course.empty()) return Fail("import needs --course ID|NAME or --list");
-        if (options.Out.empty()) return Fail("import needs --out DIR");
-        const fs::path target = fs::path(options.Out).lexically_normal();
-        std::error_code status;
-        if (Exists(target)) {
-            if (!fs::is_directory(target, status))
-                return Fail(options.Out + " exists and is not a folder");
-            if (!fs::is_empty(target, status) && !force)
-                return Fail(options.Out + " is not empty (give --force to replace what it holds)");
-        }
-        std::string error;
-        const auto built = MakeBuildFolder(target, error);
-        if (!built) return Fail(error);
-        BuildFolderGuard guard{*built};
-        ImportOptions into = options;
-        into.Out = built->string();
-        const nlohmann::json report = ImportCourse(into);
-        if (!PutFolderInPlace(*built, target, force, error)) return Fail(error);
-        std::cout << ReadableReport(report);
-        std::cout << "report: " << (target / "report.json").string() << '\n';
-        return 0;
-    } catch (const std::exception& e) {
-        return Fail(e.what());
     }
+    if (options.Course.empty()) return Fail("import needs --course ID|NAME or --list");
+    if (options.Out.empty()) return Fail("import needs --out DIR");
+    nlohmann::json report;
+    const int status = WriteCourseFolder(options.Out, force, [&](const fs::path& built) {
+        ImportOptions into = options;
+        into.Out = built.string();
+        report = ImportCourse(into);
+    });
+    if (status != 0) return status;
+    std::cout << ReadableReport(report);
+    std::cout << "report: " << (fs::path(options.Out).lexically_normal() / "report.json").string()
+              << '\n';
+    return 0;
 }
 
 bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,

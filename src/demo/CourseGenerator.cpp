@@ -138,21 +138,14 @@ public:
         shape.Points.push_back(_frame.ToDegrees(m));
         Add(layer, type, std::move(shape));
     }
-    void Write(const std::string& folder) const {
-        for (const auto& [name, entry] : _layers) {
-            WriteShapefile((std::filesystem::path(folder) / name).string(), entry.first,
-                           entry.second);
-        }
-    }
+    void Write(const std::string& folder) const { _layers.Write(folder); }
 
 private:
     void Add(const std::string& layer, ShapeType type, ShapeToWrite shape) {
-        auto& entry = _layers[layer];
-        entry.first = type;
-        entry.second.push_back(std::move(shape));
+        _layers.Add(layer, type, std::move(shape));
     }
     const Frame& _frame;
-    std::map<std::string, std::pair<ShapeType, std::vector<ShapeToWrite>>> _layers;
+    ShapefileLayers _layers;
 };
 
 void AddHole(Layers& layers, const Hole& hole, int tableNumber, Random& random) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -186,6 +187,17 @@ void WriteShapefile(const std::string& base, ShapeType fileType,
     Save(base + ".prj",
          "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
          "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
+}
+
+void ShapefileLayers::Add(const std::string& layer, ShapeType type, ShapeToWrite shape) {
+    auto& entry = _layers[layer];
+    entry.first = type;
+    entry.second.push_back(std::move(shape));
+}
+
+void ShapefileLayers::Write(const std::string& folder) const {
+    for (const auto& [name, entry] : _layers)
+        WriteShapefile((std::filesystem::path(folder) / name).string(), entry.first, entry.second);
 }
 
 }  // namespace golfview::demo

@@ -2,7 +2,9 @@
 
 #include "coursedata/ShapeFile.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace golfview::demo {
@@ -20,5 +22,16 @@ struct ShapeToWrite {
 // written.
 void WriteShapefile(const std::string& base, ShapeType fileType,
                     const std::vector<ShapeToWrite>& shapes);
+
+// The layers of one course folder, gathered shape by shape and written together.
+class ShapefileLayers {
+public:
+    void Add(const std::string& layer, ShapeType type, ShapeToWrite shape);
+    // Each layer as `folder`/LAYER.shp, .shx, .dbf and .prj.
+    void Write(const std::string& folder) const;
+
+private:
+    std::map<std::string, std::pair<ShapeType, std::vector<ShapeToWrite>>> _layers;
+};
 
 }  // namespace golfview::demo
