@@ -943,6 +943,12 @@ std::string NoticeText(const std::string& source, bool osm, const std::string& a
     return text;
 }
 
+void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
 nlohmann::json FeatureJson(const Feature& f) {
     nlohmann::json j{{"id", f.Id}};
     if (const auto g = Tag(f, "golf"); !g.empty()) j["golf"] = g;
@@ -1173,10 +1179,10 @@ nlohmann::json ImportCourse(const ImportOptions& options) {
         degrees.MinY = std::min({sw.y, nw.y, ne.y, se.y});
         degrees.MaxY = std::max({sw.y, nw.y, ne.y, se.y});
         const Heights heights = SampleHeights(degrees, options.Dem, options.Height);
-        std::ofstream(root / std::string(CourseShapeName::ElevationFileName)) << heights.Json;
-        std::ofstream(root / "NOTICE")
-            << NoticeText(options.Source, source.FromOpenStreetMap, options.Attribution,
-                          Tag(*outline, "name"), outline->Id);
+        WriteText(root / std::string(CourseShapeName::ElevationFileName), heights.Json);
+        WriteText(root / "NOTICE",
+                  NoticeText(options.Source, source.FromOpenStreetMap, options.Attribution,
+                             Tag(*outline, "name"), outline->Id));
         folder["elevation"] = {
             {"from", options.Dem.empty() ? "flat" : fs::path(options.Dem).filename().string()},
             {"points", heights.Nodes}};
@@ -1220,7 +1226,7 @@ nlohmann::json ImportCourse(const ImportOptions& options) {
     report["counts"] = counts;
     report["leftOut"] = leftOut;
     report["repaired"] = repairs;
-    std::ofstream(fs::path(options.Out) / "report.json") << report.dump(1) << '\n';
+    WriteText(fs::path(options.Out) / "report.json", report.dump(1) + "\n");
     return report;
 }
 
