@@ -306,7 +306,9 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
         position::SetTargetText(*this, "");
-        if (LoadFailed) LoadFailed(fmt::format("The course has no hole {}", holeNumber));
+        const std::string reason = fmt::format("The course has no hole {}", holeNumber);
+        GetEngine().GetLog().Write(reason);
+        if (LoadFailed) LoadFailed(reason);
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
     // A build leaves its working copies (parsed layers, paint read-backs) freed but in the

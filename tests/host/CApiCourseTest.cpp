@@ -138,6 +138,52 @@ TEST_F(CApiCourseTest, LoadFailedOnceForEachReason) {
     EXPECT_THAT(host.calls, ElementsAre("loaded", "failed: The course has no hole 7", "loaded"));
 }
 
+// A hole the course (holes 1 to 3) lacks, asked for by either message, or a hole whose outline
+// file is empty: one log line names the hole, and the host hears the failure before the answer
+// it always gets.
+TEST_F(CApiCourseTest, AHoleTheCourseLacksIsLoggedAndReportedBeforeTheAnswer) {
+    const std::string emptyOutline = root + "/empty-outline";
+    std::filesystem::copy(courses->Plain, emptyOutline);
+    std::ofstream(emptyOutline + "/h2.shp", std::ios::trunc);
+    struct Case {
+        std::string folder;
+        int hole;
+    };
+    const std::vector<Case> cases = {
+        {courses->Plain, 0}, {courses->Plain, -1}, {courses->Plain, 19},
+        {courses->Plain, 4}, {emptyOutline, 2},
+    };
+    for (const bool showHole : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (showHole ? "ShowHole " : "Load3DView ") << c.hole
+                                              << " of " << c.folder);
+            host = Host{};
+            Create();
+            if (showHole) {
+                ASSERT_EQ(gv_load_3d_view(viewer, Load(c.folder, 1).c_str()), GV_OK);
+                FramesUntil(1);
+                host.log.clear();
+                const std::string message = "{\"HoleNumber\": " + std::to_string(c.hole) + "}";
+                ASSERT_EQ(gv_show_hole(viewer, message.c_str()), GV_OK);
+                FramesUntil(3);
+                ASSERT_EQ(host.calls.size(), 3u) << ::testing::PrintToString(host.calls);
+                host.calls.erase(host.calls.begin());
+            } else {
+                ASSERT_EQ(gv_load_3d_view(viewer, Load(c.folder, c.hole).c_str()), GV_OK);
+                FramesUntil(2);
+            }
+            const std::string failure = "The course has no hole " + std::to_string(c.hole);
+            EXPECT_THAT(host.calls, ElementsAre("failed: " + failure, "loaded"));
+            const auto named = std::count_if(host.log.begin(), host.log.end(), [&](auto& line) {
+                return line.find(failure) != std::string::npos;
+            });
+            EXPECT_EQ(named, 1) << ::testing::PrintToString(host.log);
+            gv_destroy(viewer);
+            viewer = nullptr;
+        }
+    }
+}
+
 // The numbers of gv_hole_info are the labels' numbers: the same as inspect --labels shows, in
 // yards and in metres, and a layup distance once a marker is placed.
 TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
