@@ -1,3 +1,4 @@
+#include "platform/geometry/EvenOdd.h"
 #include "platform/geometry/Triangulator.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,18 @@ TEST(TriangulatorTest, DegenerateInputs) {
     // All points on a line: no area, nothing to cover, and it returns.
     const auto line = Triangulate(std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}, {3, 3}});
     EXPECT_NEAR(TrianglesArea({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, line), 0.0, 1e-12);
+    // A point that is not finite leaves no inside to fill (its z-order was undefined) in either
+    // triangulator; a ring of more than 80 points takes the indexed path.
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        std::vector<Vector2> ring;
+        for (int i = 0; i < 100; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 100.0f;
+            ring.push_back({std::cos(a), std::sin(a)});
+        }
+        ring[50].y = bad;
+        EXPECT_TRUE(Triangulate(ring).empty()) << bad;
+        EXPECT_TRUE(TriangulateEvenOdd(ring).triangles.empty()) << bad;
+    }
 }
 
 TEST(TriangulatorTest, SelfCrossingRingsReturn) {

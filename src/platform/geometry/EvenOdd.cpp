@@ -1,4 +1,5 @@
 #include "platform/geometry/EvenOdd.h"
+#include "platform/geometry/Triangulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,7 @@ bool CrossesItself(std::span<const Vector2> ring) {
 
 EvenOddMesh TriangulateEvenOdd(std::span<const Vector2> ring) {
     EvenOddMesh mesh;
+    if (!AllFinite(ring)) return mesh;
     const auto segments = Segments(ring);
     if (segments.size() < 3) return mesh;
     std::vector<Edge> edges;

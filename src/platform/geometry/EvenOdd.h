@@ -16,7 +16,8 @@ bool CrossesItself(std::span<const Vector2> ring);
 // ring an odd number of times), whatever the ring does: crossings, loops that go out and come
 // back along themselves, repeated points. Cut into horizontal slabs at every vertex and crossing,
 // each slab into trapezoids between pairs of the edges that span it. The vertices are new (the
-// corners of the trapezoids); every triangle is wound clockwise in (x, y) with y up.
+// corners of the trapezoids); every triangle is wound clockwise in (x, y) with y up. A ring with
+// a point that is not finite gives nothing.
 struct EvenOddMesh {
     std::vector<Vector2> vertices;
     std::vector<std::uint32_t> triangles;

@@ -367,7 +367,7 @@ private:
 
 std::vector<std::uint32_t> Triangulate(std::span<const Vector2> ring) {
     std::vector<std::uint32_t> triangles;
-    if (ring.size() < 3) return triangles;
+    if (ring.size() < 3 || !AllFinite(ring)) return triangles;
     Clipper clipper(ring, triangles);
     clipper.Run();
     // Wind every triangle clockwise (y up): its front then faces a camera looking down.
