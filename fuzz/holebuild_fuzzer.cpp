@@ -52,7 +52,8 @@ void CheckLine(const std::vector<float>& numbers) {
     golfview::ShapePart part;
     for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
         part.Points.push_back({5.0 + numbers[i] * 1e-3, 50.0 + numbers[i + 1] * 1e-3, 0.0});
-    const auto points = golfview::terrain::ResampleLine(part, {5.0, 50.0, 0.0});
+    const auto points =
+        golfview::terrain::ResampleLine(part, golfview::GeoFrame::At({5.0, 50.0, 0.0}, false));
     // One point a metre over at most a course's 50 km a segment, and the last.
     if (points.size() > part.Points.size() * 50'001 + 1) std::abort();
     float length = 0.0f;

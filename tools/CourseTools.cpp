@@ -354,7 +354,7 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
                                              key, iv, error);
     if (!prefs) return std::nullopt;
-    HostPath host(options.PrivateKeyXml, 1280, 720);
+    HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
     CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
     if (loader == nullptr) {
@@ -477,8 +477,8 @@ int Inspect(const InspectOptions& options) {
     engine.LoadEntryScene(0);
     CourseShapeDataLoader* loader = CourseShapeDataLoader::Instance();
     loader->PrivateKey = platform::SecretString(options.PrivateKeyXml);
-    const auto course =
-        loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV, options.Elevation);
+    const auto course = loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV,
+                                                    options.Elevation, options.TrueShape);
 
     Json out = Json::object();
     out["loaded"] = course != nullptr;

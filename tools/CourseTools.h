@@ -21,6 +21,7 @@ struct InspectOptions {
     std::string SvgFile;          // with --svg: a picture of that hole from above
     bool Labels = false;          // with --labels: the hole's distance labels after the host path
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
+    bool TrueShape = false;       // the course's frame with true east-west lengths
 };
 
 // Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
@@ -65,6 +66,7 @@ struct RenderOptions {
     bool AllHoles = false;         // Out is a folder: hole-NN.png for every hole and overview.png
     bool ElevationPoints = false;  // also a marker at every measured elevation point
     bool Stats = false;            // print what the frame submitted and the fragments it shaded
+    bool TrueShape = false;        // holes in their true shapes
 };
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes
@@ -93,6 +95,7 @@ struct ViewOptions {
     int Height = 720;
     bool Headless = false;
     bool ListControls = false;  // print every screen's control names and exit
+    bool TrueShape = false;     // holes in their true shapes
 };
 
 // The standalone viewer in a desktop window: the menu of demo courses, the course viewer, the

@@ -16,7 +16,7 @@ using platform::Vector3;
 
 class Canvas {
 public:
-    Canvas(const ShapeFile& hole, const ShapePoint& base) : _base(base) {
+    Canvas(const ShapeFile& hole, const GeoFrame& base) : _base(base) {
         const Vector3 lo = ProjectionHelper::GroundPosition({hole.XMin, hole.YMin, 0}, base);
         const Vector3 hi = ProjectionHelper::GroundPosition({hole.XMax, hole.YMax, 0}, base);
         _minX = lo.x - 10.0f;
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    ShapePoint _base;
+    GeoFrame _base;
     float _minX = 0, _maxZ = 0, _scale = 1, _width = 0, _height = 0;
     std::ostringstream _body;
 };

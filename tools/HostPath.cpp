@@ -10,8 +10,9 @@
 
 namespace golfview::tools {
 
-HostPath::HostPath(const std::string& privateKeyXml, int width, int height) {
+HostPath::HostPath(const std::string& privateKeyXml, int width, int height, bool trueShape) {
     ViewerConfig config;
+    config.TrueShape = trueShape;
     config.PrivateKeyXml = platform::SecretString(privateKeyXml);
     config.Width = width;
     config.Height = height;

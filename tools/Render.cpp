@@ -114,7 +114,7 @@ int Render(const RenderOptions& options) {
 
     auto gl = platform::GlRenderer::CreateHeadless(options.Width, options.Height, error);
     if (!gl) return Fail("no OpenGL ES: " + error);
-    HostPath host(options.PrivateKeyXml, options.Width, options.Height);
+    HostPath host(options.PrivateKeyXml, options.Width, options.Height, options.TrueShape);
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     if (options.AllHoles) {

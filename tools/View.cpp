@@ -76,6 +76,7 @@ int ListControls(const demo::DemoAppConfig& config, const ViewOptions& options) 
     ViewerConfig viewerConfig;
     viewerConfig.Width = options.Width;
     viewerConfig.Height = options.Height;
+    viewerConfig.TrueShape = options.TrueShape;
     Viewer viewer(std::move(viewerConfig), &host);
     platform::Engine& engine = viewer.GetEngine();
     platform::Engine::Scope scope(engine);
@@ -126,6 +127,7 @@ int View(const ViewOptions& options) {
     viewerConfig.PrivateKeyXml = platform::SecretString(options.PrivateKeyXml);
     viewerConfig.Width = options.Width;
     viewerConfig.Height = options.Height;
+    viewerConfig.TrueShape = options.TrueShape;
     Viewer viewer(std::move(viewerConfig), &host);
     platform::Engine& engine = viewer.GetEngine();
     platform::Engine::Scope scope(engine);

@@ -67,6 +67,10 @@ bool TakePrivateKey(const std::string& option, std::string& into) {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+constexpr const char* kTrueShapeHelp =
+    "Holes in their true shapes (by default east-west lengths are at the equator's scale, "
+    "stretched by 1 / cos(latitude))";
+
 void Example(CLI::App* command, const std::string& text) {
     command->footer("\nExample:\n  " + text + "\n");
 }
@@ -104,6 +108,8 @@ int Run(int argc, char** argv) {
                                               "every host callback as it happens");
     hostScript->add_option("FILE", scriptPath, "The script")->required();
     hostScript->add_option("--private-key", privateKeyPath, "The viewer's private key (XML)");
+    bool hostScriptTrueShape = false;
+    hostScript->add_flag("--true-shape", hostScriptTrueShape, kTrueShapeHelp);
     std::string location = "host";
     hostScript->add_option(
         "--location", location,
@@ -193,6 +199,7 @@ int Run(int argc, char** argv) {
     inspect->add_flag("--records", inspectOptions.Records, "Print every record");
     inspect->add_flag("--heights", inspectOptions.Heights, "Print the elevation grid");
     inspect->add_flag("--json", inspectOptions.Json, "Print JSON");
+    inspect->add_flag("--true-shape", inspectOptions.TrueShape, kTrueShapeHelp);
     inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")
         ->check(CLI::Range(1, 18));
     inspect
@@ -221,6 +228,7 @@ int Run(int argc, char** argv) {
     render->add_option("--height", renderOptions.Height, "Image height")
         ->check(CLI::Range(16, 8192));
     render->add_option("--private-key", renderKey, "The viewer's private key (XML)");
+    render->add_flag("--true-shape", renderOptions.TrueShape, kTrueShapeHelp);
     render->add_option("--wrapped", renderOptions.WrappedFile, "The JSON that pack printed");
     render->add_option("--out", renderOptions.Out, "The PNG to write (a folder with --all-holes)")
         ->required();
@@ -249,6 +257,7 @@ int Run(int argc, char** argv) {
         ->check(CLI::Range(16, 4096));
     flyover->add_option("--fps", flyOptions.Fps, "Frames per second")->check(CLI::Range(1, 120));
     flyover->add_option("--private-key", flyKey, "The viewer's private key (XML)");
+    flyover->add_flag("--true-shape", flyOptions.View.TrueShape, kTrueShapeHelp);
     flyover->add_option("--wrapped", flyOptions.View.WrappedFile, "The JSON that pack printed");
     flyover->add_option("--out", flyOptions.View.Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
@@ -263,6 +272,7 @@ int Run(int argc, char** argv) {
     view->add_option("--data", viewOptions.DataPath, "The folder of the menu's demo courses");
     view->add_option("--assets", viewOptions.AssetsPath,
                      "The folder of the harness's courses (default: --data)");
+    view->add_flag("--true-shape", viewOptions.TrueShape, kTrueShapeHelp);
     view->add_option("--private-key", viewKey,
                      "The viewer's private key (XML), for encrypted courses");
     view->add_option("--wrapped", viewOptions.WrappedFile,
@@ -323,6 +333,7 @@ int Run(int argc, char** argv) {
 
     if (hostScript->parsed()) {
         golfview::demo::HostScriptOptions options;
+        options.TrueShape = hostScriptTrueShape;
         if (!TakePrivateKey(privateKeyPath, options.PrivateKeyXml)) return kFailed;
         std::string error;
         const auto text = ReadScript(scriptPath, error);

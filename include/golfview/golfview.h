@@ -85,6 +85,10 @@ typedef struct gv_config {
      * distance needs (the reference for checking pictures and speed). The environment variable
      * GOLFVIEW_TERRAIN_LOD=off, read when the viewer is made, does the same. */
     int terrain_full_detail;
+    /* Non-zero: holes keep their true shapes. By default the view's east-west axis is at the
+     * equator's scale, which stretches every hole east-west by 1 / cos(latitude) (1.6 times in
+     * Belgium); distances are right either way. */
+    int true_shape;
 } gv_config;
 
 /* The name of the scene object that takes the host messages. */

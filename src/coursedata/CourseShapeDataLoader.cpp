@@ -169,7 +169,7 @@ bool Blank(std::string_view text) {
 
 std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
     const std::string& path, std::string_view encryptedKey, std::string_view encryptedIV,
-    bool useElevation) {
+    bool useElevation, bool trueShape) {
     // One unwrap of the course key for all of its files; wiped when the load ends.
     DecodeHelper::Session session(PrivateKey.View(), std::string(encryptedKey),
                                   std::string(encryptedIV));
@@ -206,8 +206,9 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         for (int n = 1; n <= 18; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
     }
 
-    course->BasePoint =
-        Elevation::GetBaseReferencePoint(course->PerimeterShapeRecords.value_or(RecordList{}));
+    course->BasePoint = GeoFrame::At(
+        Elevation::GetBaseReferencePoint(course->PerimeterShapeRecords.value_or(RecordList{})),
+        trueShape);
     if (!std::isfinite(course->BasePoint.x) || !std::isfinite(course->BasePoint.y)) {
         platform::AppLog().Write(fmt::format(
             "The course in '{}' has no perimeter point, so it has no reference point", path));

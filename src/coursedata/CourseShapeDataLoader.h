@@ -24,10 +24,11 @@ public:
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
     // perimeter point, or a perimeter too large for the grid; the reason is logged as one line.
+    // `trueShape` gives the course's world frame true east-west lengths (see GeoFrame).
     std::shared_ptr<CourseShapeInfo> LoadCourseShapeData(const std::string& path,
                                                          std::string_view encryptedKey,
                                                          std::string_view encryptedIV,
-                                                         bool useElevation);
+                                                         bool useElevation, bool trueShape = false);
     // Whether a layer file's base name (lower case) is one the loader reads: a layer name, or a
     // hole outline h1 to h`holeFiles` (18 in a flat folder, 9 in front and back).
     static bool IsLayerName(std::string_view name, int holeFiles);

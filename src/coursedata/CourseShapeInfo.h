@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
+#include "geo/ProjectionHelper.h"
 
 #include <map>
 #include <memory>
@@ -53,7 +54,7 @@ struct CourseShapeInfo {
     OptionalRecords WaterShapeRecords;
     OptionalRecords PathShapeRecords;
     OptionalRecords BridgeShapeRecords;
-    ShapePoint BasePoint;
+    GeoFrame BasePoint;
     std::optional<std::vector<ShapePoint>> HeightPoints;
     float MinHeightValue = 0.0f;
     std::map<std::int32_t, HoleShapeInfo> HoleItems;

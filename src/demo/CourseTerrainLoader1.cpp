@@ -187,8 +187,7 @@ RecordList CourseTerrainLoader1::HoleRecords(std::string_view name) const {
     return records;
 }
 
-ShapePoint CourseTerrainLoader1::BaseReference(
-    const std::vector<std::shared_ptr<ShapeFile>>& files) {
+GeoFrame CourseTerrainLoader1::BaseReference(const std::vector<std::shared_ptr<ShapeFile>>& files) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     ShapePoint base{inf, inf, inf};
     auto take = [&base](const ShapePoint& p) {
@@ -204,8 +203,8 @@ ShapePoint CourseTerrainLoader1::BaseReference(
             }
         }
     }
-    if (base.x == inf) return ShapePoint{0.0, 0.0, 0.0};
-    return base;
+    // The experiment keeps the equator-scale frame.
+    return GeoFrame::At(base.x == inf ? ShapePoint{0.0, 0.0, 0.0} : base, false);
 }
 
 float CourseTerrainLoader1::TerrainHeight(const Vector3& worldPos) const {
@@ -257,7 +256,7 @@ std::pair<Vector3, Vector3> CourseTerrainLoader1::GreenFrontBack(
 }
 
 void CourseTerrainLoader1::MakeBorders(const RecordList& records, const std::string& layer,
-                                       const ShapePoint& base, platform::SceneObject& parent) {
+                                       const GeoFrame& base, platform::SceneObject& parent) {
     CourseSceneDataLoader* meshes = CourseSceneDataLoader::Instance();
     if (meshes == nullptr) return;
     const float width = BorderWidth(layer);
@@ -268,7 +267,7 @@ void CourseTerrainLoader1::MakeBorders(const RecordList& records, const std::str
             if (part.Points.size() < 3) continue;
             std::vector<Vector2> points;
             for (const ShapePoint& p : part.Points) {
-                points.push_back(ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y));
+                points.push_back(ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y, base));
             }
             platform::SceneObject& holder =
                 parent.CreateChild(fmt::format("Record_{0}_Part{1}_Border", r + 1, q + 1));
@@ -314,7 +313,7 @@ std::vector<std::string> CourseTerrainLoader1::LabelTexts() const {
 
 Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
-    ShapePoint base = BaseReference(_shapeFiles);
+    GeoFrame base = BaseReference(_shapeFiles);
 
     platform::Terrain* course = TerrainOf(CourseTerrain);
     platform::Terrain* hole = TerrainOf(HoleTerrain);
@@ -419,8 +418,8 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     const std::vector<ShapePoint>& pinPoints =
         pin->Points.empty() && !pin->Parts.empty() ? pin->Parts.front().Points : pin->Points;
     if (!pinPoints.empty()) {
-        const Vector2 en =
-            ProjectionHelper::ConvertTo(pinPoints.front().x - base.x, pinPoints.front().y - base.y);
+        const Vector2 en = ProjectionHelper::ConvertTo(pinPoints.front().x - base.x,
+                                                       pinPoints.front().y - base.y, base);
         if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
             const Vector3 at(en.x, 0.0f, en.y);
             flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * ScaleFactor, at.z});
@@ -446,7 +445,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
             std::optional<Vector3> nearest;
             float best = std::numeric_limits<float>::infinity();
             for (const ShapePoint& p : part.Points) {
-                const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y);
+                const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y, base);
                 const Vector3 at(en.x, 0.0f, en.y);
                 const float d = glm::length(Vector2(at.x - tee.x, at.z - tee.z));
                 if (d < best) best = d, nearest = at;
@@ -485,7 +484,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
         for (const RecordPtr& record : trees) {
             for (const ShapePoint& p : record->Points) {
                 if (TreeTemplates.empty()) break;
-                const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y);
+                const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y, base);
                 const auto& model = TreeTemplates[random() % TreeTemplates.size()];
                 if (platform::SceneObject* tree = platform::Instantiate(model, Owner())) {
                     const Vector3 at(en.x, 0.0f, en.y);
@@ -535,7 +534,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     std::vector<Vector3> outline;
     if (!green.front()->Parts.empty()) {
         for (const ShapePoint& p : green.front()->Parts.front().Points) {
-            const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y);
+            const Vector2 en = ProjectionHelper::ConvertTo(p.x - base.x, p.y - base.y, base);
             outline.push_back({en.x, 0.0f, en.y});
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
+#include "geo/ProjectionHelper.h"
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Mesh.h"
@@ -71,7 +72,7 @@ public:
     std::vector<std::string> LabelTexts() const;
 
     // The course's base reference point: the smallest x, y and z over every point.
-    static ShapePoint BaseReference(const std::vector<std::shared_ptr<ShapeFile>>& files);
+    static GeoFrame BaseReference(const std::vector<std::shared_ptr<ShapeFile>>& files);
     // The ring of a border: each point moved `width` to the left of the way from the point before.
     static std::vector<platform::Vector2> BorderRing(const std::vector<platform::Vector2>& points,
                                                      float width);
@@ -92,7 +93,7 @@ private:
     RecordList AllRecords(std::string_view name) const;
     float TerrainHeight(const platform::Vector3& worldPos) const;
     void SetText(const platform::ObjectRef& label, const std::string& text) const;
-    void MakeBorders(const RecordList& records, const std::string& layer, const ShapePoint& base,
+    void MakeBorders(const RecordList& records, const std::string& layer, const GeoFrame& base,
                      platform::SceneObject& parent);
     platform::SceneObject* MakeLabel(const platform::Vector3& at, float distance);
     void ShowIntervalLabel();

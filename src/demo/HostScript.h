@@ -16,6 +16,8 @@ struct HostScriptOptions {
     // Where fixes come from: "host" (the script's gps lines), "gpsd[:PORT]" (a daemon on this
     // machine) or "nmea:FILE" (a log replayed at its recorded pace).
     std::string Location = "host";
+    // Holes in their true shapes (gv_config's true_shape).
+    bool TrueShape = false;
 };
 
 // Runs a script of host messages and frames against a fresh viewer through the C API, writing

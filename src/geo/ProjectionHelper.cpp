@@ -4,30 +4,37 @@
 
 namespace golfview {
 
-platform::Vector2 ProjectionHelper::ConvertTo(double lon, double lat) {
-    const float east = static_cast<float>(lon * DegreeToRadians * EarthsRadius);
+GeoFrame GeoFrame::At(const ShapePoint& base, bool trueShape) {
+    GeoFrame frame;
+    static_cast<ShapePoint&>(frame) = base;
+    if (trueShape) frame.EastScale = std::cos(base.y * ProjectionHelper::DegreeToRadians);
+    return frame;
+}
+
+platform::Vector2 ProjectionHelper::ConvertTo(double lon, double lat, const GeoFrame& frame) {
+    const float east = static_cast<float>(lon * DegreeToRadians * EarthsRadius * frame.EastScale);
     const float north = static_cast<float>(lat * DegreeToRadians * EarthsRadius);
     return {east * UnitScaleFactor, north * UnitScaleFactor};
 }
 
 std::pair<double, double> ProjectionHelper::ConvertBack(const platform::Vector3& pos,
-                                                        const ShapePoint& baseRef) {
-    return {baseRef.x + static_cast<double>(pos.x) / MetersPerDegree,
+                                                        const GeoFrame& baseRef) {
+    return {baseRef.x + static_cast<double>(pos.x) / (MetersPerDegree * baseRef.EastScale),
             baseRef.y + static_cast<double>(pos.z) / MetersPerDegree};
 }
 
 float ProjectionHelper::DistanceBetweenPoints(const platform::Vector3& p1,
-                                              const platform::Vector3& p2,
-                                              const ShapePoint& baseRef,
+                                              const platform::Vector3& p2, const GeoFrame& baseRef,
                                               DistanceUnitType distanceUnit) {
     const double k = MetersPerDegree;
+    const double kEast = MetersPerDegree * baseRef.EastScale;
     const double z1 = static_cast<double>(p1.z) / k;
     const double z2 = static_cast<double>(p2.z) / k;
     const double lat1 = z1 + baseRef.y;
     const double lat2 = baseRef.y + z2;
     const double dLat = (z2 - z1) * DegreeToRadians;
     const double dLon =
-        (static_cast<double>(p2.x) / k - static_cast<double>(p1.x) / k) * DegreeToRadians;
+        (static_cast<double>(p2.x) / kEast - static_cast<double>(p1.x) / kEast) * DegreeToRadians;
     const double sinLat = std::sin(dLat / 2.0);
     const double sinLon = std::sin(dLon / 2.0);
     const double a = sinLat * sinLat + sinLon * sinLon * std::cos(lat1 * DegreeToRadians) *

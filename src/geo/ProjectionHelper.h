@@ -8,8 +8,16 @@
 
 namespace golfview {
 
-// Geographic positions to the local world frame and back, and ground distances. The frame is
-// equirectangular at equator scale: x east, z north, y up, in metres from the base point.
+// The world frame of a course: x east, z north, y up, in metres from its base point, a degree
+// north always MetersPerDegree long. A degree east is EastScale times that: 1 (equator scale, which
+// stretches east-west shapes by 1 / cos(latitude)) or cos(base latitude), which keeps shapes true.
+struct GeoFrame : ShapePoint {
+    double EastScale = 1.0;
+
+    static GeoFrame At(const ShapePoint& base, bool trueShape);
+};
+
+// Geographic positions to a course's world frame and back, and ground distances.
 struct ProjectionHelper {
     static constexpr double EarthsRadius = 6378137.0;
     static constexpr double DegreeToRadians = 0.017453292519943;
@@ -23,18 +31,19 @@ struct ProjectionHelper {
     // World units per projected metre.
     static constexpr float UnitScaleFactor = 1.0f;
 
-    // (east, north) of a degree offset from the base point.
-    static platform::Vector2 ConvertTo(double lon, double lat);
+    // (east, north) metres of a degree offset in the frame.
+    static platform::Vector2 ConvertTo(double lon, double lat, const GeoFrame& frame);
     // (longitude, latitude) of a world position.
     static std::pair<double, double> ConvertBack(const platform::Vector3& pos,
-                                                 const ShapePoint& baseRef);
+                                                 const GeoFrame& baseRef);
     // Haversine ground distance between the x/z of two world positions, in yards or metres.
     static float DistanceBetweenPoints(const platform::Vector3& p1, const platform::Vector3& p2,
-                                       const ShapePoint& baseRef, DistanceUnitType distanceUnit);
+                                       const GeoFrame& baseRef, DistanceUnitType distanceUnit);
 
     // The ground position (e, 0, n) of a geographic point.
-    static platform::Vector3 GroundPosition(const ShapePoint& p, const ShapePoint& baseReference) {
-        const platform::Vector2 en = ConvertTo(p.x - baseReference.x, p.y - baseReference.y);
+    static platform::Vector3 GroundPosition(const ShapePoint& p, const GeoFrame& baseReference) {
+        const platform::Vector2 en =
+            ConvertTo(p.x - baseReference.x, p.y - baseReference.y, baseReference);
         return {en.x, 0.0f, en.y};
     }
 };

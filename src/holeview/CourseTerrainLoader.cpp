@@ -85,7 +85,7 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
         const platform::LogCapture lines(GetEngine().GetLog());
         CourseShapes =
             shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
-                                             encryptedIV.value_or(""), UseElevation);
+                                             encryptedIV.value_or(""), UseElevation, TrueShape);
         CourseScenes = sceneLoader->LoadCourseSceneData(CourseShapes);
         if (!CourseScenes || CourseScenes->HoleItems.empty()) {
             _loadingCourse = false;
@@ -234,7 +234,7 @@ void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs)
         if (it != CourseScenes->HoleItems.end()) scene = &it->second;
     }
     if (shapes != nullptr && scene != nullptr) {
-        const ShapePoint& base = CourseShapes->BasePoint;
+        const GeoFrame& base = CourseShapes->BasePoint;
         Vector3 start = scene->TeeCenterPoint;
         start.y = GetTerrainHeight(scene->TeeCenterPoint, HoleTerrain);
         const Vector3 green = GetActiveGreenCenter(*scene, base);
@@ -285,7 +285,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     }
     platform::Terrain* hole = terrain::TerrainOf(HoleTerrain);
     if (hs != nullptr && hsc != nullptr && hole != nullptr) {
-        const ShapePoint& base = shapes->BasePoint;
+        const GeoFrame& base = shapes->BasePoint;
         ShapeHoleTerrain(*hole, *hs, base);
         PlaceHoleItems(*hs, *hsc, *scenes, base);
         // The layer meshes show to the layer camera only while it paints.
@@ -325,7 +325,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
 }
 
 void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleShapeInfo& hs,
-                                           const ShapePoint& base) {
+                                           const GeoFrame& base) {
     if (hs.HeightPoints && !hs.HeightPoints->empty()) {
         terrain::UpdateTerrain(*hs.HeightPoints, base, hole.Owner(), *hole.Data, 0.0f,
                                SmoothingStepFactor);
@@ -338,7 +338,7 @@ void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleSh
 }
 
 void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleSceneInfo& hsc,
-                                         const CourseSceneInfo& scenes, const ShapePoint& base) {
+                                         const CourseSceneInfo& scenes, const GeoFrame& base) {
     Vector3 start = hsc.TeeCenterPoint;
     start.y = GetTerrainHeight(hsc.TeeCenterPoint, HoleTerrain);
     const Vector3 green = GetActiveGreenCenter(hsc, base);
@@ -393,7 +393,7 @@ std::optional<std::pair<double, double>> CourseTerrainLoader::GetPositionLonLat(
 // ---- Distance labels --------------------------------------------------------------------------
 
 Vector3 CourseTerrainLoader::GetActiveGreenCenter(const HoleSceneInfo& holeSceneData,
-                                                  const ShapePoint& referencePoint) const {
+                                                  const GeoFrame& referencePoint) const {
     return position::GetActiveGreenCenter(*this, holeSceneData, referencePoint);
 }
 
@@ -405,7 +405,7 @@ const ShapeFileRecord* CourseTerrainLoader::GetActiveGreenRecord(
 void CourseTerrainLoader::PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData,
                                                    const std::optional<Vector3>& greenFront,
                                                    const std::optional<Vector3>& greenBack,
-                                                   const ShapePoint& referencePoint) {
+                                                   const GeoFrame& referencePoint) {
     position::PlaceSceneDistanceLabels(*this, Owner(), holeSceneData, greenFront, greenBack,
                                        referencePoint);
 }
@@ -421,7 +421,7 @@ void CourseTerrainLoader::UpdateGreenLabelsPosition(const Vector3& greenCenterPo
 }
 
 void CourseTerrainLoader::UpdateSceneLabelDistance(const Vector3& startPos,
-                                                   const ShapePoint& basePoint) {
+                                                   const GeoFrame& basePoint) {
     position::UpdateSceneLabelDistance(*this, startPos, basePoint);
 }
 

@@ -53,6 +53,8 @@ public:
     platform::ObjectRef SideCollidersParent;
     int SmoothingStepFactor = 1;
     bool UseElevation = true;
+    // Courses loaded from now on keep their true east-west lengths (see GeoFrame).
+    bool TrueShape = false;
 
     void LoadCourseDetails(std::shared_ptr<ViewPreferences> prefs);
     void ShowHole(std::shared_ptr<ViewPreferences> prefs);
@@ -67,7 +69,7 @@ public:
     static bool IsPointInsideShape(const std::vector<ShapePoint>& shapePoints, const ShapePoint& p);
 
     // Props.
-    void PlaceHoleProps(const HoleSceneInfo& holeSceneData, const ShapePoint& referencePoint);
+    void PlaceHoleProps(const HoleSceneInfo& holeSceneData, const GeoFrame& referencePoint);
     void FreeUsedTrees();
     // Destroys the props and labels of the hole shown, returning its trees to the pool.
     void ClearHoleItems();
@@ -76,7 +78,7 @@ public:
     // marker per elevation point at its height, to show where the measured heights lie against
     // the painted terrain. Not a hole item: it stays until the scene goes.
     platform::SceneObject* PlaceObjectsForPoints(const std::vector<ShapePoint>& heightPoints,
-                                                 const ShapePoint& referencePoint);
+                                                 const GeoFrame& referencePoint);
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
 
     // GPS: the per-frame step from the player's fix, and whether a point lies over the hole
@@ -86,17 +88,17 @@ public:
 
     // Distance labels.
     platform::Vector3 GetActiveGreenCenter(const HoleSceneInfo& holeSceneData,
-                                           const ShapePoint& referencePoint) const;
+                                           const GeoFrame& referencePoint) const;
     const ShapeFileRecord* GetActiveGreenRecord(const HoleShapeInfo& holeShapeData) const;
     void PlaceSceneDistanceLabels(const HoleSceneInfo& holeSceneData,
                                   const std::optional<platform::Vector3>& greenFront,
                                   const std::optional<platform::Vector3>& greenBack,
-                                  const ShapePoint& referencePoint);
+                                  const GeoFrame& referencePoint);
     void PlaceBunkerDistanceLabels(const CourseSceneInfo& courseSceneData);
     void UpdateGreenLabelsPosition(const platform::Vector3& greenCenterPos,
                                    const platform::Vector3& greenFrontPos,
                                    const platform::Vector3& greenBackPos);
-    void UpdateSceneLabelDistance(const platform::Vector3& startPos, const ShapePoint& basePoint);
+    void UpdateSceneLabelDistance(const platform::Vector3& startPos, const GeoFrame& basePoint);
 
     // Layup measuring: from the current hole's tee in the display unit, and back to degrees.
     std::optional<float> DistanceToPosition(const platform::Vector3& pos) const;
@@ -142,9 +144,9 @@ private:
                                                 int holeNumber);
     platform::Routine CreateCourseTerrain();
     platform::Routine CreateHoleTerrain(int holeNumber);
-    void ShapeHoleTerrain(platform::Terrain& hole, const HoleShapeInfo& hs, const ShapePoint& base);
+    void ShapeHoleTerrain(platform::Terrain& hole, const HoleShapeInfo& hs, const GeoFrame& base);
     void PlaceHoleItems(const HoleShapeInfo& hs, const HoleSceneInfo& hsc,
-                        const CourseSceneInfo& scenes, const ShapePoint& base);
+                        const CourseSceneInfo& scenes, const GeoFrame& base);
     void PlaceSideColliders();
     void OutlineHole(const platform::Terrain& hole, const HoleShapeInfo& hs,
                      const CourseShapeInfo& shapes);

@@ -50,7 +50,7 @@ platform::SceneObject* CourseTerrainLoader::GetTreeInstance() {
 }
 
 platform::SceneObject* CourseTerrainLoader::PlaceObjectsForPoints(
-    const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint) {
+    const std::vector<ShapePoint>& heightPoints, const GeoFrame& referencePoint) {
     if (heightPoints.empty()) return nullptr;
     double minX = heightPoints.front().x, minY = heightPoints.front().y;
     for (const ShapePoint& p : heightPoints) {
@@ -58,13 +58,14 @@ platform::SceneObject* CourseTerrainLoader::PlaceObjectsForPoints(
         minY = std::min(minY, p.y);
     }
     platform::SceneObject& points = Owner().CreateChild("Points");
-    const platform::Vector2 c =
-        ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+    const platform::Vector2 c = ProjectionHelper::ConvertTo(
+        minX - referencePoint.x, minY - referencePoint.y, referencePoint);
     points.GetTransform().SetLocalPosition({c.x, 0.0f, c.y});
     for (const ShapePoint& p : heightPoints) {
         platform::SceneObject* marker = platform::Instantiate(PointTemplate, points);
         if (marker == nullptr) break;
-        const platform::Vector2 q = ProjectionHelper::ConvertTo(p.x - minX, p.y - minY);
+        const platform::Vector2 q =
+            ProjectionHelper::ConvertTo(p.x - minX, p.y - minY, referencePoint);
         marker->GetTransform().SetLocalPosition(
             {q.x, ProjectionHelper::UnitScaleFactor * static_cast<float>(p.z), q.y});
         marker->GetTransform().SetLocalScale(Vector3(ProjectionHelper::UnitScaleFactor));
@@ -90,7 +91,7 @@ void CourseTerrainLoader::ClearHoleItems() {
 }
 
 void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
-                                         const ShapePoint& referencePoint) {
+                                         const GeoFrame& referencePoint) {
     ClearHoleItems();
 
     Vector3 green = GetActiveGreenCenter(holeSceneData, referencePoint);
@@ -186,7 +187,7 @@ void CourseTerrainLoader::PlaceSideColliders() {
 // first point lies over the hole terrain, laid on the painted ground.
 void CourseTerrainLoader::OutlineHole(const platform::Terrain& hole, const HoleShapeInfo& hs,
                                       const CourseShapeInfo& shapes) {
-    const ShapePoint& base = shapes.BasePoint;
+    const GeoFrame& base = shapes.BasePoint;
     const terrain::TerrainRef ground{hole.Data.get(), hole.Owner().GetTransform().Position()};
     auto outline = [&](const auto& parts, float width, float offset) {
         for (platform::SceneObject* o : terrain::CreateLineShape(parts, base, width, BorderTemplate,
@@ -205,7 +206,7 @@ void CourseTerrainLoader::OutlineHole(const platform::Terrain& hole, const HoleS
         for (const ShapePart& part : bunker->Parts) {
             if (part.Points.empty()) continue;
             const platform::Vector2 en = ProjectionHelper::ConvertTo(
-                part.Points.front().x - base.x, part.Points.front().y - base.y);
+                part.Points.front().x - base.x, part.Points.front().y - base.y, base);
             if (corner.x <= en.x && en.x <= corner.x + size.x && corner.z <= en.y &&
                 en.y <= corner.z + size.z) {
                 parts.push_back(part);

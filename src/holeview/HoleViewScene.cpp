@@ -47,6 +47,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto& loader = root.AddComponent<CourseTerrainLoader>();
     layup.View = &loader;
     loader.HoleBuildRunning = config.HoleBuildRunning;
+    loader.TrueShape = config.TrueShape;
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
     loadingView.SetActive(false);
     loader.LoadingView = &loadingView;

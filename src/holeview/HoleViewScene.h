@@ -20,6 +20,8 @@ struct HoleViewSceneConfig {
     std::function<void(int sceneIndex)> CloseRequested;
     // A test seam, handed to the loader: +1 when a hole build starts, -1 when it ends.
     std::function<void(int change)> HoleBuildRunning;
+    // Holes in their true shapes rather than at equator scale.
+    bool TrueShape = false;
 };
 
 // Render layers of the two terrains, which ray casts and cameras filter by.

@@ -55,6 +55,7 @@ HoleViewSceneConfig Viewer::SceneConfig() const {
         }
     };
     scene.HoleBuildRunning = _holeBuildObserver;
+    scene.TrueShape = _config.TrueShape;
     return scene;
 }
 

@@ -21,6 +21,9 @@ struct ViewerConfig {
     // Terrains at full detail; GOLFVIEW_TERRAIN_LOD=off in the environment when the viewer is
     // made does the same.
     bool TerrainFullDetail = false;
+    // Holes in their true shapes: the world frame's east axis scaled by cos(latitude), where
+    // the default frame stretches east-west lengths by 1 / cos(latitude).
+    bool TrueShape = false;
 };
 
 // One viewer: an engine with the entry scene loaded and the hole-view scene registered.

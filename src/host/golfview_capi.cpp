@@ -81,6 +81,7 @@ struct gv_viewer {
             out.Height = config.height;
         }
         out.TerrainFullDetail = config.terrain_full_detail != 0;
+        out.TrueShape = config.true_shape != 0;
         return out;
     }
 

@@ -58,11 +58,12 @@ SceneLabel* LabelOf(const platform::ObjectRef& ref) {
 }
 
 Vector3 GetActiveGreenCenter(const HoleViewState& view, const HoleSceneInfo& holeSceneData,
-                             const ShapePoint& referencePoint) {
+                             const GeoFrame& referencePoint) {
     const ViewPreferences* prefs = view.Preferences.get();
     if (PinPresent(prefs)) {
-        const platform::Vector2 en = ProjectionHelper::ConvertTo(
-            prefs->PinLongitude - referencePoint.x, prefs->PinLatitude - referencePoint.y);
+        const platform::Vector2 en =
+            ProjectionHelper::ConvertTo(prefs->PinLongitude - referencePoint.x,
+                                        prefs->PinLatitude - referencePoint.y, referencePoint);
         return {en.x, 0.0f, en.y};
     }
     if (!holeSceneData.GreenCenterPoints.empty()) return holeSceneData.GreenCenterPoints.front();
@@ -90,7 +91,7 @@ void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent
                               const HoleSceneInfo& holeSceneData,
                               const std::optional<Vector3>& greenFront,
                               const std::optional<Vector3>& greenBack,
-                              const ShapePoint& referencePoint) {
+                              const GeoFrame& referencePoint) {
     if (greenFront) {
         if (SceneLabel* label = MakeLabel(view, parent, *greenFront))
             view.GreenFrontLabelRef = &label->Owner();
@@ -157,7 +158,7 @@ void SetTargetText(HoleViewState& view, const std::string& text) {
 }
 
 void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
-                              const ShapePoint& basePoint) {
+                              const GeoFrame& basePoint) {
     const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
     auto distance = [&](const SceneLabel& label) {
         return ProjectionHelper::DistanceBetweenPoints(label.Owner().GetTransform().Position(),

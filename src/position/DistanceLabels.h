@@ -30,7 +30,7 @@ SceneLabel* LabelOf(const platform::ObjectRef& ref);
 // The pin the host set, else the hole's first green centre.
 platform::Vector3 GetActiveGreenCenter(const HoleViewState& view,
                                        const HoleSceneInfo& holeSceneData,
-                                       const ShapePoint& referencePoint);
+                                       const GeoFrame& referencePoint);
 // The second green when the host's pin lies in it, else the first; null without greens.
 const ShapeFileRecord* GetActiveGreenRecord(const HoleViewState& view,
                                             const HoleShapeInfo& holeShapeData);
@@ -40,7 +40,7 @@ void PlaceSceneDistanceLabels(HoleViewState& view, platform::SceneObject& parent
                               const HoleSceneInfo& holeSceneData,
                               const std::optional<platform::Vector3>& greenFront,
                               const std::optional<platform::Vector3>& greenBack,
-                              const ShapePoint& referencePoint);
+                              const GeoFrame& referencePoint);
 // A label at every bunker front point of the course that lies over the hole terrain.
 void PlaceBunkerDistanceLabels(HoleViewState& view, platform::SceneObject& parent,
                                const CourseSceneInfo& courseSceneData);
@@ -50,7 +50,7 @@ void UpdateGreenLabelsPosition(HoleViewState& view, const platform::Vector3& gre
 // Rewrites every label and the target text as measured from `startPos`; within 30 units of the
 // front the front label hides and the others count in feet.
 void UpdateSceneLabelDistance(HoleViewState& view, const platform::Vector3& startPos,
-                              const ShapePoint& basePoint);
+                              const GeoFrame& basePoint);
 void SetTargetText(HoleViewState& view, const std::string& text);
 
 // Layup measuring: from the shown hole's tee in the display unit, and back to degrees.

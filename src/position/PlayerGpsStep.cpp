@@ -36,13 +36,13 @@ void HandlePlayerPositionChange(HoleViewState& view, platform::SceneObject& pare
     const HoleShapeInfo* holeShapeData = view.ShownHoleShapes();
     const HoleSceneInfo* holeSceneData = view.ShownHoleScene();
     if (holeShapeData == nullptr || holeSceneData == nullptr) return;
-    const ShapePoint& base = view.CourseShapes->BasePoint;
+    const GeoFrame& base = view.CourseShapes->BasePoint;
 
     const Vector3 greenCenter = GetActiveGreenCenter(view, *holeSceneData, base);
     const ShapeFileRecord* greenRecord = GetActiveGreenRecord(view, *holeShapeData);
     const platform::Vector2 en =
         ProjectionHelper::ConvertTo(static_cast<double>(*player->Longitude()) - base.x,
-                                    static_cast<double>(*player->Latitude()) - base.y);
+                                    static_cast<double>(*player->Latitude()) - base.y, base);
     const Vector3 playerPos(en.x, 0.0f, en.y);
     // Measured in yards whatever unit the labels use.
     if (ProjectionHelper::DistanceBetweenPoints(

@@ -87,7 +87,7 @@ void PositionMarkerController::UpdateDistanceLabel(float distance) {
         labels.front()->SetText(position::DistanceText(distance, position::DisplayUnit(prefs)));
 }
 
-void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const ShapePoint& basePoint,
+void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const GeoFrame& basePoint,
                                               DistanceUnitType unit) {
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr || !marker->ActiveSelf()) return;

@@ -28,7 +28,7 @@ public:
     std::function<void(double longitude, double latitude)> MarkerPlaced;
 
     // Re-measures the marker from the player.
-    void UpdateDistance(const platform::Vector3& playerPos, const ShapePoint& basePoint,
+    void UpdateDistance(const platform::Vector3& playerPos, const GeoFrame& basePoint,
                         DistanceUnitType unit);
     void Hide();
     platform::SceneObject* Marker() const { return _markerInstance.Get(); }

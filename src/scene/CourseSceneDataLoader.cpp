@@ -34,7 +34,7 @@ Vector3 scenemath::HorizontalDirection(const Vector3& v) {
 std::shared_ptr<CourseSceneInfo> CourseSceneDataLoader::LoadCourseSceneData(
     const std::shared_ptr<CourseShapeInfo>& courseShapeData) {
     if (!courseShapeData || courseShapeData->HoleItems.empty()) return nullptr;
-    const ShapePoint& base = courseShapeData->BasePoint;
+    const GeoFrame& base = courseShapeData->BasePoint;
     auto course = std::make_shared<CourseSceneInfo>();
     platform::SceneObject& courseParent = Owner().CreateChild("RT2Parent");
     course->ShapesParent = &courseParent;

@@ -34,7 +34,7 @@ public:
 
     // Layer meshes: one flat mesh per polygon part under a layer object; the parts' world boxes.
     BoxList CreateMeshForParts(const OptionalRecords& records, const std::string& shapeName,
-                               const ShapePoint& baseReference, int layerIndex,
+                               const GeoFrame& baseReference, int layerIndex,
                                platform::SceneObject& parent);
     void MakeMesh(const std::vector<platform::Vector2>& points,
                   const std::vector<float>& elevations, const std::string& name,
@@ -46,14 +46,13 @@ public:
     static std::pair<std::optional<platform::Vector3>, std::optional<platform::Vector3>>
     GetGreenFrontBackPoints(const platform::Vector3& greenCenter,
                             const ShapeFileRecord* greenRecord,
-                            const platform::Vector3& referencePoint,
-                            const ShapePoint& baseReference);
+                            const platform::Vector3& referencePoint, const GeoFrame& baseReference);
     static PointList GetBunkerFrontPoints(const platform::Vector3& teeCenter,
                                           const RecordList& bunkerRecords,
-                                          const ShapePoint& baseReference);
+                                          const GeoFrame& baseReference);
     PointList GetFairwayPathPoints(const platform::Vector3& teeCenter, const RecordList& fairway,
-                                   const ShapePoint& baseReference,
-                                   const std::optional<Box>& gBounds, const BoxList& fBounds) const;
+                                   const GeoFrame& baseReference, const std::optional<Box>& gBounds,
+                                   const BoxList& fBounds) const;
 
 private:
     mutable bool _warnedAboutStep = false;
@@ -63,7 +62,7 @@ private:
 namespace fairwaypath {
 // Stage 1: midpoints across each fairway part, their joined ends trimmed, in part order.
 std::vector<PointDistance> Midpoints(const platform::Vector3& teeCenter, const RecordList& fairway,
-                                     const ShapePoint& baseReference, const BoxList& fBounds);
+                                     const GeoFrame& baseReference, const BoxList& fBounds);
 // Stage 3: from midpoints sorted by distance, the points 5 m apart that pass the turn filter,
 // stopping inside the green box.
 PointList ChoosePathPoints(const std::vector<PointDistance>& sorted,

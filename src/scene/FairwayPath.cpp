@@ -52,7 +52,7 @@ void DropBack(std::vector<PointDistance>& list) {
 
 std::vector<PointDistance> fairwaypath::Midpoints(const Vector3& teeCenter,
                                                   const RecordList& fairway,
-                                                  const ShapePoint& baseReference,
+                                                  const GeoFrame& baseReference,
                                                   const BoxList& fBounds) {
     const Vector3 tee{teeCenter.x, 0.0f, teeCenter.z};
     std::vector<PointDistance> all;
@@ -203,7 +203,7 @@ PointList fairwaypath::ResamplePath(const PointList& path, float stepLength) {
 
 PointList CourseSceneDataLoader::GetFairwayPathPoints(const Vector3& teeCenter,
                                                       const RecordList& fairway,
-                                                      const ShapePoint& baseReference,
+                                                      const GeoFrame& baseReference,
                                                       const std::optional<Box>& gBounds,
                                                       const BoxList& fBounds) const {
     if (!(CamPathDistanceStep > 0.0f) && !_warnedAboutStep) {

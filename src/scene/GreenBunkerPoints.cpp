@@ -13,7 +13,7 @@ std::pair<std::optional<Vector3>, std::optional<Vector3>>
 CourseSceneDataLoader::GetGreenFrontBackPoints(const Vector3& greenCenter,
                                                const ShapeFileRecord* greenRecord,
                                                const Vector3& referencePoint,
-                                               const ShapePoint& baseReference) {
+                                               const GeoFrame& baseReference) {
     if (greenRecord == nullptr || greenRecord->Parts.empty() ||
         greenRecord->Parts.front().Points.empty()) {
         return {};
@@ -46,7 +46,7 @@ CourseSceneDataLoader::GetGreenFrontBackPoints(const Vector3& greenCenter,
 
 PointList CourseSceneDataLoader::GetBunkerFrontPoints(const Vector3& teeCenter,
                                                       const RecordList& bunkerRecords,
-                                                      const ShapePoint& baseReference) {
+                                                      const GeoFrame& baseReference) {
     PointList result;
     for (const auto& record : bunkerRecords) {
         for (const ShapePart& part : record->Parts) {

@@ -52,7 +52,7 @@ float CourseSceneDataLoader::GetHeightOffsetForLayer(std::string_view layerName)
 
 BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records,
                                                   const std::string& shapeName,
-                                                  const ShapePoint& baseReference, int layerIndex,
+                                                  const GeoFrame& baseReference, int layerIndex,
                                                   platform::SceneObject& parent) {
     BoxList boxes;
     const auto material = GetMaterialForLayer(shapeName);
@@ -69,7 +69,7 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
     }
     platform::SceneObject& layer = parent.CreateChild(shapeName);
     const Vector2 origin =
-        ProjectionHelper::ConvertTo(minX - baseReference.x, minY - baseReference.y);
+        ProjectionHelper::ConvertTo(minX - baseReference.x, minY - baseReference.y, baseReference);
     layer.GetTransform().SetLocalPosition({origin.x, 0.0f, origin.y});
     layer.SetLayer(layerIndex);
 
@@ -83,7 +83,7 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
             platform::SceneObject& partObject =
                 layer.CreateChild(fmt::format("Record_{0}_Part{1}", r + 1, p + 1));
             const Vector2 offset =
-                ProjectionHelper::ConvertTo(record.XMin - minX, record.YMin - minY);
+                ProjectionHelper::ConvertTo(record.XMin - minX, record.YMin - minY, baseReference);
             partObject.GetTransform().SetLocalPosition({offset.x, h, offset.y});
             partObject.SetLayer(layerIndex);
             std::vector<Vector2> points;
@@ -91,7 +91,8 @@ BoxList CourseSceneDataLoader::CreateMeshForParts(const OptionalRecords& records
             points.reserve(part.Points.size());
             elevations.reserve(part.Points.size());
             for (const ShapePoint& q : part.Points) {
-                points.push_back(ProjectionHelper::ConvertTo(q.x - record.XMin, q.y - record.YMin));
+                points.push_back(ProjectionHelper::ConvertTo(q.x - record.XMin, q.y - record.YMin,
+                                                             baseReference));
                 elevations.push_back(h + static_cast<float>(q.z - minZ));
             }
             MakeMesh(points, elevations, shapeName, partObject);

@@ -17,8 +17,9 @@ float HeightAt(const TerrainRef& terrain, const Vector3& p) {
     return terrain.Data ? GetTerrainHeight(p, terrain.Position, *terrain.Data) : 0.0f;
 }
 
-Vector3 Local(const ShapePoint& q, const ShapePoint& referencePoint) {
-    const Vector2 en = ProjectionHelper::ConvertTo(q.x - referencePoint.x, q.y - referencePoint.y);
+Vector3 Local(const ShapePoint& q, const GeoFrame& referencePoint) {
+    const Vector2 en =
+        ProjectionHelper::ConvertTo(q.x - referencePoint.x, q.y - referencePoint.y, referencePoint);
     return {en.x, 0.0f, en.y};
 }
 
@@ -34,7 +35,7 @@ platform::SceneObject* MakeObject(const platform::ObjectTemplate& objectTemplate
 
 }  // namespace
 
-std::vector<Vector3> ResampleLine(const ShapePart& part, const ShapePoint& referencePoint) {
+std::vector<Vector3> ResampleLine(const ShapePart& part, const GeoFrame& referencePoint) {
     std::vector<Vector3> out;
     bool havePrev = false;
     Vector3 prev{0.0f};
@@ -102,7 +103,7 @@ platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, boo
 }
 
 std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>& shapeParts,
-                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
@@ -129,7 +130,7 @@ std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>
 }
 
 std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords,
-                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
@@ -142,7 +143,7 @@ std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecor
 }
 
 std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
-                                                const ShapePoint& referencePoint,
+                                                const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
                                                 platform::SceneObject& parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
+#include "geo/ProjectionHelper.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Terrain.h"
@@ -17,8 +18,7 @@ struct TerrainRef {
 
 // Pass 1 of a ribbon: the part's local points resampled 1 m apart (heights 0), the last point
 // kept; a part of one point gives nothing.
-std::vector<platform::Vector3> ResampleLine(const ShapePart& part,
-                                            const ShapePoint& referencePoint);
+std::vector<platform::Vector3> ResampleLine(const ShapePart& part, const GeoFrame& referencePoint);
 
 // Pass 2: a ribbon of half-width bWidth along the points, each raised to the terrain height plus
 // hOffset; `length` receives the ribbon's length.
@@ -28,13 +28,13 @@ platform::Mesh BuildRibbon(const std::vector<platform::Vector3>& points, float b
 // One ribbon object per part (of every record, in order), made from the template under
 // `parent`; its material tiles along the ribbon by its length. Returns the objects made.
 std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>& shapeParts,
-                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
 std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords,
-                                                    const ShapePoint& referencePoint, float bWidth,
+                                                    const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
@@ -42,7 +42,7 @@ std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecor
 
 // A flat quad 0.3 m above the course terrain for every part of exactly four points.
 std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
-                                                const ShapePoint& referencePoint,
+                                                const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
                                                 platform::SceneObject& parent);

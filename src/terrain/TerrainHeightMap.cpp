@@ -22,7 +22,7 @@ int Nearest(float value) {
     return static_cast<int>(rounded);
 }
 
-void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
+void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const GeoFrame& referencePoint,
                    platform::SceneObject& terrainObject, platform::TerrainData& terrain,
                    float heightOffset, int smoothingStepFactor) {
     double minX = std::numeric_limits<double>::infinity();
@@ -36,13 +36,13 @@ void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint
     vertices.reserve(heightPoints.size());
     elevations.reserve(heightPoints.size());
     for (const ShapePoint& p : heightPoints) {
-        vertices.push_back(ProjectionHelper::ConvertTo(p.x - minX, p.y - minY));
+        vertices.push_back(ProjectionHelper::ConvertTo(p.x - minX, p.y - minY, referencePoint));
         elevations.push_back(static_cast<float>(p.z));
     }
     const Vector2 corner =
-        heightPoints.empty()
-            ? Vector2(0.0f)
-            : ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+        heightPoints.empty() ? Vector2(0.0f)
+                             : ProjectionHelper::ConvertTo(minX - referencePoint.x,
+                                                           minY - referencePoint.y, referencePoint);
     terrainObject.GetTransform().SetPosition({corner.x, heightOffset, corner.y});
     UpdateTerrainHeightMap(vertices, elevations, terrain, smoothingStepFactor);
 }
@@ -192,7 +192,7 @@ void UpdateTerrainHeightMap(const std::vector<Vector2>& vertices,
     terrainData.SetHeights(std::move(grid));
 }
 
-void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoint,
+void UpdateTerrainNoH(const RecordList& records, const GeoFrame& referencePoint,
                       platform::SceneObject& terrainObject, platform::TerrainData& terrain,
                       float heightOffset) {
     double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
@@ -215,11 +215,11 @@ void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoin
         terrain.SetHeights(std::vector<float>(static_cast<std::size_t>(res) * res, 1.0f));
         return;
     }
-    const Vector2 sw =
-        ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y);
+    const Vector2 sw = ProjectionHelper::ConvertTo(minX - referencePoint.x, minY - referencePoint.y,
+                                                   referencePoint);
     terrainObject.GetTransform().SetPosition({sw.x, heightOffset, sw.y});
-    const Vector2 ne =
-        ProjectionHelper::ConvertTo(maxX - referencePoint.x, maxY - referencePoint.y);
+    const Vector2 ne = ProjectionHelper::ConvertTo(maxX - referencePoint.x, maxY - referencePoint.y,
+                                                   referencePoint);
     terrain.Size = {std::abs(ne.x - sw.x), 10.0f, std::abs(ne.y - sw.y)};
     terrain.SetHeights(std::vector<float>(static_cast<std::size_t>(res) * res, 1.0f));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
+#include "geo/ProjectionHelper.h"
 #include "platform/base/Math.h"
 #include "platform/engine/Terrain.h"
 
@@ -12,7 +13,7 @@ namespace golfview::terrain {
 // Shapes a terrain from elevation points: placed at the points' south-west corner (relative to
 // the reference point) at height `heightOffset`, its grid interpolated from the points at the
 // scene's smoothing step (1: finest).
-void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const ShapePoint& referencePoint,
+void UpdateTerrain(const std::vector<ShapePoint>& heightPoints, const GeoFrame& referencePoint,
                    platform::SceneObject& terrainObject, platform::TerrainData& terrain,
                    float heightOffset, int smoothingStepFactor = 1);
 
@@ -24,7 +25,7 @@ void UpdateTerrainHeightMap(const std::vector<platform::Vector2>& vertices,
                             platform::TerrainData& terrainData, int smoothingStepFactor = 1);
 
 // A flat slab 10 m above `heightOffset` over the records' bounding box.
-void UpdateTerrainNoH(const RecordList& records, const ShapePoint& referencePoint,
+void UpdateTerrainNoH(const RecordList& records, const GeoFrame& referencePoint,
                       platform::SceneObject& terrainObject, platform::TerrainData& terrain,
                       float heightOffset);
 

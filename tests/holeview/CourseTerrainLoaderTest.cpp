@@ -233,7 +233,7 @@ TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
         CourseTerrainLoader& loader = Loader();
         ASSERT_NE(loader.GreenFrontLabel(), nullptr);
         const Vector3 front = loader.GreenFrontLabel()->Owner().GetTransform().Position();
-        const ShapePoint& base = loader.CourseShapeData()->BasePoint;
+        const GeoFrame& base = loader.CourseShapeData()->BasePoint;
 
         loader.UpdateSceneLabelDistance(front + Vector3(0.0f, 0.0f, -5.0f), base);
         EXPECT_FALSE(loader.GreenFrontLabel()->Shown());
@@ -395,11 +395,11 @@ TEST_F(HoleViewTest, ElevationPointsShowAsMarkersThatStay) {
     ASSERT_EQ(markers->Children().size(), points.size());
     double minX = points[0].x, minY = points[0].y;
     for (const ShapePoint& p : points) minX = std::min(minX, p.x), minY = std::min(minY, p.y);
-    const platform::Vector2 corner =
-        ProjectionHelper::ConvertTo(minX - course->BasePoint.x, minY - course->BasePoint.y);
+    const platform::Vector2 corner = ProjectionHelper::ConvertTo(
+        minX - course->BasePoint.x, minY - course->BasePoint.y, course->BasePoint);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const platform::Vector2 q =
-            ProjectionHelper::ConvertTo(points[i].x - minX, points[i].y - minY);
+            ProjectionHelper::ConvertTo(points[i].x - minX, points[i].y - minY, course->BasePoint);
         const Vector3 at = markers->Children()[i]->GetTransform().Position();
         EXPECT_NEAR(at.x, corner.x + q.x, 1e-3f);
         EXPECT_NEAR(at.z, corner.y + q.y, 1e-3f);
@@ -439,7 +439,7 @@ protected:
     // The point `yards` due south of the green centre.
     Vector3 SouthOfGreen(float yards) {
         const Vector3 green = Green();
-        const ShapePoint& base = Loader().CourseShapeData()->BasePoint;
+        const GeoFrame& base = Loader().CourseShapeData()->BasePoint;
         const Vector3 probe = green - Vector3(0, 0, 100.0f);
         const float perMetre =
             ProjectionHelper::DistanceBetweenPoints(probe, green, base, DistanceUnitType::Yard) /

@@ -11,7 +11,7 @@ using platform::Vector3;
 using testing::MetreRecord;
 using testing::Rect;
 
-const ShapePoint kBase{0.0, 0.0, 0.0};
+const GeoFrame kBase = GeoFrame::At({0.0, 0.0, 0.0}, false);
 const Vector3 kTee{10.0f, 3.0f, -20.0f};
 
 // A fairway piece 20 m wide from north0 to north1, centred on east 10.

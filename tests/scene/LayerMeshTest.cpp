@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace golfview {
 namespace {
 
@@ -48,7 +50,7 @@ protected:
     platform::Engine::Scope scope;
     CourseSceneDataLoader* loader = nullptr;
     platform::SceneObject* parent = nullptr;
-    const ShapePoint base{0.0, 0.0, 0.0};
+    const GeoFrame base = GeoFrame::At({0.0, 0.0, 0.0}, false);
 };
 
 TEST_F(LayerMeshTest, LayerTableMatchesNamesExactly) {
@@ -67,6 +69,40 @@ TEST_F(LayerMeshTest, LayerTableMatchesNamesExactly) {
                                                      {"teebox", 5}, {"fairway", 4}, {"bridge", 7}};
     for (const auto& [name, offset] : offsets)
         EXPECT_EQ(CourseSceneDataLoader::GetHeightOffsetForLayer(name), offset);
+}
+
+// A green 40 m square on the ground at latitude 60, turned off the axes: its mesh is
+// square in the true-shape frame (bounds as wide as deep) and twice as wide at equator scale.
+TEST_F(LayerMeshTest, ASquareGreenStaysSquareInTheTrueShapeFrame) {
+    const ShapePoint at{10.0, 60.0, 0.0};
+    const double metresPerDegreeEast = testing::kMetresPerDegree * 0.5;  // cos 60
+    auto record = std::make_shared<ShapeFileRecord>();
+    record->ShapeType = 5;
+    ShapePart square;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double a = (30.0 + 90.0 * corner) * 0.017453292519943;
+        const double east = 28.28 * std::cos(a), north = 28.28 * std::sin(a);
+        square.Points.push_back({at.x + 0.001 + east / metresPerDegreeEast,
+                                 at.y + 0.001 + north / testing::kMetresPerDegree, 0.0});
+    }
+    record->XMin = record->YMin = 1e9;
+    record->XMax = record->YMax = -1e9;
+    for (const ShapePoint& p : square.Points) {
+        record->XMin = std::min(record->XMin, p.x), record->XMax = std::max(record->XMax, p.x);
+        record->YMin = std::min(record->YMin, p.y), record->YMax = std::max(record->YMax, p.y);
+    }
+    record->Parts.push_back(square);
+    for (const bool trueShape : {true, false}) {
+        SCOPED_TRACE(trueShape);
+        platform::SceneObject& holder = parent->CreateChild(trueShape ? "true" : "equator");
+        const BoxList boxes = loader->CreateMeshForParts(RecordList{record}, "green",
+                                                         GeoFrame::At(at, trueShape), 9, holder);
+        ASSERT_EQ(boxes.size(), 1u);
+        const float ratio = boxes[0].Extents.x / boxes[0].Extents.z;
+        EXPECT_NEAR(ratio, trueShape ? 1.0f : 2.0f, 0.05f);
+        // Its corners lie 28.28 m out at 30, 120, 210 and 300 degrees: 2 x 28.28 sin 120 north.
+        EXPECT_NEAR(2.0f * boxes[0].Extents.z, 48.98f, 0.05f);
+    }
 }
 
 TEST_F(LayerMeshTest, AGreenTriangleMakesOnePartObjectAtItsLayerHeight) {

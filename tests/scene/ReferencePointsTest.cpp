@@ -30,7 +30,7 @@ RecordPtr TwelvePointGreen() {
     return MetreRecord({ring});
 }
 
-const ShapePoint kBase{0.0, 0.0, 0.0};
+const GeoFrame kBase = GeoFrame::At({0.0, 0.0, 0.0}, false);
 
 TEST(GreenFrontBackTest, TwelvePointCircle) {
     const auto green = TwelvePointGreen();

@@ -100,7 +100,7 @@ TEST(TerrainTexturingTest, BunkersSinkAboveTheThreshold) {
 }
 
 TEST(LineShapesTest, ResamplingAndRibbon) {
-    const ShapePoint base{0, 0, 0};
+    const GeoFrame base = GeoFrame::At({0, 0, 0}, false);
     const double k = testing::kMetresPerDegree;
     ShapePart twoPoints{{{0, 0, 0}, {2.5 / k, 0, 0}}};
     const auto points = ResampleLine(twoPoints, base);

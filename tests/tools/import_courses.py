@@ -95,6 +95,10 @@ def expected_target(hole):
     return haversine_yards(back, centre)
 
 
+# (yards, which) of every front and back label between the default and the true-shape frame.
+LABEL_MOVES = []
+
+
 def check_folder_builds(folder, holes):
     """Every hole loads and builds; its target label agrees with the map."""
     info = json.loads(run("inspect", folder, "--json").stdout)
@@ -109,6 +113,20 @@ def check_folder_builds(folder, holes):
         want = expected_target(hole)
         check(abs(target - want) <= 1.0,
               f"{folder} hole {n}: target {target}y, the map gives {want:.1f}y")
+        # In true shapes the target stays within its rounding of the default and of the map.
+        # Front, back and bunker labels measure to the outline point the described rules pick by
+        # angle and distance in the frame, which may be another point once the frame is true:
+        # their moves are counted, and front stays before the centre and back beyond it.
+        true = json.loads(run("inspect", folder, "--hole", n, "--labels", "--json",
+                              "--true-shape").stdout)["labels"]
+        shown = built["labels"]
+        yards = lambda text: int(text.rstrip("y"))
+        check(abs(yards(true["target"]) - target) <= 1 and abs(yards(true["target"]) - want) <= 1.0,
+              f"{folder} hole {n}: true-shape target {true['target']}, default {target}y")
+        check(yards(true["greenFront"]) <= yards(true["target"]) <= yards(true["greenBack"]),
+              f"{folder} hole {n}: true-shape front, centre, back {true}")
+        for kind in ("greenFront", "greenBack"):
+            LABEL_MOVES.append((abs(yards(shown[kind]) - yards(true[kind])), f"{folder} {n} {kind}"))
 
 
 def accounted(report):
@@ -301,6 +319,12 @@ with tempfile.TemporaryDirectory() as work:
           "a refused import touched the folder")
     check(not (work / "y").exists() and not (work / "z").exists(), "a failed import left a folder")
 
+moved = sorted(LABEL_MOVES, reverse=True)
+far = [m for m in moved if m[0] > 3]
+print(f"true shape: {len(moved)} front and back labels, {len(far)} moved more than 3 yards"
+      + "".join(f"\n  {yd}y {which}" for yd, which in far))
+# Two of the 108 in these courses: a green whose near edge the line of play meets at a slant.
+check(len(far) <= len(moved) // 20, f"{len(far)} of {len(moved)} labels moved more than 3 yards")
 if failures:
     raise SystemExit(f"{len(failures)} checks failed")
 print("import: ok")
