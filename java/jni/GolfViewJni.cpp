@@ -282,11 +282,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
-JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(JNIEnv* env, jclass,
-                                                                         jstring privateKey,
-                                                                         jint width, jint height,
-                                                                         jboolean drawOffscreen,
-                                                                         jstring fontPath) {
+JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
+    JNIEnv* env, jclass, jstring privateKey, jint width, jint height, jboolean drawOffscreen,
+    jstring fontPath, jboolean trueShape) {
     auto bridge = std::make_unique<Bridge>();
     std::string key = ToUtf8(env, privateKey);
     const std::string font = ToUtf8(env, fontPath);
@@ -296,6 +294,7 @@ JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(JNIEnv*
     config.width = width;
     config.height = height;
     config.draw_offscreen = drawOffscreen ? 1 : 0;
+    config.true_shape = trueShape ? 1 : 0;
     config.callbacks.user_data = bridge.get();
     config.callbacks.hole_loaded = [](void* u) {
         CallHost(static_cast<Bridge*>(u), "orbelHoleLoaded", "()V", nullptr, 0);

@@ -95,7 +95,17 @@ public final class GolfView implements AutoCloseable {
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
                     String fontPath) {
-        handle = nativeCreate(privateKeyXml, width, height, drawOffscreen, fontPath);
+        this(privateKeyXml, width, height, drawOffscreen, fontPath, false);
+    }
+
+    /**
+     * @param trueShape holes in their true shapes; by default the view's east-west axis is at the
+     *     equator's scale, which stretches holes east-west by 1 / cos(latitude) (distances are
+     *     right either way)
+     */
+    public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
+                    String fontPath, boolean trueShape) {
+        handle = nativeCreate(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape);
         if (handle == 0) {
             throw new IllegalStateException("golfview: the viewer could not be created");
         }
@@ -238,7 +248,8 @@ public final class GolfView implements AutoCloseable {
     }
 
     private static native long nativeCreate(String privateKeyXml, int width, int height,
-                                            boolean drawOffscreen, String fontPath);
+                                            boolean drawOffscreen, String fontPath,
+                                            boolean trueShape);
     private static native void nativeDestroy(long handle);
     private static native void nativeSetListener(long handle, Listener listener);
     private static native int nativeSendMessage(long handle, String method, String text);

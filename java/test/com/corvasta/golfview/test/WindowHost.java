@@ -121,6 +121,31 @@ public final class WindowHost {
             check(view.detachSurface() == GolfView.OK && view.snapshot() == null, "detached, nothing draws");
         }
         frame.dispose();
+
+        // Off screen, the same hole at the equator's scale and in its true shape: the same
+        // distance to the green's centre, another picture (the hole narrower east-west).
+        String course = args[0].replace("\\", "\\\\").replace("\"", "\\\"");
+        String load = "{\"FilesPath\": \"" + course + "\", \"HoleNumber\": 2}";
+        double[] centre = new double[2];
+        int[][] pixels = new int[2][];
+        for (int k = 0; k < 2; k++) {
+            try (GolfView view = new GolfView(null, width, height, true, null, k == 1)) {
+                CallbackLog.calls.clear();
+                view.load3DView(load);
+                check(framesUntil(view, () -> CallbackLog.calls.contains("orbelHoleLoaded")),
+                      "hole 2 loads off screen, true shape " + (k == 1));
+                frames(view, 60);
+                centre[k] = view.holeInfo().centre;
+                pixels[k] = view.snapshot().argb;
+            }
+        }
+        int differ = 0;
+        for (int i = 0; i < pixels[0].length; i++) {
+            differ += pixels[0][i] != pixels[1][i] ? 1 : 0;
+        }
+        check(Math.abs(centre[0] - centre[1]) <= 1.0,
+              "the centre distance in both frames: " + centre[0] + ", " + centre[1]);
+        check(differ > pixels[0].length / 20, "the true shape shows another picture: " + differ);
         if (failures > 0) {
             System.err.println(failures + " check(s) failed");
             System.exit(1);
