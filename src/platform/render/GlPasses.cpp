@@ -385,6 +385,11 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     glEnable(GL_BLEND);
     if (!context.counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // Text lies a hair in front of its plate; far off that gap is below the depth buffer's
+    // resolution, and the plate would cover parts of the glyphs. Pull the text towards the camera
+    // by a few depth steps, whatever the distance.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
     glUseProgram(program);
     Uniform(program, "uViewProj", viewProjection);
     glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
@@ -404,6 +409,8 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
         glUniform3fv(glGetUniformLocation(program, "uOutline"), 1, &material.OutlineColor[0]);
         DrawInstances(context, gpu, models);
     }
+    glPolygonOffset(0.0f, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     if (!context.counting) glDisable(GL_BLEND);
 }
