@@ -347,6 +347,32 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
     }
 }
 
+// The box in pixels (width, height) of the active green's outline as the main camera shows it
+// from where the hole starts, on a 1280 x 720 view; null when a corner lies behind the camera.
+Json GreenOnScreen(CourseTerrainLoader& loader) {
+    const HoleShapeInfo* shapes = loader.ShownHoleShapes();
+    const platform::Camera* camera = platform::Camera::Main(loader.GetEngine());
+    const ShapeFileRecord* green = shapes ? loader.GetActiveGreenRecord(*shapes) : nullptr;
+    if (camera == nullptr || green == nullptr || green->Parts.empty() || !loader.CourseShapes)
+        return nullptr;
+    const platform::SceneObject& eye = camera->Owner();
+    const platform::Vector3 at = eye.GetTransform().Position();
+    const float focal = 360.0f / std::tan(glm::radians(camera->FieldOfView) * 0.5f);
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (const ShapePoint& q : green->Parts.front().Points) {
+        platform::Vector3 p = ProjectionHelper::GroundPosition(q, loader.CourseShapes->BasePoint);
+        p.y = loader.GetTerrainHeight(p, loader.HoleTerrain);
+        const platform::Vector3 d = p - at;
+        const float depth = glm::dot(d, eye.GetTransform().Forward());
+        if (depth <= 0.0f) return nullptr;
+        const float x = focal * glm::dot(d, eye.GetTransform().Right()) / depth;
+        const float y = focal * glm::dot(d, eye.GetTransform().Up()) / depth;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    return Json::array(
+        {std::round((x1 - x0) * 10.0f) / 10.0f, std::round((y1 - y0) * 10.0f) / 10.0f});
+}
+
 // The distance labels after the host path: a viewer without a renderer loads the course with
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
@@ -378,7 +404,8 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                 {"bunkers", std::move(bunkers)},
                 {"greenFrontPoint", point(loader->GreenFrontLabel())},
                 {"greenBackPoint", point(loader->GreenBackLabel())},
-                {"greenCenter", point(loader->GreenCenterLabel())}};
+                {"greenCenter", point(loader->GreenCenterLabel())},
+                {"greenOnScreen", GreenOnScreen(*loader)}};
 }
 
 namespace {

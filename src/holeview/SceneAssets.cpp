@@ -138,10 +138,18 @@ SceneObject& CreateCameraRig(platform::Scene& scene) {
     auto& follow = cameraObject.AddComponent<FollowTarget>();
     follow.Target = &rig;
     follow.LightSource = &sun;
-    // High behind the start of the hole: the whole hole to the green, and the horizon, in view.
-    follow.LookDownAngle = 24.0f;
-    follow.OffsetFromTarget = {0.0f, 30.0f, -45.0f};
-    follow.FlyOffsetFromTarget = {0.0f, 25.0f, -40.0f};
+    // High behind the start of the hole with a narrow view: on holes up to 450 m the green is a
+    // shape (40 x 10 pixels or more at 1280 x 720) above the middle with a band of sky over it;
+    // 100 m from the green (a player's position) it is in the lower part. A wide view from lower
+    // down showed a 450 m hole's green a few pixels high on the horizon.
+    camera.FieldOfView = 30.0f;
+    follow.LookDownAngle = 13.0f;
+    follow.OffsetFromTarget = {0.0f, 80.0f, -50.0f};
+    // Close enough behind the rig in the fly-over that where it stops by the green the camera
+    // shows the whole green (trailing with 3 s, it stood some 90 m farther back).
+    follow.FlyOffsetFromTarget = {0.0f, 30.0f, -60.0f};
+    follow.FlySmoothTime = 1.5f;
+    follow.FlyLookDownAngle = 12.0f;
     return cameraObject;
 }
 

@@ -110,6 +110,10 @@ def check_folder_builds(folder, holes):
         built = json.loads(run("inspect", folder, "--hole", n, "--labels", "--json").stdout)
         check(not built["log"], f"{folder} hole {n}: {built['log']}")
         target = int(built["labels"]["target"].rstrip("y"))
+        # From where the hole starts, the green of a hole up to 450 m shows as a shape.
+        width, height = built["labels"]["greenOnScreen"]
+        check(target > 450 / METRES_PER_YARD or (width >= 40 and height >= 10),
+              f"{folder} hole {n} ({target}y): the green is {width} x {height} px at the start")
         want = expected_target(hole)
         check(abs(target - want) <= 1.0,
               f"{folder} hole {n}: target {target}y, the map gives {want:.1f}y")
