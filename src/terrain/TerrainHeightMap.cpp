@@ -98,43 +98,43 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
                         put(y, x, (1 - t) * left + t * right);
                     }
                     if (k.c == 0 && k.x1 >= 1) {
-                        for (int x = 0; x < k.x1; ++x) put(y, x, right);
+                        for (int x = 0; x < k.x1; ++x) put(y, x, left);
                     }
                     if (k.c == n1 - 2 * s && k.x2 < res) {
-                        for (int x = k.x2; x < res; ++x) put(y, x, left);
+                        for (int x = k.x2; x < res; ++x) put(y, x, right);
                     }
                 }
             }
-            // South margin: the far row's profile.
+            // South margin: the profile of the block's own southern row.
             if (r == 0 && y1 >= 1) {
                 for (const Block& k : blocks) {
                     for (int y = 0; y < y1; ++y) {
                         for (int x = k.x1; x < k.x2; ++x) {
                             const float t = tx(x, k.x1, k.x2);
-                            put(y, x, (1 - t) * k.b + t * k.d);
+                            put(y, x, (1 - t) * k.a + t * k.cc);
                         }
                         if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < k.x1; ++x) put(y, x, k.d);
+                            for (int x = 0; x < k.x1; ++x) put(y, x, k.a);
                         }
                         if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = k.x2; x < res; ++x) put(y, x, k.b);
+                            for (int x = k.x2; x < res; ++x) put(y, x, k.cc);
                         }
                     }
                 }
             }
-            // North margin: the far row's profile.
+            // North margin, from the last data row on: the profile of that row.
             if (r == rowCount - 2 * s && y2 < res) {
                 for (const Block& k : blocks) {
                     for (int y = y2; y < res; ++y) {
                         for (int x = k.x1; x < k.x2; ++x) {
                             const float t = tx(x, k.x1, k.x2);
-                            put(y, x, (1 - t) * k.a + t * k.cc);
+                            put(y, x, (1 - t) * k.b + t * k.d);
                         }
                         if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < k.x1; ++x) put(y, x, k.cc);
+                            for (int x = 0; x < k.x1; ++x) put(y, x, k.b);
                         }
                         if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = k.x2; x < res; ++x) put(y, x, k.a);
+                            for (int x = k.x2; x < res; ++x) put(y, x, k.d);
                         }
                     }
                 }

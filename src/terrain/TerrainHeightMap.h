@@ -37,8 +37,9 @@ float GetTerrainHeight(const platform::Vector3& worldPos, const platform::Vector
 // Samples by row, then column: the first vertex of a cell.
 using SampleTable = std::map<int, std::map<int, float>>;
 
-// The blockwise interpolation of a res x res grid from its sample table, with its margins, at
-// the given step of data rows and columns.
+// The blockwise interpolation of a res x res grid from its sample table, at the given step of
+// data rows and columns. Margins outside the outer blocks (the last data row and column among
+// them) continue the profile of the edge they adjoin, so a terrain's border follows its slope.
 void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int res, int step);
 
 // Rounds to the nearest integer, ties to the even one.

@@ -15,6 +15,7 @@
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "support/RecordingHost.h"
+#include "terrain/TerrainReads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,6 +159,45 @@ TEST_F(HoleViewTest, ACourseLoadBuildsTheHoleWithItsPropsAndLabels) {
     EXPECT_EQ(loader.TreesUsed(), treeCount);
 
     EXPECT_EQ(Loaded(), 1u);
+}
+
+// On rolling ground (some 50 m of relief) the hole terrain's border runs a steady metre above the
+// course terrain beneath it, with no step: its north and east margins once copied the profile
+// from a block away, a lip of up to a metre that showed as a dark seam along the border.
+TEST_F(HoleViewTest, TheHoleTerrainsBorderFollowsTheCourseTerrain) {
+    WriteCourse(2);
+    for (const int hole : {1, 2}) {
+        SCOPED_TRACE(hole);
+        host.Calls.clear();
+        if (hole == 1)
+            viewer.Controller().Load3DView(CourseJson(hole));
+        else
+            viewer.Controller().ShowHole(CourseJson(hole));
+        ASSERT_TRUE(WaitForLoads(1));
+        const platform::Terrain* holeTerrain = terrain::TerrainOf(Loader().HoleTerrain);
+        const platform::Terrain* courseTerrain = terrain::TerrainOf(Loader().CourseTerrain);
+        ASSERT_TRUE(holeTerrain && courseTerrain);
+        const Vector3 corner = holeTerrain->Owner().GetTransform().Position();
+        const Vector3 size = holeTerrain->Data->Size;
+        float low = 1e9f, high = -1e9f;
+        for (int side = 0; side < 4; ++side) {
+            const int steps = static_cast<int>(side < 2 ? size.x : size.z);
+            for (int i = 0; i <= steps; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(steps);
+                const Vector3 p = side == 0   ? corner + Vector3(size.x * t, 0, 0)
+                                  : side == 1 ? corner + Vector3(size.x * t, 0, size.z)
+                                  : side == 2 ? corner + Vector3(0, 0, size.z * t)
+                                              : corner + Vector3(size.x, 0, size.z * t);
+                const float above = Loader().GetTerrainHeight(p, Loader().HoleTerrain) + corner.y -
+                                    Loader().GetTerrainHeight(p, Loader().CourseTerrain) -
+                                    courseTerrain->Owner().GetTransform().Position().y;
+                low = std::min(low, above);
+                high = std::max(high, above);
+            }
+        }
+        EXPECT_GT(low, 0.6f);
+        EXPECT_LT(high, 1.4f);
+    }
 }
 
 TEST_F(HoleViewTest, TreesArePooledAcrossHoles) {

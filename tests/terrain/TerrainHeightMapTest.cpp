@@ -25,23 +25,26 @@ TEST(TerrainHeightMapTest, FourSamplesOnATwentyOneGrid) {
     std::vector<float> grid = Grid(21);
     FillFromSampleTable(grid, table, 21, 1);
     EXPECT_FLOAT_EQ(At(grid, 21, 5, 5), 0.375f);
-    EXPECT_FLOAT_EQ(At(grid, 21, 5, 15), 0.25f);   // east margin: the profile of column 0
-    EXPECT_FLOAT_EQ(At(grid, 21, 15, 5), 0.125f);  // north margin: the row-0 profile
-    EXPECT_FLOAT_EQ(At(grid, 21, 10, 10), 0.0f);   // corner value A, not the sample's 0.75
+    EXPECT_FLOAT_EQ(At(grid, 21, 5, 15), 0.5f);    // east margin: column 10's profile
+    EXPECT_FLOAT_EQ(At(grid, 21, 15, 5), 0.625f);  // north margin: row 10's profile
+    EXPECT_FLOAT_EQ(At(grid, 21, 10, 10), 0.75f);  // the last sample keeps its value
     EXPECT_FLOAT_EQ(At(grid, 21, 0, 0), 0.0f);
     EXPECT_FLOAT_EQ(At(grid, 21, 9, 0), 0.45f);  // (1 - 0.9) * 0 + 0.9 * 0.5
-    EXPECT_FLOAT_EQ(At(grid, 21, 20, 20), 0.0f);
+    EXPECT_FLOAT_EQ(At(grid, 21, 20, 20), 0.75f);
 }
 
-TEST(TerrainHeightMapTest, MarginsCopyTheFarEdge) {
-    // Samples inside the grid: the south and west margins take the far row and column.
+TEST(TerrainHeightMapTest, MarginsContinueTheEdgeTheyAdjoin) {
+    // Samples inside the grid: each margin carries on the row or column next to it, so the
+    // border follows the slope (taking the far edge put a step along a sloping terrain's border).
     const SampleTable table = {{4, {{4, 0.1f}, {8, 0.2f}}}, {8, {{4, 0.3f}, {8, 0.4f}}}};
     std::vector<float> grid = Grid(13);
     FillFromSampleTable(grid, table, 13, 1);
-    EXPECT_FLOAT_EQ(At(grid, 13, 0, 6), 0.35f);   // south margin: the profile of row 8
-    EXPECT_FLOAT_EQ(At(grid, 13, 0, 0), 0.4f);    // south-west corner: D
-    EXPECT_FLOAT_EQ(At(grid, 13, 6, 0), 0.3f);    // west margin: column 8's profile at ty 0.5
-    EXPECT_FLOAT_EQ(At(grid, 13, 12, 12), 0.1f);  // north-east corner: A
+    EXPECT_FLOAT_EQ(At(grid, 13, 0, 6), 0.15f);   // south margin: the profile of row 4
+    EXPECT_FLOAT_EQ(At(grid, 13, 0, 0), 0.1f);    // south-west corner: its own corner sample
+    EXPECT_FLOAT_EQ(At(grid, 13, 6, 0), 0.2f);    // west margin: column 4's profile at ty 0.5
+    EXPECT_FLOAT_EQ(At(grid, 13, 6, 12), 0.3f);   // east margin: column 8's profile
+    EXPECT_FLOAT_EQ(At(grid, 13, 12, 6), 0.35f);  // north margin: row 8's profile
+    EXPECT_FLOAT_EQ(At(grid, 13, 12, 12), 0.4f);  // north-east corner
 }
 
 TEST(TerrainHeightMapTest, FewerDataRowsThanTheStepGiveOnlyTheDirectCells) {
@@ -56,14 +59,14 @@ TEST(TerrainHeightMapTest, FewerDataRowsThanTheStepGiveOnlyTheDirectCells) {
 }
 
 TEST(TerrainHeightMapTest, ALaterVertexInACellWinsTheGridButNotTheTable) {
-    // The north-east cell holds the later 6 directly, but the interpolation used the earlier 2;
-    // the north margin then writes row 10 from row 0's profile.
+    // The north-east cell holds the later 6 directly, but the interpolation used the earlier 2,
+    // and the north margin carries that row's profile over the direct value.
     TerrainData data(11, 4, 7);
     UpdateTerrainHeightMap({{0, 0}, {100, 0}, {0, 100}, {100, 100}, {100, 100}}, {0, 0, 4, 2, 6},
                            data);
     EXPECT_FLOAT_EQ(data.HeightFraction(5, 5), 0.25f);  // (0 + 0 + 4/6 + 2/6) / 4, not with 6/6
-    EXPECT_FLOAT_EQ(data.HeightFraction(5, 10), 1.0f / 3.0f);  // east margin: column 0's profile
-    EXPECT_FLOAT_EQ(data.HeightFraction(10, 10), 0.0f);  // the margin overwrote the direct 6/6
+    EXPECT_FLOAT_EQ(data.HeightFraction(5, 10), 1.0f / 6.0f);   // east margin: column 10's profile
+    EXPECT_FLOAT_EQ(data.HeightFraction(10, 10), 1.0f / 3.0f);  // the table's 2/6, not the 6/6
 }
 
 TEST(TerrainHeightMapTest, StepTwoWithFiveRowsSkipsTheNorthMargin) {
@@ -109,15 +112,16 @@ TEST(TerrainHeightMapTest, UpdateTerrainPlacesAndShapes) {
     EXPECT_FLOAT_EQ(data.Size.y, 30.0f);
     const platform::Vector3 position = object.GetTransform().Position();
     EXPECT_NEAR(GetTerrainHeight(position, position, data), 10.0f, 1e-4f);  // south-west sample
-    // The north-east sample: the north margin copies row 18 and the east margin column 19.
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(200, 0, 100), position, data), 29.0f,
+    // The north-east sample keeps its 30 m: the border follows the slope (the far edge's copy gave
+    // 29 m, a step along the terrain's north and east edges).
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(200, 0, 100), position, data), 30.0f,
                 1e-4f);
     EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(100, 0, 50), position, data), 20.0f,
                 1e-4f);
     // Outside the terrain: the nearest edge sample.
     EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(-500, 0, 50), position, data), 10.0f,
                 1e-4f);
-    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(900, 0, 900), position, data), 29.0f,
+    EXPECT_NEAR(GetTerrainHeight(position + platform::Vector3(900, 0, 900), position, data), 30.0f,
                 1e-4f);
 
     // A slab without elevation points.
