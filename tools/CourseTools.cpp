@@ -3,6 +3,7 @@
 #include "HoleSvg.h"
 #include "HostPath.h"
 #include "SafeFiles.h"
+#include "camera/MovementController.h"
 #include "coursedata/CourseFolder.h"
 #include "coursedata/CourseIntegrity.h"
 #include "coursedata/CourseShapeDataLoader.h"
@@ -347,8 +348,9 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
     }
 }
 
-// The box in pixels (width, height) of the active green's outline as the main camera shows it
-// from where the hole starts, on a 1280 x 720 view; null when a corner lies behind the camera.
+// The box in pixels (left, top, right, bottom, from the top-left corner) of the active green's
+// outline as the main camera shows it from where the hole starts, on a 1280 x 720 view; null
+// when a point of it lies behind the camera.
 Json GreenOnScreen(CourseTerrainLoader& loader) {
     const HoleShapeInfo* shapes = loader.ShownHoleShapes();
     const platform::Camera* camera = platform::Camera::Main(loader.GetEngine());
@@ -365,12 +367,12 @@ Json GreenOnScreen(CourseTerrainLoader& loader) {
         const platform::Vector3 d = p - at;
         const float depth = glm::dot(d, eye.GetTransform().Forward());
         if (depth <= 0.0f) return nullptr;
-        const float x = focal * glm::dot(d, eye.GetTransform().Right()) / depth;
-        const float y = focal * glm::dot(d, eye.GetTransform().Up()) / depth;
+        const float x = 640.0f + focal * glm::dot(d, eye.GetTransform().Right()) / depth;
+        const float y = 360.0f - focal * glm::dot(d, eye.GetTransform().Up()) / depth;
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-    return Json::array(
-        {std::round((x1 - x0) * 10.0f) / 10.0f, std::round((y1 - y0) * 10.0f) / 10.0f});
+    auto pixel = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+    return Json::array({pixel(x0), pixel(y0), pixel(x1), pixel(y1)});
 }
 
 // The distance labels after the host path: a viewer without a renderer loads the course with
@@ -405,7 +407,11 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                 {"greenFrontPoint", point(loader->GreenFrontLabel())},
                 {"greenBackPoint", point(loader->GreenBackLabel())},
                 {"greenCenter", point(loader->GreenCenterLabel())},
-                {"greenOnScreen", GreenOnScreen(*loader)}};
+                {"greenOnScreen", GreenOnScreen(*loader)},
+                {"start",
+                 MovementController::Instance()
+                     ? VectorJson(MovementController::Instance()->Owner().GetTransform().Position())
+                     : Json(nullptr)}};
 }
 
 namespace {

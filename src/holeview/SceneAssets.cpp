@@ -138,12 +138,14 @@ SceneObject& CreateCameraRig(platform::Scene& scene) {
     auto& follow = cameraObject.AddComponent<FollowTarget>();
     follow.Target = &rig;
     follow.LightSource = &sun;
-    // High behind the start of the hole with a narrow view: on holes up to 450 m the green is a
-    // shape (40 x 10 pixels or more at 1280 x 720) above the middle with a band of sky over it;
-    // 100 m from the green (a player's position) it is in the lower part. A wide view from lower
-    // down showed a 450 m hole's green a few pixels high on the horizon.
-    camera.FieldOfView = 30.0f;
-    follow.LookDownAngle = 13.0f;
+    // High behind the start of the hole with a narrow view, looking down on the hole rather than
+    // along it: of 475 holes up to 450 m on 22 Belgian courses, 450 show the whole green from
+    // their start at 40 x 10 pixels or more (1280 x 720); the wide view from 30 m up showed 125
+    // of them so, most greens a few pixels high on the horizon. The horizon itself is left out:
+    // with it in view, short holes whose fairway starts near the green lose the green below the
+    // frame. 100 m from the green (a player's position) the green is in the middle.
+    camera.FieldOfView = 32.0f;
+    follow.LookDownAngle = 21.0f;
     follow.OffsetFromTarget = {0.0f, 80.0f, -50.0f};
     // Close enough behind the rig in the fly-over that where it stops by the green the camera
     // shows the whole green (trailing with 3 s, it stood some 90 m farther back).

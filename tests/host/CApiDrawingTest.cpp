@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,10 +40,20 @@ TEST(CApiDrawingTest, ReadPixelsOfAnOffScreenView) {
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
     ASSERT_EQ(gv_read_pixels(viewer, rgba.data(), rgba.size(), &width, &height), GV_OK);
     auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
-    const unsigned char* sky = pixel(640, 5);
+    // Rows come top first: the hole's number is written in the top-left corner, white on its
+    // plate; the bottom-left corner is ground.
+    auto white = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += std::min({pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}) > 220;
+        return n;
+    };
+    EXPECT_GT(white(0, 80), 100);
+    EXPECT_EQ(white(640, 720), 0);
     const unsigned char* ground = pixel(640, 650);
-    EXPECT_GT(sky[2], sky[0]);
     EXPECT_GT(ground[1], ground[2]);
+    EXPECT_GT(ground[1], ground[0]);
     gv_destroy(viewer);
     std::filesystem::remove_all(root);
 }

@@ -23,6 +23,24 @@ static int fail(const char* what) {
     return 1;
 }
 
+/* Near-white pixels (text) in a box of the window, as the X server holds it. */
+static int white(Display* display, Window window, int x0, int y0, int x1, int y1) {
+    XImage* image = XGetImage(display, window, x0, y0, (unsigned)(x1 - x0), (unsigned)(y1 - y0),
+                              AllPlanes, ZPixmap);
+    if (image == NULL) return -1;
+    int n = 0;
+    for (int y = 0; y < y1 - y0; ++y) {
+        for (int x = 0; x < x1 - x0; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const unsigned long r = (p & image->red_mask) >> 16, g = (p & image->green_mask) >> 8,
+                                b = p & image->blue_mask;
+            n += r > 220 && g > 220 && b > 220;
+        }
+    }
+    XDestroyImage(image);
+    return n;
+}
+
 /* Mean colour of a band of rows of the window, as the X server holds it. */
 static void band(Display* display, Window window, int width, int y0, int y1, double rgb[3]) {
     XImage* image =
@@ -100,12 +118,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) gv_tick(viewer, 1.0 / 60.0);
     XSync(display, False);
 
-    double sky[3], ground[3];
-    band(display, window, width, 2, 20, sky);
+    /* The hole's number in white at the top-left, ground at the bottom: drawn, the right way up. */
+    double ground[3];
     band(display, window, width, height - 60, height - 10, ground);
-    printf("sky %.0f %.0f %.0f, ground %.0f %.0f %.0f\n", sky[0], sky[1], sky[2], ground[0],
+    const int top = white(display, window, 0, 0, 160, 50);
+    const int bottom = white(display, window, 0, height - 50, 160, height);
+    printf("text pixels top %d bottom %d, ground %.0f %.0f %.0f\n", top, bottom, ground[0],
            ground[1], ground[2]);
-    if (!(sky[2] > sky[0] + 40 && sky[2] > 120)) return fail("no sky at the top of the window");
+    if (!(top > 100 && bottom == 0)) return fail("no hole number at the top of the window");
     if (!(ground[1] > ground[0] && ground[1] > ground[2]))
         return fail("no ground at the bottom of the window");
 
@@ -117,8 +137,8 @@ int main(int argc, char** argv) {
         return fail("a zero width was accepted");
     for (int i = 0; i < 3; ++i) gv_tick(viewer, 1.0 / 60.0);
     XSync(display, False);
-    band(display, window, 480, 2, 20, sky);
-    if (!(sky[2] > sky[0] + 40)) return fail("no sky after the resize");
+    if (white(display, window, 0, 0, 160, 50) <= 100)
+        return fail("no hole number after the resize");
 
     if (gv_detach_native_window(viewer) != GV_OK) return fail("gv_detach_native_window");
     if (gv_tick(viewer, 1.0 / 60.0) != GV_OK) return fail("a frame after the detach");

@@ -97,6 +97,9 @@ def expected_target(hole):
 
 # (yards, which) of every front and back label between the default and the true-shape frame.
 LABEL_MOVES = []
+# (yards, width, height in the frame, metres from the start to the green, which) of every hole's
+# green from its start.
+GREENS = []
 
 
 def check_folder_builds(folder, holes):
@@ -110,10 +113,12 @@ def check_folder_builds(folder, holes):
         built = json.loads(run("inspect", folder, "--hole", n, "--labels", "--json").stdout)
         check(not built["log"], f"{folder} hole {n}: {built['log']}")
         target = int(built["labels"]["target"].rstrip("y"))
-        # From where the hole starts, the green of a hole up to 450 m shows as a shape.
-        width, height = built["labels"]["greenOnScreen"]
-        check(target > 450 / METRES_PER_YARD or (width >= 40 and height >= 10),
-              f"{folder} hole {n} ({target}y): the green is {width} x {height} px at the start")
+        # From where the hole starts, the green of a hole up to 450 m shows as a shape: its box,
+        # as far as it lies in the frame (a par 3 whose fairway is an apron starts by the green).
+        left, top, right, bottom = built["labels"]["greenOnScreen"]
+        start, centre = built["labels"]["start"], built["labels"]["greenCenter"]
+        GREENS.append((target, min(right, 1280) - max(left, 0), min(bottom, 720) - max(top, 0),
+                       math.hypot(start[0] - centre[0], start[2] - centre[2]), f"{folder} {n}"))
         want = expected_target(hole)
         check(abs(target - want) <= 1.0,
               f"{folder} hole {n}: target {target}y, the map gives {want:.1f}y")
@@ -329,6 +334,15 @@ print(f"true shape: {len(moved)} front and back labels, {len(far)} moved more th
       + "".join(f"\n  {yd}y {which}" for yd, which in far))
 # Two of the 108 in these courses: a green whose near edge the line of play meets at a slant.
 check(len(far) <= len(moved) // 20, f"{len(far)} of {len(moved)} labels moved more than 3 yards")
+# A hole starts behind its fairway's first point; where that fairway is an apron by the green (a
+# par 3), the start stands over the green and looks past it, and such holes are only counted.
+short = [g for g in GREENS if g[0] <= 450 / METRES_PER_YARD]
+apron = [g for g in short if g[3] < 120]
+small = [g for g in short if g[3] >= 120 and (g[1] < 40 or g[2] < 10)]
+print(f"greens from the start: {len(short) - len(apron) - len(small)} of {len(short) - len(apron)} "
+      f"holes up to 450 m show 40 x 10 px or more; {len(apron)} start by the green"
+      + "".join(f"\n  {g}" for g in small + apron))
+check(not small, f"{len(small)} greens too small")
 if failures:
     raise SystemExit(f"{len(failures)} checks failed")
 print("import: ok")

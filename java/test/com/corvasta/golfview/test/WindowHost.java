@@ -40,6 +40,18 @@ public final class WindowHost {
         return done.getAsBoolean();
     }
 
+    // Near-white pixels (text) of the left 160 columns of rows y0 to y1.
+    private static int white(BufferedImage image, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++) {
+            for (int x = 0; x < 160; x++) {
+                int[] c = rgb(image, x, y);
+                n += c[0] > 220 && c[1] > 220 && c[2] > 220 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
     private static int[] rgb(BufferedImage image, int x, int y) {
         int p = image.getRGB(x, y);
         return new int[] {(p >> 16) & 255, (p >> 8) & 255, p & 255};
@@ -96,8 +108,9 @@ public final class WindowHost {
                   "a snapshot of the window's view");
             BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB);
             image.setRGB(0, 0, width, height, snapshot.argb, 0, width);
-            int[] sky = rgb(image, width / 2, 4), ground = rgb(image, width / 2, height - 20);
-            check(sky[2] > sky[0] + 40, "sky at the top of the image");
+            int[] ground = rgb(image, width / 2, height - 20);
+            check(white(image, 0, 50) > 100 && white(image, height - 50, height) == 0,
+                  "the hole's number at the top of the image");
             check(ground[1] > ground[0] && ground[1] > ground[2], "ground at the bottom of the image");
 
             CallbackLog.calls.clear();
