@@ -139,9 +139,9 @@ SceneObject& CreateCameraRig(platform::Scene& scene) {
     follow.Target = &rig;
     follow.LightSource = &sun;
     // High behind the start of the hole with a narrow view, looking down on the hole rather than
-    // along it: of 475 holes up to 450 m on 22 Belgian courses, 450 show the whole green from
-    // their start at 40 x 10 pixels or more (1280 x 720); the wide view from 30 m up showed 125
-    // of them so, most greens a few pixels high on the horizon. The horizon itself is left out:
+    // along it: of 475 holes up to 450 m on 22 Belgian courses, 450 show their green from their
+    // start at 40 x 10 pixels or more (1280 x 720); the wide view from 30 m up showed 125 of them
+    // so, most greens a few pixels high on the horizon. The horizon itself is left out:
     // with it in view, short holes whose fairway starts near the green lose the green below the
     // frame. 100 m from the green (a player's position) the green is in the middle.
     camera.FieldOfView = 32.0f;
