@@ -56,12 +56,14 @@ struct ViewerRig {
                    course.wrappedKey + R"(", "EncryptedIV": ")" + course.wrappedIV +
                    R"(", "HoleNumber": 1})";
     }
-    // Ticks frames until the next hole-loaded callback.
-    void WaitForLoad(int before) {
-        for (int frame = 0; host.Loaded == before; ++frame) {
+    // Ticks frames until the next hole-loaded callback; returns how many it took.
+    int WaitForLoad(int before) {
+        int frame = 0;
+        for (; host.Loaded == before; ++frame) {
             if (frame > 2000) throw std::runtime_error("the hole did not load");
             viewer->Tick(1.0 / 60.0);
         }
+        return frame;
     }
 
     LoadCounter host;
@@ -74,12 +76,14 @@ struct ViewerRig {
 
 void BM_CourseLoadToHoleLoaded(benchmark::State& state) {
     ViewerRig rig;
+    int frames = 0;
     for (auto _ : state) {
         const int before = rig.host.Loaded;
         rig.viewer->Controller().Load3DView(rig.loadJson);
-        rig.WaitForLoad(before);
+        frames = rig.WaitForLoad(before);
     }
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
+    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_CourseLoadToHoleLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -87,14 +91,16 @@ void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
     ViewerRig rig;
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
-    int hole = 1;
+    int hole = 1, frames = 0;
     for (auto _ : state) {
         hole = hole % 18 + 1;
         const int before = rig.host.Loaded;
         rig.viewer->Controller().ShowHole(R"({"HoleNumber": )" + std::to_string(hole) + "}");
-        rig.WaitForLoad(before);
+        frames += rig.WaitForLoad(before);
     }
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
+    state.counters["frames"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HoleChangeToHoleLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(18);
 
