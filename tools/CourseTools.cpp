@@ -357,19 +357,15 @@ Json GreenOnScreen(CourseTerrainLoader& loader) {
     const ShapeFileRecord* green = shapes ? loader.GetActiveGreenRecord(*shapes) : nullptr;
     if (camera == nullptr || green == nullptr || green->Parts.empty() || !loader.CourseShapes)
         return nullptr;
-    const platform::SceneObject& eye = camera->Owner();
-    const platform::Vector3 at = eye.GetTransform().Position();
-    const float focal = 360.0f / std::tan(glm::radians(camera->FieldOfView) * 0.5f);
     float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
     for (const ShapePoint& q : green->Parts.front().Points) {
         platform::Vector3 p = ProjectionHelper::GroundPosition(q, loader.CourseShapes->BasePoint);
         p.y = loader.GetTerrainHeight(p, loader.HoleTerrain);
-        const platform::Vector3 d = p - at;
-        const float depth = glm::dot(d, eye.GetTransform().Forward());
-        if (depth <= 0.0f) return nullptr;
-        const float x = 640.0f + focal * glm::dot(d, eye.GetTransform().Right()) / depth;
-        const float y = 360.0f - focal * glm::dot(d, eye.GetTransform().Up()) / depth;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        const auto screen = camera->WorldToScreenPoint(p, 1280, 720);
+        if (!screen) return nullptr;
+        const float y = 720.0f - screen->y;
+        x0 = std::min(x0, screen->x), x1 = std::max(x1, screen->x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
     auto pixel = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
     return Json::array({pixel(x0), pixel(y0), pixel(x1), pixel(y1)});

@@ -1,3 +1,4 @@
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SingleInstance.h"
 
@@ -361,6 +362,33 @@ TEST_F(EngineTest, ObjectRefForgetsDestroyedObjects) {
     engine.Tick(0.1);
     EXPECT_EQ(ref.Get(), nullptr);
     EXPECT_FALSE(ObjectRef{});
+}
+
+
+// A world point seen through a screen point lies on that point's ray, for a turned perspective
+// camera and an orthographic one; a point behind the eye has no screen point.
+TEST_F(EngineTest, WorldToScreenPointInvertsScreenPointToRay) {
+    SceneObject& eye = root->CreateChild("eye");
+    eye.GetTransform().SetPosition({10.0f, 80.0f, -50.0f});
+    eye.GetTransform().SetEulerAngles({21.0f, 35.0f, 0.0f});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.FieldOfView = 32.0f;
+    for (const bool orthographic : {false, true}) {
+        SCOPED_TRACE(orthographic);
+        camera.Orthographic = orthographic;
+        for (const Vector2 screen :
+             {Vector2(0, 0), Vector2(640, 360), Vector2(1279, 17), Vector2(200, 700)}) {
+            Vector3 origin, direction;
+            camera.ScreenPointToRay(screen, 1280, 720, origin, direction);
+            const auto back = camera.WorldToScreenPoint(origin + direction * 250.0f, 1280, 720);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_NEAR(back->x, screen.x, 0.01f);
+            EXPECT_NEAR(back->y, screen.y, 0.01f);
+        }
+    }
+    camera.Orthographic = false;
+    EXPECT_FALSE(camera.WorldToScreenPoint(
+        eye.GetTransform().Position() - eye.GetTransform().Forward() * 5.0f, 1280, 720));
 }
 
 }  // namespace

@@ -46,4 +46,25 @@ void Camera::ScreenPointToRay(const Vector2& screen, int width, int height, Vect
         glm::normalize(t.Forward() + t.Right() * (nx * tanHalf * aspect) + t.Up() * (ny * tanHalf));
 }
 
+std::optional<Vector2> Camera::WorldToScreenPoint(const Vector3& world, int width,
+                                                  int height) const {
+    const float w = static_cast<float>(std::max(width, 1));
+    const float h = static_cast<float>(std::max(height, 1));
+    const float aspect = w / h;
+    const Transform& t = Owner().GetTransform();
+    const Vector3 d = world - t.Position();
+    float nx = 0.0f, ny = 0.0f;
+    if (Orthographic) {
+        nx = glm::dot(d, t.Right()) / (OrthographicSize * aspect);
+        ny = glm::dot(d, t.Up()) / OrthographicSize;
+    } else {
+        const float depth = glm::dot(d, t.Forward());
+        if (!(depth > 0.0f)) return std::nullopt;
+        const float tanHalf = std::tan(glm::radians(FieldOfView) * 0.5f);
+        nx = glm::dot(d, t.Right()) / (depth * tanHalf * aspect);
+        ny = glm::dot(d, t.Up()) / (depth * tanHalf);
+    }
+    return Vector2((nx + 1.0f) * 0.5f * w, (ny + 1.0f) * 0.5f * h);
+}
+
 }  // namespace golfview::platform

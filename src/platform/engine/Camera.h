@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace golfview::platform {
@@ -40,6 +41,9 @@ public:
     // view of that size; its direction has unit length.
     void ScreenPointToRay(const Vector2& screen, int width, int height, Vector3& origin,
                           Vector3& direction) const;
+    // The screen point (pixels, y up from the bottom edge) of a world position on a view of that
+    // size, the inverse of ScreenPointToRay; none for a point on or behind the camera's plane.
+    std::optional<Vector2> WorldToScreenPoint(const Vector3& world, int width, int height) const;
 };
 
 }  // namespace golfview::platform
