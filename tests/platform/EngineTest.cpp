@@ -364,7 +364,6 @@ TEST_F(EngineTest, ObjectRefForgetsDestroyedObjects) {
     EXPECT_FALSE(ObjectRef{});
 }
 
-
 // A world point seen through a screen point lies on that point's ray, for a turned perspective
 // camera and an orthographic one; a point behind the eye has no screen point.
 TEST_F(EngineTest, WorldToScreenPointInvertsScreenPointToRay) {
