@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <memory>
 #include <stdexcept>
@@ -37,6 +38,12 @@ double PeakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct ViewerRig {
@@ -110,7 +117,12 @@ void BM_HoleFrame(benchmark::State& state) {
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
     for (int i = 0; i < 120; ++i) rig.viewer->Tick(1.0 / 60.0);
+    const double mainBefore = ThreadCpuMs();
     for (auto _ : state) rig.viewer->Tick(1.0 / 60.0);
+    // The thread that submits: the driver transforms, sets up and bins every triangle on it,
+    // so it bounds the frame however many threads rasterize.
+    state.counters["main_thread_ms"] =
+        (ThreadCpuMs() - mainBefore) / static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(rig.gl->Triangles());
     state.counters["draw_calls"] = rig.gl->DrawCalls();
     state.counters["terrain_chunks"] = rig.gl->TerrainChunks();

@@ -22,6 +22,9 @@ struct GlRenderer::State {
     UiOverlay ui;
     GlTarget main;
     passes::FrameStats stats;
+    // What the sun's map was last drawn from.
+    passes::ShadowCasters shadowCasters;
+    bool shadowDrawn = false;
 
     ~State() {
         if (!context) return;
@@ -208,9 +211,15 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
         cover.emplace(lightViewProjection,
                       view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
-        passes::DrawShadowCasters(context, view.renderers, *cover);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glViewport(0, 0, target.width, target.height);
+        passes::ShadowCasters casters = passes::CollectShadowCasters(view.renderers, *cover);
+        // A settled view keeps its map: only a moved light square or caster redraws it.
+        if (!s.shadowDrawn || !(casters == s.shadowCasters)) {
+            passes::DrawShadowCasters(context, casters);
+            s.shadowCasters = std::move(casters);
+            s.shadowDrawn = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            glViewport(0, 0, target.width, target.height);
+        }
     }
     passes::BindShadows(context, shadows, lightViewProjection);
     passes::DrawTerrains(

@@ -1,0 +1,97 @@
+// The sun's shadows on the machine's OpenGL ES: the renderer keeps the sun's map while nothing
+// that casts changes, so each change of a caster (moved, its mesh replaced, hidden) must still
+// show in the next frame.
+#include "platform/engine/Engine.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/MeshShapes.h"
+#include "platform/render/GlRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace golfview::platform {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 320;
+
+class ShadowRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        gl = GlRenderer::CreateHeadless(kWidth, kHeight, error);
+        ASSERT_TRUE(gl) << "OpenGL ES: " << error;
+        engine.RegisterScene(0, "Shadows", [this](Scene& scene) {
+            auto grey = std::make_shared<Material>();
+            grey->Color = {0.6f, 0.6f, 0.6f};
+            auto red = std::make_shared<Material>();
+            red->Color = {1.0f, 0.0f, 0.0f};
+            auto& ground = scene.CreateRoot("Ground").AddComponent<Renderer>();
+            ground.SharedMesh = std::make_shared<Mesh>(Frustum(150.0f, 150.0f, 0.1f, 32));
+            ground.SharedMaterial = grey;
+            ground.CastShadows = false;
+            caster = &scene.CreateRoot("Column").AddComponent<Renderer>();
+            caster->SharedMesh = std::make_shared<Mesh>(Frustum(3.0f, 3.0f, 12.0f, 16));
+            caster->SharedMaterial = red;
+            SceneObject& sun = scene.CreateRoot("Sun");
+            sun.AddComponent<DirectionalLight>();
+            sun.GetTransform().SetEulerAngles({60.0f, 0.0f, 0.0f});
+            camera = &scene.CreateRoot("Camera").AddComponent<Camera>();
+            camera->ClearToSky = false;
+            camera->FieldOfView = 90.0f;
+            camera->Owner().GetTransform().SetPosition({0.0f, 40.0f, 10.0f});
+            camera->Owner().GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+        });
+        engine.LoadEntryScene(0);
+        caster->Owner().GetTransform().SetPosition({-15.0f, 0.0f, 10.0f});
+    }
+
+    std::vector<std::uint8_t> Frame() {
+        gl->RenderCamera(engine, *camera);
+        return gl->ReadMainView();
+    }
+
+    // Ground in shadow (grey, darker than the lit ground) on the picture's left and right halves.
+    static std::pair<int, int> Shade(const std::vector<std::uint8_t>& rgba) {
+        int left = 0, right = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+                const bool grey = std::abs(p[0] - p[1]) < 4 && std::abs(p[1] - p[2]) < 4;
+                if (grey && p[0] > 40 && p[0] < 110) (x < kWidth / 2 ? left : right) += 1;
+            }
+        }
+        return {left, right};
+    }
+
+    Engine engine;
+    Engine::Scope scope{engine};
+    std::unique_ptr<GlRenderer> gl;
+    Renderer* caster = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(ShadowRenderTest, ASettledFrameIsTheSameAndEveryChangeOfACasterShows) {
+    const auto first = Frame();
+    const auto [left, right] = Shade(first);
+    ASSERT_GT(left, 200) << "the column's shadow on the left";
+    EXPECT_EQ(right, 0);
+    EXPECT_EQ(Frame(), first) << "a frame with nothing changed";
+
+    caster->Owner().GetTransform().SetPosition({15.0f, 0.0f, 10.0f});
+    const auto moved = Shade(Frame());
+    EXPECT_EQ(moved.first, 0) << "moved: no shadow left behind";
+    EXPECT_NEAR(moved.second, left, left / 10) << "moved: the same shadow on the right";
+
+    // Another mesh in the same place: a column twice as wide casts a shadow about twice as wide.
+    caster->SharedMesh = std::make_shared<Mesh>(Frustum(6.0f, 6.0f, 12.0f, 16));
+    const auto wider = Shade(Frame());
+    EXPECT_GT(wider.second, moved.second * 3 / 2) << "the new mesh's shadow";
+
+    caster->SetEnabled(false);
+    const auto hidden = Shade(Frame());
+    EXPECT_EQ(hidden.first + hidden.second, 0) << "a hidden caster casts nothing";
+}
+
+}  // namespace
+}  // namespace golfview::platform
