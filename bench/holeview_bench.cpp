@@ -63,12 +63,18 @@ struct ViewerRig {
                    course.wrappedKey + R"(", "EncryptedIV": ")" + course.wrappedIV +
                    R"(", "HoleNumber": 1})";
     }
+    // A frame as a host that shows each one has it: drawn, handed over and complete.
+    void Frame() {
+        viewer->Tick(1.0 / 60.0);
+        gl->Present();
+        gl->Finish();
+    }
     // Ticks frames until the next hole-loaded callback; returns how many it took.
     int WaitForLoad(int before) {
         int frame = 0;
         for (; host.Loaded == before; ++frame) {
             if (frame > 2000) throw std::runtime_error("the hole did not load");
-            viewer->Tick(1.0 / 60.0);
+            Frame();
         }
         return frame;
     }
@@ -116,9 +122,9 @@ void BM_HoleFrame(benchmark::State& state) {
     ViewerRig rig(state.range(0) == 1);
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
-    for (int i = 0; i < 120; ++i) rig.viewer->Tick(1.0 / 60.0);
+    for (int i = 0; i < 120; ++i) rig.Frame();
     const double mainBefore = ThreadCpuMs();
-    for (auto _ : state) rig.viewer->Tick(1.0 / 60.0);
+    for (auto _ : state) rig.Frame();
     // The thread that submits: the driver transforms, sets up and bins every triangle on it,
     // so it bounds the frame however many threads rasterize.
     state.counters["main_thread_ms"] =
@@ -158,8 +164,13 @@ void BM_EmptyFrame(benchmark::State& state) {
     });
     engine.LoadEntryScene(0);
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
-    for (int i = 0; i < 10; ++i) engine.Tick(1.0 / 60.0);
-    for (auto _ : state) engine.Tick(1.0 / 60.0);
+    auto frame = [&] {
+        engine.Tick(1.0 / 60.0);
+        gl->Present();
+        gl->Finish();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    for (auto _ : state) frame();
     state.counters["triangles"] = static_cast<double>(gl->Triangles());
 }
 BENCHMARK(BM_EmptyFrame)

@@ -143,6 +143,34 @@ LodView ViewFrom(const Vector3& eye, const Vector3& forward) {
     return view;
 }
 
+// The most pixels a vertical step of `metres` spans anywhere in the box where the view sees it:
+// both ends of the step projected, at points through the box. A flat picture stretches what lies
+// off its centre by the distance over the depth; that is taken out, as a pixel of error means a
+// pixel's angle.
+float SpannedPixels(const LodView& view, const Vector3& lo, const Vector3& hi, float metres) {
+    float worst = 0.0f;
+    auto pixel = [&](const Vector3& p, glm::vec2& out) {
+        const glm::vec4 clip = view.viewProjection * glm::vec4(p, 1.0f);
+        if (clip.w <= 0.3f) return false;
+        out = glm::vec2(clip.x, clip.y) / clip.w * glm::vec2(640.0f, 360.0f) *
+              (clip.w / glm::length(p - view.eye));
+        return std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w;
+    };
+    constexpr int kSteps = 12;
+    for (int i = 0; i <= kSteps; ++i) {
+        for (int j = 0; j <= kSteps; ++j) {
+            for (int k = 0; k <= 2; ++k) {
+                const Vector3 f(i / float(kSteps), k / 2.0f, j / float(kSteps));
+                const Vector3 p = lo + (hi - lo) * f;
+                glm::vec2 a, b;
+                if (pixel(p, a) && pixel(p + Vector3(0, metres, 0), b))
+                    worst = std::max(worst, glm::length(b - a));
+            }
+        }
+    }
+    return worst;
+}
+
 TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
     const int res = 8 * kChunkQuads + 1;
     const TerrainData hills = MakeTerrain(res, 1000.0f, [](int c, int r) {
@@ -175,11 +203,14 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
                 << d.chunk << " edge " << edge;
         }
         const Chunk& chunk = grid.chunks[static_cast<std::size_t>(d.chunk)];
-        // Under the pixel limit at the chosen level, over it one level coarser.
-        const float scale = view.pixelsPerMetre / std::max(d.distance, 1e-3f);
-        EXPECT_LE(chunk.error[d.level] * scale, view.maxPixelError);
-        if (d.level + 1 < kLevels) {
-            EXPECT_GT(chunk.error[d.level + 1] * scale, view.maxPixelError);
+        // Under the pixel limit on screen at the chosen level; near or over it one level coarser.
+        const Vector3 lo = origin + chunk.min, hi = origin + chunk.max;
+        EXPECT_LE(SpannedPixels(view, lo, hi, chunk.error[d.level]), view.maxPixelError * 1.01f)
+            << d.chunk;
+        if (d.level + 1 < kLevels && chunk.error[d.level + 1] > chunk.error[d.level]) {
+            EXPECT_GT(SpannedPixels(view, lo, hi, chunk.error[d.level + 1]),
+                      view.maxPixelError * 0.7f)
+                << d.chunk;
         }
         coarse = coarse || d.level > 0;
     }

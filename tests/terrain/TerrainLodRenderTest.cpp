@@ -20,7 +20,9 @@ namespace {
 
 using platform::Vector3;
 
-constexpr int kWidth = 640, kHeight = 360;
+// The size the picture limit is set for: at a quarter of the pixels, the same one-pixel edges of
+// the painted ground are twice the share of the picture.
+constexpr int kWidth = 1280, kHeight = 720;
 
 bool Clear(const std::vector<std::uint8_t>& rgba, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];

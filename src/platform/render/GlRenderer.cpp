@@ -83,6 +83,11 @@ bool GlRenderer::Present() {
     return open;
 }
 
+void GlRenderer::Finish() {
+    _state->context->MakeCurrent();
+    glFinish();
+}
+
 void GlRenderer::FeedInput(Input& input) const {
     const State& s = *_state;
     s.context->FeedInput(input, s.ui.Pointer, s.ui.PointerDown, s.main.width, s.main.height);

@@ -33,6 +33,9 @@ public:
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
     bool Present();
+    // Waits until every frame drawn so far is complete, as a host that shows or reads each frame
+    // does.
+    void Finish();
     // Hands a desktop window's mouse to the engine's input (y up from the bottom edge).
     void FeedInput(Input& input) const;
     ~GlRenderer();

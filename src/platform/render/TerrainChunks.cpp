@@ -108,6 +108,20 @@ bool OutsideAny(const std::array<glm::vec4, 6>& planes, const Vector3& lo, const
     return false;
 }
 
+// The most a vertical metre anywhere in the box can span on screen, per pixel-per-metre at one
+// metre: a level's error is vertical, and seen from a horizontal distance h and a height v it
+// spans h / (h^2 + v^2), its part across the line of sight over the distance. That is largest
+// at the box's lowest height difference, and at h = v where the box's horizontal range holds it.
+float VerticalScale(const Vector3& eye, const Vector3& lo, const Vector3& hi) {
+    const float v = std::max({lo.y - eye.y, eye.y - hi.y, 0.0f});
+    const float nearX = std::max({lo.x - eye.x, eye.x - hi.x, 0.0f});
+    const float nearZ = std::max({lo.z - eye.z, eye.z - hi.z, 0.0f});
+    const float farX = std::max(std::abs(lo.x - eye.x), std::abs(hi.x - eye.x));
+    const float farZ = std::max(std::abs(lo.z - eye.z), std::abs(hi.z - eye.z));
+    const float h = std::clamp(v, std::hypot(nearX, nearZ), std::hypot(farX, farZ));
+    return h / std::max(h * h + v * v, 1e-6f);
+}
+
 }  // namespace
 
 std::size_t ChunkGrid::VertexCount() const { return chunks.size() * kChunkVertices; }
@@ -263,8 +277,9 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         const bool hidden = std::any_of(covers.begin(), covers.end(),
                                         [&](const Cover& cover) { return cover.Hides(lo, hi); });
         if (hidden || OutsideAny(planes, lo, hi)) continue;
-        const float scale = view.orthographic ? view.pixelsPerMetre
-                                              : view.pixelsPerMetre / std::max(distance, 1e-3f);
+        const float scale = view.orthographic
+                                ? view.pixelsPerMetre
+                                : view.pixelsPerMetre * VerticalScale(view.eye, lo, hi);
         int level = 0;
         while (level + 1 < kLevels &&
                chunk.error[static_cast<std::size_t>(level) + 1] * scale <= view.maxPixelError)

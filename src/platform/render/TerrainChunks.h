@@ -74,7 +74,8 @@ struct LodView {
     // Pixels per metre at one metre's distance (perspective) or at any distance (orthographic).
     float pixelsPerMetre = 1.0f;
     bool orthographic = false;
-    float maxPixelError = 0.5f;
+    // A little under a pixel: a coarser level moves the edges of the painted ground by as much.
+    float maxPixelError = 0.9f;
     // Every chunk at level 0, none left out: the reference the other choices are checked against.
     bool fullDetail = false;
 };
