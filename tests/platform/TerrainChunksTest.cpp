@@ -133,6 +133,39 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
     }
 }
 
+TEST(TerrainChunksTest, ChunkLayersHoldEveryLayerTheFilterReadsOverTheChunk) {
+    // 4 x 4 chunks of 32 m over a splat map of one texel a metre: layer 0 everywhere, but for a
+    // patch of layer 2 inside chunk (row 1, column 1) and one texel of layer 3 on the first
+    // column of chunk (0, 2), which the filter also reads at the east edge of chunk (0, 1).
+    const int res = 4 * kChunkQuads + 1, a = 128, layers = 7;
+    TerrainData data(res, a, layers);
+    data.Size = {128.0f, 10.0f, 128.0f};
+    std::vector<float> weights(static_cast<std::size_t>(a) * a * layers, 0.0f);
+    auto at = [&](int row, int column, int layer) -> float& {
+        return weights[(static_cast<std::size_t>(row) * a + column) * layers + layer];
+    };
+    for (int r = 0; r < a; ++r) {
+        for (int c = 0; c < a; ++c) {
+            const bool patch = r >= 40 && r <= 50 && c >= 40 && c <= 50;
+            const bool dot = r == 10 && c == 64;
+            at(r, c, patch ? 2 : dot ? 3 : 0) = 1.0f;
+        }
+    }
+    data.SetAlphamaps(weights);
+    const ChunkGrid grid = BuildChunks(data, nullptr);
+    const std::vector<std::uint8_t> masks = ChunkLayers(data, grid);
+    ASSERT_EQ(masks.size(), grid.chunks.size());
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            std::uint8_t expected = 0b1;
+            if (row == 1 && column == 1) expected = 0b101;
+            if (row == 0 && (column == 1 || column == 2)) expected = 0b1001;
+            EXPECT_EQ(masks[static_cast<std::size_t>(row * grid.columns + column)], expected)
+                << "chunk row " << row << " column " << column;
+        }
+    }
+}
+
 // A camera at `eye` looking along `forward` with a 60 degree view of 720 pixels.
 LodView ViewFrom(const Vector3& eye, const Vector3& forward) {
     LodView view;

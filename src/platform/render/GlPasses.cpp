@@ -3,6 +3,7 @@
 #include "platform/render/SdfFont.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -211,7 +212,8 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
     for (GLuint program :
-         {context.programs.terrain, context.programs.terrainFar, context.programs.mesh}) {
+         {context.programs.terrain, context.programs.terrainFar, context.programs.terrainSingle[0],
+          context.programs.terrainSingle[1], context.programs.mesh}) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
@@ -276,14 +278,22 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             return Shade::Unshadowed;
         return !view.orthographic && chunk.distance > farShadow ? Shade::Far : Shade::Near;
     };
-    auto draw = [&](GLuint program, const Planned& p, const std::vector<Shade>& shades,
-                    Shade kind) {
+    // A chunk of one layer: its layer; otherwise -1, the splat blend.
+    auto single = [](const Planned& p, const lod::ChunkDraw& chunk) {
+        const auto i = static_cast<std::size_t>(chunk.chunk);
+        const unsigned mask = i < p.gpu->layers.size() ? p.gpu->layers[i] : 0u;
+        return std::has_single_bit(mask) ? std::countr_zero(mask) : -1;
+    };
+    float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
+    auto draw = [&](GLuint program, const Planned& p, const std::vector<Shade>& shades, Shade kind,
+                    bool oneLayer) {
         const Terrain* terrain = p.terrain;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         bool first = true;
         for (std::size_t i = 0; i < p.draws.size(); ++i) {
             const lod::ChunkDraw& chunk = p.draws[i];
-            if (shades[i] != kind) continue;
+            const int layer = single(p, chunk);
+            if (shades[i] != kind || (layer >= 0) != oneLayer) continue;
             if (first) {
                 first = false;
                 glUseProgram(program);
@@ -297,7 +307,7 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                     looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images)
                           : nullptr,
                     true);
-                float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
+                std::fill(std::begin(tiles), std::end(tiles), 1.0f);
                 for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
                     tiles[i] = looks->Tiles[i];
                 glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
@@ -318,6 +328,11 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                 glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
                 glBindVertexArray(p.gpu->vao);
                 glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
+            }
+            if (oneLayer) {
+                glUniform1f(glGetUniformLocation(program, "uLayer"), static_cast<float>(layer));
+                glUniform1f(glGetUniformLocation(program, "uLayerTile"),
+                            layer < 7 ? tiles[layer] : 1.0f);
             }
             // Each chunk's vertices start a block of their own; the indices count within it.
             const std::size_t base =
@@ -348,9 +363,13 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         for (const lod::ChunkDraw& chunk : p.draws)
             shades.push_back(
                 shade(corner, p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)], chunk));
-        draw(context.programs.terrain, p, shades, Shade::Near);
-        draw(context.programs.terrainFar, p, shades, Shade::Far);
-        draw(context.programs.terrainUnshadowed, p, shades, Shade::Unshadowed);
+        const GLuint* one = context.programs.terrainSingle;
+        draw(one[0], p, shades, Shade::Near, true);
+        draw(context.programs.terrain, p, shades, Shade::Near, false);
+        draw(one[1], p, shades, Shade::Far, true);
+        draw(context.programs.terrainFar, p, shades, Shade::Far, false);
+        draw(one[2], p, shades, Shade::Unshadowed, true);
+        draw(context.programs.terrainUnshadowed, p, shades, Shade::Unshadowed, false);
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);

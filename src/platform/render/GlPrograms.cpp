@@ -47,14 +47,21 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     auto fragment = [counting](const char* own) { return counting ? shaders::kCountFrag : own; };
     mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
     terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
-    auto variant = [](const char* define) {
+    auto variant = [](std::string defines) {
         return std::string(shaders::kTerrainFrag)
             .replace(0, std::string_view("#version 300 es\n").size(),
-                     std::string("#version 300 es\n#define ") + define + " 1\n");
+                     "#version 300 es\n" + defines);
     };
     terrainUnshadowed =
-        Link(shaders::kTerrainVert, fragment(variant("GV_UNSHADOWED").c_str()), error);
-    terrainFar = Link(shaders::kTerrainVert, fragment(variant("GV_ONE_TAP").c_str()), error);
+        Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
+    terrainFar =
+        Link(shaders::kTerrainVert, fragment(variant("#define GV_ONE_TAP 1\n").c_str()), error);
+    const char* shades[3] = {"", "#define GV_ONE_TAP 1\n", "#define GV_UNSHADOWED 1\n"};
+    for (int i = 0; i < 3; ++i) {
+        terrainSingle[i] = Link(
+            shaders::kTerrainVert,
+            fragment(variant(std::string("#define GV_SINGLE 1\n") + shades[i]).c_str()), error);
+    }
     sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
     text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
     depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
@@ -80,7 +87,8 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainFar, sky, text, depth})
+    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainFar, terrainSingle[0],
+                           terrainSingle[1], terrainSingle[2], sky, text, depth})
         glDeleteProgram(program);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);

@@ -15,6 +15,9 @@ struct GlPrograms {
     // The terrain's programs for ground no shadow reaches (no shadow lookup) and for ground far
     // enough that one filtered sample of the shadow map does.
     GLuint terrainUnshadowed = 0, terrainFar = 0;
+    // The same three for ground of one layer, which reads neither the splat map nor a second
+    // layer: terrain, far, unshadowed.
+    GLuint terrainSingle[3] = {};
     GLuint skyVao = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
 

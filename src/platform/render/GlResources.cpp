@@ -212,6 +212,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     }
     if (!same || gpu.splatVersion != data->SplatVersion())
         UploadSplat(*data, gpu.splat0, gpu.splat1);
+    gpu.layers = lod::ChunkLayers(*data, gpu.grid);
     gpu.source = data;
     gpu.heightsVersion = data->HeightsVersion();
     gpu.splatVersion = data->SplatVersion();

@@ -27,6 +27,7 @@ struct GpuTerrain {
     unsigned heightsVersion = ~0u, splatVersion = ~0u;
     GLuint vao = 0, vbo = 0, splat0 = 0, splat1 = 0;
     lod::ChunkGrid grid;
+    std::vector<std::uint8_t> layers;  // per chunk, as lod::ChunkLayers
 };
 
 // A framebuffer with colour and depth renderbuffers.

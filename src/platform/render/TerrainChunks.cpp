@@ -229,6 +229,41 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     return grid;
 }
 
+std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& grid) {
+    std::vector<std::uint8_t> layers(grid.chunks.size(), 0);
+    const int a = data.AlphamapResolution();
+    const int count = std::min(data.AlphamapLayers(), 8);
+    const std::vector<std::uint8_t>& splat = data.Splat();
+    if (a <= 0 || splat.size() < data.SplatOffset(a - 1, a - 1, count - 1) + 1) return layers;
+    // The texels bilinear filtering reads from a splat coordinate: the two around it, each way.
+    auto texels = [a](float from, float to, float size, int& first, int& last) {
+        const float scale = static_cast<float>(a) / std::max(size, 1e-6f);
+        first = std::clamp(static_cast<int>(std::floor(from * scale - 0.5f)), 0, a - 1);
+        last = std::clamp(static_cast<int>(std::floor(to * scale - 0.5f)) + 1, 0, a - 1);
+    };
+    ParallelFor(static_cast<int>(grid.chunks.size()), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Chunk& chunk = grid.chunks[static_cast<std::size_t>(i)];
+            int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+            texels(chunk.min.x, chunk.max.x, data.Size.x, c0, c1);
+            texels(chunk.min.z, chunk.max.z, data.Size.z, r0, r1);
+            std::uint8_t mask = 0;
+            for (int layer = 0; layer < count; ++layer) {
+                for (int r = r0; r <= r1 && (mask & (1u << layer)) == 0; ++r) {
+                    for (int c = c0; c <= c1; ++c) {
+                        if (splat[data.SplatOffset(r, c, layer)] != 0) {
+                            mask = static_cast<std::uint8_t>(mask | (1u << layer));
+                            break;
+                        }
+                    }
+                }
+            }
+            layers[static_cast<std::size_t>(i)] = mask;
+        }
+    });
+    return layers;
+}
+
 const LevelIndices& ChunkIndices() {
     static const LevelIndices indices = MakeIndices();
     return indices;

@@ -55,6 +55,11 @@ inline int ChunksPerSide(int heightmapResolution) {
 // it, so any resolution divides into chunks.
 ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices);
 
+// The splat layers each chunk's ground can show (bit L for layer L): every layer with weight in
+// a texel the filter reads anywhere over the chunk. A chunk of one layer is drawn without the
+// splat map.
+std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& grid);
+
 // The skirts a chunk hangs: one bit an edge (south, north, west, east). Only an edge whose
 // neighbour is drawn at another level can open a crack.
 constexpr int kSkirtMasks = 16;

@@ -12,6 +12,20 @@ uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
 
+#ifdef GV_SINGLE
+// Ground of one layer: what the blend below gives where every other weight is zero.
+uniform float uLayer;
+uniform float uLayerTile;
+void main() {
+    vec2 dx = dFdx(vWorld.xz);
+    vec2 dy = dFdy(vWorld.xz);
+    vec3 colour =
+        textureGrad(uLayers, vec3(vWorld.xz / uLayerTile, uLayer), dx / uLayerTile,
+                    dy / uLayerTile).rgb;
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
+    fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+}
+#else
 void main() {
     vec4 a = texture(uSplat0, vUv);
     vec4 b = texture(uSplat1, vUv);
@@ -43,3 +57,4 @@ void main() {
     float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
     fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
 }
+#endif
