@@ -22,6 +22,8 @@ struct GlRenderer::State {
     UiOverlay ui;
     GlTarget main;
     passes::FrameStats stats;
+    // Signalled when the last frame handed over is complete.
+    GLsync frameFence = nullptr;
     // What the sun's map was last drawn from.
     passes::ShadowCasters shadowCasters;
     bool shadowDrawn = false;
@@ -29,6 +31,7 @@ struct GlRenderer::State {
     ~State() {
         if (!context) return;
         context->MakeCurrent();
+        if (frameFence != nullptr) glDeleteSync(frameFence);
         ui.Free();
         resources.FreeAll();
         programs.Free();
@@ -69,6 +72,16 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow
 bool GlRenderer::Present() {
     State& s = *_state;
     const bool open = s.context->Present(s.main.fbo, s.main.width, s.main.height);
+    // At most one frame in flight behind the one just handed over: a host that draws faster than
+    // frames complete does not pile up the driver's bins (a software rasterizer keeps tens of
+    // megabytes a frame) or its latency.
+    s.context->MakeCurrent();
+    if (s.frameFence != nullptr) {
+        glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
+        glDeleteSync(s.frameFence);
+    }
+    s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
     if (!s.ui.ScriptedPointer) {
         if (const auto pointer = s.context->Pointer(s.main.width, s.main.height)) {
             s.ui.Pointer = pointer->first;
