@@ -247,18 +247,19 @@ std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& 
             int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
             texels(chunk.min.x, chunk.max.x, data.Size.x, c0, c1);
             texels(chunk.min.z, chunk.max.z, data.Size.z, r0, r1);
-            std::uint8_t mask = 0;
-            for (int layer = 0; layer < count; ++layer) {
-                for (int r = r0; r <= r1 && (mask & (1u << layer)) == 0; ++r) {
-                    for (int c = c0; c <= c1; ++c) {
-                        if (splat[data.SplatOffset(r, c, layer)] != 0) {
-                            mask = static_cast<std::uint8_t>(mask | (1u << layer));
-                            break;
-                        }
-                    }
+            // Every texel's four weights of a plane or'd together: a byte not zero is a layer.
+            unsigned mask = 0;
+            for (int plane = 0; plane * 4 < count; ++plane) {
+                std::array<std::uint8_t, 4> any{};
+                for (int r = r0; r <= r1; ++r) {
+                    const std::uint8_t* texel = &splat[data.SplatOffset(r, c0, plane * 4)];
+                    for (int c = c0; c <= c1; ++c, texel += 4)
+                        for (int k = 0; k < 4; ++k) any[k] |= texel[k];
                 }
+                for (int k = 0; k < 4 && plane * 4 + k < count; ++k)
+                    if (any[static_cast<std::size_t>(k)] != 0) mask |= 1u << (plane * 4 + k);
             }
-            layers[static_cast<std::size_t>(i)] = mask;
+            layers[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(mask);
         }
     });
     return layers;
