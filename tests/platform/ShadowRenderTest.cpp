@@ -1,6 +1,5 @@
-// The sun's shadows on the machine's OpenGL ES: the renderer keeps the sun's map while nothing
-// that casts changes, so each change of a caster (moved, its mesh replaced, hidden) must still
-// show in the next frame.
+// The sun's shadows on the machine's OpenGL ES: a settled frame is the same frame, and each change
+// of a caster (moved, its mesh replaced, hidden) shows in the next one.
 #include "platform/engine/Engine.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/MeshShapes.h"

@@ -160,18 +160,6 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-bool ShadowCasters::operator==(const ShadowCasters& other) const {
-    if (light != other.light || meshes.size() != other.meshes.size()) return false;
-    for (std::size_t i = 0; i < meshes.size(); ++i) {
-        // The same control block: an expired mesh never matches one made at its address.
-        const auto& a = meshes[i].first;
-        const auto& b = other.meshes[i].first;
-        if (a.expired() || a.owner_before(b) || b.owner_before(a)) return false;
-        if (meshes[i].second != other.meshes[i].second) return false;
-    }
-    return true;
-}
-
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
     ShadowCasters casters;
     casters.light = cover.Light();

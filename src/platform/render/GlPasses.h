@@ -86,11 +86,10 @@ private:
     std::array<bool, kCells * kCells> _marked{};
 };
 // What the sun's map holds: the casters' meshes, one world placement per instance, in the order
-// they are drawn. A map drawn from the same casters under the same light is the same map.
+// they are drawn.
 struct ShadowCasters {
     Matrix4 light{1.0f};
     std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> meshes;
-    bool operator==(const ShadowCasters& other) const;
 };
 // The renderers that cast shadows, marking where they lie.
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);
