@@ -71,13 +71,7 @@ public:
     void MakeCurrent() const override { eglMakeCurrent(display, surface, surface, context); }
 
     bool Present(unsigned mainFramebuffer, int width, int height) override {
-        if (surface == EGL_NO_SURFACE) {
-            // Headless: the frame goes to the rasterizer's threads now, while the host gets on
-            // with its own work, not when later frames fill the driver's bins.
-            MakeCurrent();
-            glFlush();
-            return false;
-        }
+        if (surface == EGL_NO_SURFACE) return false;
         MakeCurrent();
         EGLint w = 0, h = 0;
         eglQuerySurface(display, surface, EGL_WIDTH, &w);

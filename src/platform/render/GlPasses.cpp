@@ -160,26 +160,9 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
-    ShadowCasters casters;
-    casters.light = cover.Light();
-    std::map<const Mesh*, std::size_t> slot;
-    for (Renderer* renderer : renderers) {
-        if (!renderer->CastShadows) continue;
-        if (renderer->SharedMaterial &&
-            (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
-            continue;
-        const auto [it, added] =
-            slot.try_emplace(renderer->SharedMesh.get(), casters.meshes.size());
-        if (added) casters.meshes.push_back({renderer->SharedMesh, {}});
-        casters.meshes[it->second].second.push_back(
-            renderer->Owner().GetTransform().LocalToWorld());
-        cover.Mark(renderer->WorldBounds());
-    }
-    return casters;
-}
-
-void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters) {
+void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
+                       ShadowCover& cover) {
+    const Matrix4& lightViewProjection = cover.Light();
     const GlPrograms& programs = context.programs;
     glBindFramebuffer(GL_FRAMEBUFFER, programs.shadowFbo);
     glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
@@ -188,10 +171,22 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(programs.depth);
-    Uniform(programs.depth, "uViewProj", casters.light);
-    for (const auto& [mesh, models] : casters.meshes) {
-        if (const auto source = mesh.lock())
-            DrawInstances(context, context.resources.Upload(source), models);
+    Uniform(programs.depth, "uViewProj", lightViewProjection);
+    std::map<const Mesh*, std::vector<Matrix4>> casters;
+    for (Renderer* renderer : renderers) {
+        if (!renderer->CastShadows) continue;
+        if (renderer->SharedMaterial &&
+            (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
+            continue;
+        casters[renderer->SharedMesh.get()].push_back(
+            renderer->Owner().GetTransform().LocalToWorld());
+        cover.Mark(renderer->WorldBounds());
+    }
+    for (Renderer* renderer : renderers) {
+        auto it = casters.find(renderer->SharedMesh.get());
+        if (it == casters.end()) continue;
+        DrawInstances(context, context.resources.Upload(renderer->SharedMesh), it->second);
+        casters.erase(it);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

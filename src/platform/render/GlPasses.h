@@ -10,7 +10,6 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -85,16 +84,10 @@ private:
     float _texel;
     std::array<bool, kCells * kCells> _marked{};
 };
-// What the sun's map holds: the casters' meshes, one world placement per instance, in the order
-// they are drawn.
-struct ShadowCasters {
-    Matrix4 light{1.0f};
-    std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> meshes;
-};
-// The renderers that cast shadows, marking where they lie.
-ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);
-// Depth of the casters into the sun's map; leaves the map's framebuffer bound.
-void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters);
+// Depth of the shadow casters into the sun's map, marking where they lie; leaves the map's
+// framebuffer bound.
+void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
+                       ShadowCover& cover);
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the

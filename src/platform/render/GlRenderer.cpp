@@ -78,6 +78,7 @@ bool GlRenderer::Present() {
         glDeleteSync(s.frameFence);
     }
     s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Headless, nothing else hands the frame to the rasterizer's threads while the host works.
     glFlush();
     if (!s.ui.ScriptedPointer) {
         if (const auto pointer = s.context->Pointer(s.main.width, s.main.height)) {
@@ -228,7 +229,7 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
                       view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
         // Drawn every frame: keeping the map of a settled view saved no measurable frame time
         // and left the driver holding some 70 MiB more at the peak of a reload.
-        passes::DrawShadowCasters(context, passes::CollectShadowCasters(view.renderers, *cover));
+        passes::DrawShadowCasters(context, view.renderers, *cover);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
     }

@@ -12,6 +12,12 @@ uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
 
+// The ground's colour under the sun.
+vec4 Shaded(vec3 colour) {
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
+    return vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+}
+
 #ifdef GV_SINGLE
 // Ground of one layer: what the blend below gives where every other weight is zero.
 uniform float uLayer;
@@ -22,8 +28,7 @@ void main() {
     vec3 colour =
         textureGrad(uLayers, vec3(vWorld.xz / uLayerTile, uLayer), dx / uLayerTile,
                     dy / uLayerTile).rgb;
-    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
-    fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+    fragColor = Shaded(colour);
 }
 #else
 void main() {
@@ -54,7 +59,6 @@ void main() {
     vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / t1, l1), dx / t1, dy / t1).rgb;
     vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / t2, l2), dx / t2, dy / t2).rgb;
     vec3 colour = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
-    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
-    fragColor = vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+    fragColor = Shaded(colour);
 }
 #endif
