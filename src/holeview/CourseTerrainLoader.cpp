@@ -62,8 +62,10 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     _loadingCourse = true;
     SetHoleNumber(holeNumber);
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(true);
-    // Two frames end, so the loading view is on screen before the long synchronous load.
+    // Two frames end, so the loading view is on screen before the long synchronous load. From
+    // the second on, the view holds that picture until the hole is built.
     co_await WaitForEndOfFrame{};
+    const platform::Engine::ViewHold hold(GetEngine());
     co_await WaitForEndOfFrame{};
     CourseShapeDataLoader* shapeLoader = CourseShapeDataLoader::Instance();
     CourseSceneDataLoader* sceneLoader = CourseSceneDataLoader::Instance();
@@ -268,6 +270,8 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
     } running(HoleBuildRunning);
+    // The last whole picture stays up until the hole is built.
+    const platform::Engine::ViewHold hold(GetEngine());
     if (MovementController* rig = MovementController::Instance()) rig->StopFlyAnim();
     if (PositionMarkerController* layup = PositionMarkerController::Instance()) layup->Hide();
     LastPlayerPos.reset();

@@ -262,6 +262,40 @@ TEST_F(HoleViewTest, HoleChangesDuringABuildEndOnTheLatestHole) {
     EXPECT_EQ(flags, 1u);
 }
 
+// The view keeps its last picture while a load or a hole build runs, from the load's second
+// frame on (the first shows the loading view), and every way a build ends lets it go: a frame
+// left held would freeze the host's view.
+TEST_F(HoleViewTest, TheViewHoldsWhileABuildRunsAndEveryEndLetsItGo) {
+    WriteCourse(3);
+    const platform::Engine& engine = viewer.GetEngine();
+    viewer.Controller().Load3DView(CourseJson(1));
+    EXPECT_FALSE(engine.MainViewHeld());
+    viewer.Tick(1.0 / 60.0);
+    EXPECT_TRUE(engine.MainViewHeld());
+    ASSERT_TRUE(WaitForLoads(1));
+    EXPECT_FALSE(engine.MainViewHeld());
+
+    viewer.Controller().ShowHole(R"({"HoleNumber": 2})");
+    EXPECT_TRUE(engine.MainViewHeld());
+    ASSERT_TRUE(WaitForLoads(2));
+    EXPECT_FALSE(engine.MainViewHeld());
+
+    // A hole the course lacks, a course that is not there, an unload in the middle of a load.
+    viewer.Controller().ShowHole(R"({"HoleNumber": 7})");
+    ASSERT_TRUE(WaitForLoads(3));
+    EXPECT_FALSE(engine.MainViewHeld());
+    viewer.Controller().Load3DView(R"({"FilesPath": ")" + folder +
+                                   R"(-missing", "HoleNumber": 1})");
+    for (int i = 0; i < 10; ++i) viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(engine.MainViewHeld());
+    viewer.Controller().Load3DView(CourseJson(3));
+    viewer.Tick(1.0 / 60.0);
+    viewer.Tick(1.0 / 60.0);
+    viewer.Controller().Unload3DView();
+    for (int i = 0; i < 10; ++i) viewer.Tick(1.0 / 60.0);
+    EXPECT_FALSE(engine.MainViewHeld());
+}
+
 TEST_F(HoleViewTest, NearTheGreenTheLabelsSwitchToFeetButBunkersDoNot) {
     WriteCourse(4);
     for (const auto& [unit, suffix] : {std::pair{1, "y"}, std::pair{2, "m"}}) {

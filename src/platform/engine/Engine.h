@@ -95,6 +95,20 @@ public:
     // Draw every terrain at full detail, as the reference the level-of-detail choice is checked
     // against. Any renderer drawing this engine's scenes follows it.
     bool TerrainFullDetail = false;
+    // While a hold lives, the main view keeps the picture it last drew and renderers draw only
+    // the cameras that paint into textures: a build in progress shows no half-built scene and
+    // costs no main-view frames.
+    class ViewHold {
+    public:
+        explicit ViewHold(Engine& engine) : _engine(engine) { ++_engine._viewHolds; }
+        ~ViewHold() { --_engine._viewHolds; }
+        ViewHold(const ViewHold&) = delete;
+        ViewHold& operator=(const ViewHold&) = delete;
+
+    private:
+        Engine& _engine;
+    };
+    bool MainViewHeld() const { return _viewHolds > 0; }
     // Called in the render step of every frame.
     void SetRenderHook(std::function<void()> hook) { _renderHook = std::move(hook); }
 
@@ -189,6 +203,7 @@ private:
     bool _inFrame = false;
     Phase _phase = Phase::Idle;
     std::function<void()> _renderHook;
+    int _viewHolds = 0;
 
     std::map<int, SceneEntry> _registry;
     // Loaded scenes in load order.

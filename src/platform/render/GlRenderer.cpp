@@ -24,6 +24,8 @@ struct GlRenderer::State {
     passes::FrameStats stats;
     // Signalled when the last frame handed over is complete.
     GLsync frameFence = nullptr;
+    // The main view holds a whole frame's picture (none yet, or remade at a new size).
+    bool mainDrawn = false;
 
     ~State() {
         if (!context) return;
@@ -121,7 +123,9 @@ void GlRenderer::ReleasePointer() { _state->ui.ScriptedPointer = false; }
 void GlRenderer::Resize(int width, int height) {
     State& s = *_state;
     s.context->MakeCurrent();
-    MakeTarget(s.main, std::max(1, width), std::max(1, height));
+    const int w = std::max(1, width), h = std::max(1, height);
+    if (w != s.main.width || h != s.main.height) s.mainDrawn = false;
+    MakeTarget(s.main, w, h);
 }
 
 void GlRenderer::CaptureWindowOnPresent() { _state->context->CaptureOnPresent(); }
@@ -145,14 +149,18 @@ void GlRenderer::RenderCameras(Engine& engine) {
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
     }
+    // A held view presents the last frame's picture as it stands, its overlay included.
+    const bool held = engine.MainViewHeld() && _state->mainDrawn;
     bool main = false;
     for (Camera* camera : cameras) {
+        if (held && !camera->TargetTexture) continue;
         if (camera->Enabled() && !camera->IsDestroyed() && camera->Owner().ActiveInHierarchy()) {
             RenderCamera(engine, *camera);
             main = main || !camera->TargetTexture;
         }
     }
     if (main) DrawUi(engine);
+    _state->mainDrawn = _state->mainDrawn || main;
     _state->context->MakeCurrent();
     _state->resources.Sweep();
 }
