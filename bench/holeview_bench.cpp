@@ -1,9 +1,10 @@
 // Hole-view figures through the host path, headless at 1280 x 720 on the benchmarks' encrypted
 // course: a course load from the load message to the hole-loaded callback, a hole change from
-// the show-hole message to its callback, and a settled hole frame (both terrains, props, labels,
-// sun and screen texts) at the chosen level of detail and at full detail; beside them the floor
-// of a frame, a view of the sky with the screen texts and nothing else. Frames count the CPU
-// time of every thread of the process: the rasterizer's threads do most of the work.
+// the show-hole message to its callback (each also to the first frame that shows the hole), and a
+// settled hole frame (both terrains, props, labels, sun and screen texts) at the chosen level of
+// detail and at full detail; beside them the floor of a frame, a view of the sky with the screen
+// texts and nothing else. Frames count the CPU time of every thread of the process: the
+// rasterizer's threads do most of the work.
 #include "BenchCourse.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
@@ -87,35 +88,55 @@ struct ViewerRig {
     std::string loadJson;
 };
 
-void BM_CourseLoadToHoleLoaded(benchmark::State& state) {
-    ViewerRig rig;
+double NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times `message` to the hole-loaded callback as the iteration, and to the end of the first
+// frame after it, the one that shows the new hole (its terrains uploaded), as first_frame_ms.
+// Every iteration starts from a drawn view, as a host's next tap does.
+template <typename Message>
+void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) {
     int frames = 0;
+    double firstFrame = 0.0;
     for (auto _ : state) {
         const int before = rig.host.Loaded;
-        rig.viewer->Controller().Load3DView(rig.loadJson);
-        frames = rig.WaitForLoad(before);
+        const double start = NowMs();
+        message();
+        frames += rig.WaitForLoad(before);
+        const double loaded = NowMs();
+        rig.Frame();
+        state.SetIterationTime((loaded - start) / 1e3);
+        firstFrame += NowMs() - start;
     }
+    const auto n = static_cast<double>(state.iterations());
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
-    state.counters["frames"] = frames;
+    state.counters["frames"] = static_cast<double>(frames) / n;
+    state.counters["first_frame_ms"] = firstFrame / n;
 }
-BENCHMARK(BM_CourseLoadToHoleLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CourseLoadToHoleLoaded(benchmark::State& state) {
+    ViewerRig rig;
+    TimeToHoleLoaded(state, rig, [&] { rig.viewer->Controller().Load3DView(rig.loadJson); });
+}
+BENCHMARK(BM_CourseLoadToHoleLoaded)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
     ViewerRig rig;
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
-    int hole = 1, frames = 0;
-    for (auto _ : state) {
+    int hole = 1;
+    TimeToHoleLoaded(state, rig, [&] {
         hole = hole % 18 + 1;
-        const int before = rig.host.Loaded;
         rig.viewer->Controller().ShowHole(R"({"HoleNumber": )" + std::to_string(hole) + "}");
-        frames += rig.WaitForLoad(before);
-    }
-    state.counters["peak_rss_MiB"] = PeakResidentMiB();
-    state.counters["frames"] =
-        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    });
 }
-BENCHMARK(BM_HoleChangeToHoleLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(18);
+BENCHMARK(BM_HoleChangeToHoleLoaded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(18);
 
 // A settled frame of hole 1 as the host gets it; argument 1 draws the terrains at full detail.
 void BM_HoleFrame(benchmark::State& state) {
