@@ -1,9 +1,11 @@
 """Prints the benchmark table: each figure beside its reference, both from the same run, and
 their ratio. Usage: report.py BENCH_JSON OPENSSL_SPEED_OUTPUT GOLFVIEW_CLI COURSE_FOLDER
+VIEWER_MEMORY_HOST
 
 The peak memory of a viewer is measured in a process of its own (the benchmarks' process holds
-everything they ran): the command-line host loads the course, draws, changes holes and loads it
-again."""
+everything they ran): a host that links only the library, as an app does, loads the course,
+draws, changes holes and loads it again. The command-line host does the same beside it; it also
+carries GDAL's libraries for its import command."""
 import json
 import os
 import re
@@ -61,7 +63,9 @@ def viewer_peak_mib(cli, course):
     return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024.0
 
 
-peak = viewer_peak_mib(sys.argv[3], sys.argv[4])
+cli_peak = viewer_peak_mib(sys.argv[3], sys.argv[4])
+host_out = subprocess.run([sys.argv[5], sys.argv[4]], check=True, capture_output=True, text=True)
+peak = float(host_out.stdout.split()[-1]) / 1024.0
 cycles, bare = bench("BM_LoadUnloadCycles/1"), bench("BM_LoadUnloadCycles/0")
 
 rows = [
@@ -108,6 +112,8 @@ rows = [
 ] + [
     ("peak resident memory of a viewer: load, frames, hole changes, reload", f"{peak:.0f} MiB", "200 MiB",
      peak / 200.0, "of the goal"),
+    ("  the same in the command-line host (GDAL's libraries too)", f"{cli_peak:.0f} MiB", "200 MiB",
+     cli_peak / 200.0, ""),
     ("peak resident memory (course load) vs after 1 load/unload", f"{load['peak_rss_MiB']:.0f} MiB",
      f"{cycles['rss_after_1_MiB']:.0f} MiB", load["peak_rss_MiB"] / cycles["rss_after_1_MiB"], ""),
     ("resident memory after 100 load/unload cycles vs after 1", f"{cycles['rss_after_100_MiB']:.0f} MiB",

@@ -43,6 +43,9 @@ public:
     int RenderLayerIndex = 9;
     std::shared_ptr<platform::RenderTexture> RenderTexture;
     platform::ObjectRef RenderCamera;
+    // Keeps the camera's picture after it is decoded into the splat map, to look at; by default
+    // it is freed, as the next paint draws a new one.
+    bool KeepPicture = false;
 };
 
 // A fairway midpoint and its distance from the tee.

@@ -110,6 +110,8 @@ platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerI
     camera->SetEnabled(true);
     co_await platform::WaitForEndOfFrame{};
     ApplyTerrainTexture(*terrain.Data, data.RenderTexture.get(), index, isDesert);
+    if (data.RenderTexture && !data.KeepPicture)
+        std::vector<std::uint8_t>().swap(data.RenderTexture->Pixels);
     camera->SetEnabled(false);
 }
 

@@ -99,6 +99,11 @@ protected:
 };
 
 TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
+    auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
+    // The picture is freed once decoded, unless kept to look at.
+    PaintHole(1);
+    EXPECT_TRUE(info->RenderTexture->Pixels.empty());
+    info->KeepPicture = true;
     PaintHole(1);
     EXPECT_FALSE(engine.IsRoutineRunning(handle));
     EXPECT_FALSE(engine.Find("LayerCamera")->GetComponent<platform::Camera>()->Enabled());
@@ -112,7 +117,6 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     EXPECT_GT(Weight(hole.TeeCenterPoint, SplatMapIndexTeebox), 0.95f);
     // The layer camera's own picture, as a PNG to look at.
     std::string error;
-    const auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
     EXPECT_TRUE(platform::GlRenderer::WritePng(
         *info->RenderTexture,
         (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(), error))

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Terrain.h"
 #include "platform/render/GlRenderer.h"
+#include "terrain/GroundLooks.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace golfview {
 namespace {
@@ -158,6 +160,51 @@ std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, 
     }
     gv_destroy(viewer);
     return pictures;
+}
+
+// The renderer packs a splat map once uploaded; a renderer made later (a host's new window)
+// uploads it again from the packed map and draws the same ground.
+TEST(TerrainLodRenderTest, ANewContextDrawsThePackedSplatMapAsTheFirstDid) {
+    std::string error;
+    auto first = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(first) << error;
+    platform::Engine engine;
+    platform::Engine::Scope scope(engine);
+    platform::Terrain* terrain = nullptr;
+    platform::Camera* camera = nullptr;
+    engine.RegisterScene(0, "Splat", [&](platform::Scene& scene) {
+        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
+        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
+    });
+    engine.LoadEntryScene(0);
+    terrain->Data = std::make_shared<platform::TerrainData>(129, 128, 7);
+    terrain->Data->Size = {200.0f, 20.0f, 200.0f};
+    terrain->Looks = terrain::CourseLayerLooks();
+    std::vector<std::uint8_t>& splat = terrain->Data->EditSplat();
+    std::fill(splat.begin(), splat.end(), std::uint8_t{0});
+    for (int row = 0; row < 128; ++row) {
+        for (int column = 0; column < 128; ++column) {
+            // Stripes of fairway, green and bunker over the rough.
+            const int layer = column < 32 ? 0 : column < 64 ? 1 : column < 96 ? 2 : 3;
+            splat[terrain->Data->SplatOffset(row, column, layer)] = 255;
+        }
+    }
+    terrain->Owner().GetTransform().SetPosition({-100.0f, 0.0f, -100.0f});
+    camera->Owner().GetTransform().SetPosition({0.0f, 150.0f, -120.0f});
+    camera->Owner().GetTransform().SetEulerAngles({50.0f, 0.0f, 0.0f});
+    first->RenderCamera(engine, *camera);
+    const auto drawn = first->ReadMainView();
+    EXPECT_TRUE(terrain->Data->SplatPacked());
+    first.reset();
+    auto second = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(second) << error;
+    second->RenderCamera(engine, *camera);
+    EXPECT_TRUE(second->ReadMainView() == drawn);
+    // The stripes show: the picture is not one colour.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < drawn.size(); i += 4 * 97)
+        colours.insert(drawn[i] | drawn[i + 1] << 8 | drawn[i + 2] << 16);
+    EXPECT_GT(colours.size(), 20u);
 }
 
 TEST(TerrainLodRenderTest, EveryHoleLooksAsAtFullDetail) {

@@ -99,6 +99,47 @@ TEST(TerrainTexturingTest, BunkersSinkAboveTheThreshold) {
     EXPECT_FLOAT_EQ(data.GetHeight(1, 1), 5.0f);  // exactly 0.99 does not sink
 }
 
+// A splat map kept packed after upload reads, edits and counts its changes as before; ground that
+// would not pack smaller stays as it is.
+TEST(TerrainDataTest, APackedSplatMapReadsAndEditsAsItWas) {
+    struct Case {
+        const char* name;
+        bool noise;
+        bool packs;
+    };
+    for (const Case& c : {Case{"painted regions", false, true}, Case{"noise", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TerrainData data(65, 64, 7);
+        EXPECT_TRUE(data.SplatPacked()) << "a new map is one run a plane";
+        EXPECT_EQ(data.Alpha(10, 20, 0), 1.0f);
+        std::vector<std::uint8_t>& splat = data.EditSplat();
+        unsigned seed = 7;
+        for (int row = 0; row < 64; ++row) {
+            for (int column = 0; column < 64; ++column) {
+                seed = seed * 1103515245u + 12345u;
+                const int layer = c.noise ? static_cast<int>(seed >> 16) % 7 : column < 40 ? 1 : 4;
+                for (int l = 0; l < 7; ++l) splat[data.SplatOffset(row, column, l)] = 0;
+                splat[data.SplatOffset(row, column, layer)] =
+                    c.noise ? static_cast<std::uint8_t>(seed >> 8) : 255;
+            }
+        }
+        const std::vector<std::uint8_t> painted = data.Splat();
+        const unsigned version = data.SplatVersion();
+        data.PackSplat();
+        EXPECT_EQ(data.SplatPacked(), c.packs);
+        EXPECT_EQ(data.SplatVersion(), version);
+        EXPECT_EQ(data.Alpha(3, 50, 4), painted[data.SplatOffset(3, 50, 4)] / 255.0f);
+        EXPECT_FALSE(data.SplatPacked());
+        EXPECT_EQ(data.Splat(), painted);
+        data.PackSplat();
+        data.EditSplat()[data.SplatOffset(63, 63, 6)] = 9;
+        EXPECT_GT(data.SplatVersion(), version);
+        std::vector<std::uint8_t> edited = painted;
+        edited[data.SplatOffset(63, 63, 6)] = 9;
+        EXPECT_EQ(data.Splat(), edited);
+    }
+}
+
 TEST(LineShapesTest, ResamplingAndRibbon) {
     const GeoFrame base = GeoFrame::At({0, 0, 0}, false);
     const double k = testing::kMetresPerDegree;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace golfview::platform {
@@ -14,6 +15,43 @@ TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int al
       _splat(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * 4 * SplatPlanes(), 0) {
     for (std::size_t t = 0; t < static_cast<std::size_t>(_alphaResolution) * _alphaResolution; ++t)
         _splat[t * 4] = 255;
+    PackSplat();
+}
+
+void TerrainData::PackSplat() {
+    if (_packed) return;
+    const std::size_t texels = _splat.size() / 4;
+    // Packing is worth it only well below the map's own size.
+    const std::size_t limit = texels / 16;
+    std::vector<std::uint32_t> runs;
+    for (std::size_t i = 0; i < texels;) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, &_splat[i * 4], 4);
+        std::size_t j = i + 1;
+        for (std::uint32_t next = 0; j < texels; ++j) {
+            std::memcpy(&next, &_splat[j * 4], 4);
+            if (next != value) break;
+        }
+        runs.push_back(static_cast<std::uint32_t>(j - i));
+        runs.push_back(value);
+        if (runs.size() > limit) return;
+        i = j;
+    }
+    runs.shrink_to_fit();
+    _runs = std::move(runs);
+    std::vector<std::uint8_t>().swap(_splat);
+    _packed = true;
+}
+
+void TerrainData::UnpackSplat() const {
+    _splat.resize(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * 4 *
+                  SplatPlanes());
+    std::uint8_t* out = _splat.data();
+    for (std::size_t k = 0; k + 1 < _runs.size(); k += 2) {
+        for (std::uint32_t n = 0; n < _runs[k]; ++n, out += 4) std::memcpy(out, &_runs[k + 1], 4);
+    }
+    std::vector<std::uint32_t>().swap(_runs);
+    _packed = false;
 }
 
 void TerrainData::SetHeights(std::vector<float> heights) {

@@ -41,17 +41,28 @@ public:
                    4 +
                static_cast<std::size_t>(layer % 4);
     }
-    const std::vector<std::uint8_t>& Splat() const { return _splat; }
+    const std::vector<std::uint8_t>& Splat() const {
+        if (_packed) UnpackSplat();
+        return _splat;
+    }
     float Alpha(int row, int column, int layer) const {
-        return _splat[SplatOffset(row, column, layer)] / 255.0f;
+        return Splat()[SplatOffset(row, column, layer)] / 255.0f;
     }
     // Weights [row][column][layer] from 0 to 1, rounded to the stored steps.
     void SetAlphamaps(const std::vector<float>& weights);
     // The weights to change in place; counts as a change of the splat map.
     std::vector<std::uint8_t>& EditSplat() {
         ++_splatVersion;
+        if (_packed) UnpackSplat();
         return _splat;
     }
+    // Keeps the splat map as runs of equal texels until it is next read (a few kilobytes for
+    // painted ground instead of megabytes): a renderer calls it once it has uploaded the map,
+    // which nothing reads again until the next paint or a new context's upload. Ground that
+    // packs badly stays as it is. Reading a packed map unpacks it, so the first read after a
+    // pack must not race with another.
+    void PackSplat();
+    bool SplatPacked() const { return _packed; }
 
     // Count the changes of the heights and of the splat map, so a renderer uploads only what
     // changed.
@@ -69,8 +80,13 @@ private:
     int _resolution;
     int _alphaResolution;
     int _layers;
+    void UnpackSplat() const;
+
     std::vector<float> _heights;
-    std::vector<std::uint8_t> _splat;
+    mutable std::vector<std::uint8_t> _splat;
+    // While packed: pairs of a run's length in texels and its four bytes.
+    mutable std::vector<std::uint32_t> _runs;
+    mutable bool _packed = false;
     unsigned _heightsVersion = 0;
     unsigned _splatVersion = 0;
 };

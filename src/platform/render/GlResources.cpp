@@ -210,9 +210,13 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
         glBindVertexArray(0);
     }
-    if (!same || gpu.splatVersion != data->SplatVersion())
+    if (!same || gpu.splatVersion != data->SplatVersion() ||
+        gpu.layers.size() != gpu.grid.chunks.size()) {
         UploadSplat(*data, gpu.splat0, gpu.splat1);
-    gpu.layers = lod::ChunkLayers(*data, gpu.grid);
+        gpu.layers = lod::ChunkLayers(*data, gpu.grid);
+        // Nothing reads the map on this side again before it changes.
+        data->PackSplat();
+    }
     gpu.source = data;
     gpu.heightsVersion = data->HeightsVersion();
     gpu.splatVersion = data->SplatVersion();
