@@ -60,19 +60,27 @@ TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
     for (const Case c :
          {Case{2, 1}, Case{kChunkQuads + 1, 1}, Case{kChunkQuads + 2, 2},
           Case{100, (99 + kChunkQuads - 1) / kChunkQuads}, Case{513, 512 / kChunkQuads}}) {
-        const TerrainData data = MakeTerrain(c.res, 300.0f, [](int, int) { return 1.0f; });
+        // Heights that tell every sample apart.
+        auto height = [](int column, int row) { return 0.05f * column + 0.0003f * row; };
+        const TerrainData data = MakeTerrain(c.res, 300.0f, height);
         const int side = ChunksPerSide(c.res);
         std::vector<Vertex> vertices(static_cast<std::size_t>(side) * side * kChunkVertices);
         const ChunkGrid grid = BuildChunks(data, vertices.data());
         EXPECT_EQ(grid.columns, c.chunks) << c.res;
         ASSERT_EQ(grid.VertexCount(), vertices.size()) << c.res;
-        int maxColumn = 0, maxRow = 0;
-        for (const Vertex& v : vertices) {
-            maxColumn = std::max<int>(maxColumn, v.column);
-            maxRow = std::max<int>(maxRow, v.row);
+        // Each grid vertex holds the sample its index stands for (the drawing reads its column
+        // and row from there), clamped to the last one; together they reach the far corner.
+        bool corner = false;
+        for (std::size_t v = 0; v < vertices.size(); ++v) {
+            const int chunk = static_cast<int>(v / kChunkVertices);
+            const int local = static_cast<int>(v % kChunkVertices);
+            if (local >= kGridVertices) continue;
+            const int column = std::min(chunk % side * kChunkQuads + local % kSide, c.res - 1);
+            const int row = std::min(chunk / side * kChunkQuads + local / kSide, c.res - 1);
+            ASSERT_NEAR(vertices[v].height, height(column, row), 1e-4f) << c.res << " " << v;
+            corner = corner || (column == c.res - 1 && row == c.res - 1);
         }
-        EXPECT_EQ(maxColumn, c.res - 1) << c.res;
-        EXPECT_EQ(maxRow, c.res - 1) << c.res;
+        EXPECT_TRUE(corner) << c.res;
         EXPECT_NEAR(grid.chunks.back().max.x, 300.0f, 1e-3f) << c.res;
     }
 }
@@ -127,8 +135,6 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
         EXPECT_FLOAT_EQ(southWest[kGridVertices + j].height, southWest[j].height);
         const Vertex& edge = southWest[kChunkQuads * kSide + j];
         const Vertex& skirt = southWest[kGridVertices + kSide + j];
-        EXPECT_EQ(skirt.column, edge.column);
-        EXPECT_EQ(skirt.row, edge.row);
         EXPECT_LE(skirt.height, edge.height - 2.0f * worst);
     }
 }

@@ -4,6 +4,7 @@
 #include "demo/CourseGenerator.h"
 #include "golfview/golfview.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Mesh.h"
 #include "platform/engine/Terrain.h"
 #include "platform/render/GlRenderer.h"
 #include "terrain/GroundLooks.h"
@@ -160,6 +161,88 @@ std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, 
     }
     gv_destroy(viewer);
     return pictures;
+}
+
+// The terrain stands where its heights say: against a mesh of the same samples, drawn by the
+// mesh path with its own positions, its outline on the sky is the same from low and high views
+// and at full detail (a vertex placed at another sample would move it).
+TEST(TerrainLodRenderTest, TheGroundStandsWhereAMeshOfItsSamplesDoes) {
+    std::string error;
+    auto gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(gl) << error;
+    platform::Engine engine;
+    platform::Engine::Scope scope(engine);
+    platform::Terrain* terrain = nullptr;
+    platform::Renderer* mesh = nullptr;
+    platform::Camera* camera = nullptr;
+    engine.RegisterScene(0, "Place", [&](platform::Scene& scene) {
+        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
+        mesh = &scene.CreateRoot("Mesh").AddComponent<platform::Renderer>();
+        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
+    });
+    engine.LoadEntryScene(0);
+    // Hills of several sizes over 70 samples a side: three chunks, the last one short.
+    const int res = 70;
+    const float size = 400.0f;
+    terrain->Data = std::make_shared<platform::TerrainData>(res, 64, 7);
+    terrain->Data->Size = {size, 100.0f, size};
+    std::vector<float> heights(static_cast<std::size_t>(res) * res);
+    auto grid = std::make_shared<platform::Mesh>();
+    for (int r = 0; r < res; ++r) {
+        for (int c = 0; c < res; ++c) {
+            const float h = 0.3f + 0.25f * std::sin(c * 0.21f) * std::cos(r * 0.13f) +
+                            0.1f * std::sin(c * 0.9f + r * 0.5f);
+            heights[static_cast<std::size_t>(r) * res + c] = h;
+            const float step = size / static_cast<float>(res - 1);
+            grid->Positions.push_back({c * step, h * 100.0f, r * step});
+        }
+    }
+    for (int r = 0; r + 1 < res; ++r) {
+        for (int c = 0; c + 1 < res; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * res + c);
+            const auto b = a + 1, d = a + static_cast<std::uint32_t>(res), e = d + 1;
+            grid->Triangles.insert(grid->Triangles.end(), {a, d, b, b, d, e});
+        }
+    }
+    terrain->Data->SetHeights(std::move(heights));
+    terrain->Owner().GetTransform().SetPosition({-200.0f, 0.0f, -200.0f});
+    mesh->SharedMesh = grid;
+    mesh->SharedMaterial = std::make_shared<platform::Material>();
+    mesh->CastShadows = false;
+    mesh->Owner().GetTransform().SetPosition({-200.0f, 0.0f, -200.0f});
+    camera->ClearToSky = false;
+    camera->ClearColor = {1.0f, 0.0f, 1.0f};
+    camera->FarClip = 3000.0f;
+    engine.TerrainFullDetail = true;
+    const std::pair<Vector3, Vector3> poses[] = {
+        {{-260.0f, 45.0f, -260.0f}, {3.0f, 45.0f, 0.0f}},
+        {{0.0f, 30.0f, -320.0f}, {2.0f, 10.0f, 0.0f}},
+        {{-320.0f, 60.0f, 60.0f}, {6.0f, 110.0f, 0.0f}},
+    };
+    for (const auto& [position, euler] : poses) {
+        camera->Owner().GetTransform().SetPosition(position);
+        camera->Owner().GetTransform().SetEulerAngles(euler);
+        mesh->Owner().SetActive(false);
+        terrain->Owner().SetActive(true);
+        gl->RenderCamera(engine, *camera);
+        const auto ground = gl->ReadMainView();
+        mesh->Owner().SetActive(true);
+        terrain->Owner().SetActive(false);
+        gl->RenderCamera(engine, *camera);
+        const auto reference = gl->ReadMainView();
+        long long sky = 0, differ = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                sky += Clear(reference, x, y);
+                differ += Clear(reference, x, y) != Clear(ground, x, y);
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(position));
+        ASSERT_GT(sky, kWidth * kHeight / 10) << "the view shows sky over the hills";
+        ASSERT_LT(sky, kWidth * kHeight * 9 / 10) << "and the hills";
+        // The outline may move by a pixel where the two paths round differently.
+        EXPECT_LT(differ, 2 * kWidth) << "pixels on one side of the outline but not the other";
+    }
 }
 
 // The renderer packs a splat map once uploaded; a renderer made later (a host's new window)

@@ -273,6 +273,7 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         const Terrain* terrain = p.terrain;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         bool first = true;
+        GLint sampleAt = -1;
         for (std::size_t i = 0; i < p.draws.size(); ++i) {
             const lod::ChunkDraw& chunk = p.draws[i];
             const int layer = single(p, chunk);
@@ -300,6 +301,9 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                     static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
                 glUniform2f(glGetUniformLocation(program, "uStep"), terrain->Data->Size.x / last,
                             terrain->Data->Size.z / last);
+                glUniform1i(glGetUniformLocation(program, "uLastSample"),
+                            terrain->Data->HeightmapResolution() - 1);
+                sampleAt = glGetUniformLocation(program, "uChunkSample");
                 Uniform(program, "uModel", glm::translate(Matrix4(1.0f), corner));
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
@@ -320,8 +324,9 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             // Each chunk's vertices start a block of their own; the indices count within it.
             const std::size_t base =
                 static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
-            glVertexAttribPointer(0, 2, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(lod::Vertex),
-                                  reinterpret_cast<void*>(base));
+            const int columns = std::max(1, p.gpu->grid.columns);
+            glUniform2i(sampleAt, chunk.chunk % columns * lod::kChunkQuads,
+                        chunk.chunk / columns * lod::kChunkQuads);
             glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
                                   reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
             glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),

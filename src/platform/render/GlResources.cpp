@@ -207,7 +207,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
-        for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
+        for (GLuint attribute = 1; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
         glBindVertexArray(0);
     }
     if (!same || gpu.splatVersion != data->SplatVersion() ||

@@ -43,19 +43,6 @@ std::int8_t Fraction(float value) {
 }
 
 // The grid vertex an edge's j-th sample is: south, north, west, east.
-int EdgeVertex(int edge, int j) {
-    switch (edge) {
-        case 0:
-            return j;
-        case 1:
-            return kChunkQuads * kSide + j;
-        case 2:
-            return j * kSide;
-        default:
-            return j * kSide + kChunkQuads;
-    }
-}
-
 LevelIndices MakeIndices() {
     LevelIndices out;
     auto add = [&out](std::initializer_list<int> corners) {
@@ -171,12 +158,7 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                         high = std::max(high, height);
                         if (out == nullptr) continue;
                         const Vector3 n = normal(column, row);
-                        out[r * kSide + c] = {static_cast<std::uint16_t>(column),
-                                              static_cast<std::uint16_t>(row),
-                                              height,
-                                              Fraction(n.x),
-                                              Fraction(n.y),
-                                              Fraction(n.z),
+                        out[r * kSide + c] = {height, Fraction(n.x), Fraction(n.y), Fraction(n.z),
                                               0};
                     }
                 }

@@ -22,15 +22,24 @@ constexpr int kSide = kChunkQuads + 1;
 constexpr int kGridVertices = kSide * kSide;
 constexpr int kChunkVertices = kGridVertices + 4 * kSide;
 
-// What the GPU reads per vertex: the sample's column and row (east and north from the terrain's
-// corner, in samples), its height in metres and its normal in 8-bit fractions. The position and
-// the splat coordinate follow from the sample and the terrain's size.
+// What the GPU reads per vertex: its height in metres and its normal in 8-bit fractions. Its
+// sample (column and row) follows from its index in the chunk and the chunk's first sample, as
+// ChunkSample lays them out (the terrain vertex shader does the same), and its position and
+// splat coordinate from the sample and the terrain's size.
 struct Vertex {
-    std::uint16_t column, row;
     float height;
     std::int8_t nx, ny, nz, pad;
 };
-static_assert(sizeof(Vertex) == 12);
+static_assert(sizeof(Vertex) == 8);
+
+// The grid vertex on a chunk's edge (south, north, west, east) that its skirt's j-th vertex
+// hangs from, and takes its sample from.
+constexpr int EdgeVertex(int edge, int j) {
+    return edge == 0   ? j
+           : edge == 1 ? kChunkQuads * kSide + j
+           : edge == 2 ? j * kSide
+                       : j * kSide + kChunkQuads;
+}
 
 struct Chunk {
     // Bounds in the terrain's frame, metres.

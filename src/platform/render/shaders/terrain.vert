@@ -1,17 +1,28 @@
 #version 300 es
-// A terrain sample: its column and row, its height and its normal.
-layout(location = 0) in vec2 aSample;
+// A terrain sample: its height and its normal. Its column and row come from its index in the
+// chunk, as the chunk builder lays the vertices out: a grid of 33 x 33, then a skirt copy of each
+// edge (south, north, west, east), which stands at the edge vertex it hangs from.
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aHeight;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform vec2 uSize;
 uniform vec2 uStep;
+uniform ivec2 uChunkSample;  // the chunk's south-west sample
+uniform int uLastSample;     // the terrain's last column and row
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+const int kSide = 33;
 void main() {
-    vec3 local = vec3(aSample.x * uStep.x, aHeight, aSample.y * uStep.y);
+    int i = gl_VertexID;
+    if (i >= kSide * kSide) {
+        int edge = (i - kSide * kSide) / kSide;
+        int j = i - kSide * kSide - edge * kSide;
+        i = edge == 0 ? j : edge == 1 ? (kSide - 1) * kSide + j : edge == 2 ? j * kSide : j * kSide + kSide - 1;
+    }
+    ivec2 at = min(uChunkSample + ivec2(i % kSide, i / kSide), ivec2(uLastSample));
+    vec3 local = vec3(float(at.x) * uStep.x, aHeight, float(at.y) * uStep.y);
     vec4 world = uModel * vec4(local, 1.0);
     vWorld = world.xyz;
     vNormal = aNormal;
