@@ -17,7 +17,7 @@ void main() {
     if (uTextured == 1) colour *= texture(uTexture, vUv * uTiling);
     if (uUnlit == 1) { fragColor = colour; return; }
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    float shade = uReceive == 1 ? Lit(vWorld, 0.002) : 1.0;
+    float shade = uReceive == 1 ? Lit(0.002) : 1.0;
     float diffuse = abs(dot(n, -uLight)) * shade;
     fragColor = vec4(colour.rgb * (0.45 + 0.65 * diffuse), colour.a);
 }

@@ -14,7 +14,7 @@ out vec4 fragColor;
 
 // The ground's colour under the sun.
 vec4 Shaded(vec3 colour) {
-    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(vWorld, 0.0015);
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(0.0015);
     return vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
 }
 

@@ -6,6 +6,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aHeight;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vLightPos;  // the point in the sun's depth map, 0 to 1
 uniform vec2 uSize;
 uniform vec2 uStep;
 uniform ivec2 uChunkSample;  // the chunk's south-west sample
@@ -27,5 +29,7 @@ void main() {
     vWorld = world.xyz;
     vNormal = aNormal;
     vUv = local.xz / uSize;
+    vec4 lp = uLightViewProj * world;
+    vLightPos = lp.xyz / lp.w * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 }
