@@ -196,7 +196,8 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
     for (GLuint program :
          {context.programs.terrain, context.programs.terrainFar, context.programs.terrainSingle[0],
-          context.programs.terrainSingle[1], context.programs.mesh}) {
+          context.programs.terrainSingle[1], context.programs.terrainPair[0],
+          context.programs.terrainPair[1], context.programs.mesh}) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
@@ -261,23 +262,28 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             return Shade::Unshadowed;
         return !view.orthographic && chunk.distance > farShadow ? Shade::Far : Shade::Near;
     };
-    // A chunk of one layer: its layer; otherwise -1, the splat blend.
-    auto single = [](const Planned& p, const lod::ChunkDraw& chunk) {
+    // How a chunk's ground is painted: one layer, two layers of the first splat plane (layers
+    // 0 to 3, where the fairway, green and bunker edges on the rough lie), or the whole blend.
+    enum class Paint { Single, Pair, Blend };
+    auto mask = [](const Planned& p, const lod::ChunkDraw& chunk) -> unsigned {
         const auto i = static_cast<std::size_t>(chunk.chunk);
-        const unsigned mask = i < p.gpu->layers.size() ? p.gpu->layers[i] : 0u;
-        return std::has_single_bit(mask) ? std::countr_zero(mask) : -1;
+        return i < p.gpu->layers.size() ? p.gpu->layers[i] : 0u;
+    };
+    auto paint = [](unsigned layers) {
+        if (std::has_single_bit(layers)) return Paint::Single;
+        return std::popcount(layers) == 2 && layers < 16u ? Paint::Pair : Paint::Blend;
     };
     float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
     auto draw = [&](GLuint program, const Planned& p, const std::vector<Shade>& shades, Shade kind,
-                    bool oneLayer) {
+                    Paint how) {
         const Terrain* terrain = p.terrain;
         const Vector3 corner = terrain->Owner().GetTransform().Position();
         bool first = true;
         GLint sampleAt = -1;
         for (std::size_t i = 0; i < p.draws.size(); ++i) {
             const lod::ChunkDraw& chunk = p.draws[i];
-            const int layer = single(p, chunk);
-            if (shades[i] != kind || (layer >= 0) != oneLayer) continue;
+            const unsigned layers = mask(p, chunk);
+            if (shades[i] != kind || paint(layers) != how) continue;
             if (first) {
                 first = false;
                 glUseProgram(program);
@@ -316,10 +322,21 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                 glBindVertexArray(p.gpu->vao);
                 glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
             }
-            if (oneLayer) {
+            if (how != Paint::Blend) {
+                const int layer = std::countr_zero(layers);
                 glUniform1f(glGetUniformLocation(program, "uLayer"), static_cast<float>(layer));
                 glUniform1f(glGetUniformLocation(program, "uLayerTile"),
                             layer < 7 ? tiles[layer] : 1.0f);
+                if (how == Paint::Pair) {
+                    const int second = std::countr_zero(layers & (layers - 1));
+                    glUniform1f(glGetUniformLocation(program, "uLayerB"),
+                                static_cast<float>(second));
+                    glUniform1f(glGetUniformLocation(program, "uLayerTileB"), tiles[second]);
+                    float pick[4] = {0, 0, 0, 0}, pickB[4] = {0, 0, 0, 0};
+                    pick[layer] = pickB[second] = 1.0f;
+                    glUniform4fv(glGetUniformLocation(program, "uPick"), 1, pick);
+                    glUniform4fv(glGetUniformLocation(program, "uPickB"), 1, pickB);
+                }
             }
             // Each chunk's vertices start a block of their own; the indices count within it.
             const std::size_t base =
@@ -351,13 +368,14 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         for (const lod::ChunkDraw& chunk : p.draws)
             shades.push_back(
                 shade(corner, p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)], chunk));
-        const GLuint* one = context.programs.terrainSingle;
-        draw(one[0], p, shades, Shade::Near, true);
-        draw(context.programs.terrain, p, shades, Shade::Near, false);
-        draw(one[1], p, shades, Shade::Far, true);
-        draw(context.programs.terrainFar, p, shades, Shade::Far, false);
-        draw(one[2], p, shades, Shade::Unshadowed, true);
-        draw(context.programs.terrainUnshadowed, p, shades, Shade::Unshadowed, false);
+        const GlPrograms& gp = context.programs;
+        const Shade kinds[3] = {Shade::Near, Shade::Far, Shade::Unshadowed};
+        const GLuint blends[3] = {gp.terrain, gp.terrainFar, gp.terrainUnshadowed};
+        for (int k = 0; k < 3; ++k) {
+            draw(gp.terrainSingle[k], p, shades, kinds[k], Paint::Single);
+            draw(gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
+            draw(blends[k], p, shades, kinds[k], Paint::Blend);
+        }
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);

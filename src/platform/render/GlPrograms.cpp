@@ -61,6 +61,9 @@ bool GlPrograms::Build(std::string& error, bool counting) {
         terrainSingle[i] = Link(
             shaders::kTerrainVert,
             fragment(variant(std::string("#define GV_SINGLE 1\n") + shades[i]).c_str()), error);
+        terrainPair[i] =
+            Link(shaders::kTerrainVert,
+                 fragment(variant(std::string("#define GV_PAIR 1\n") + shades[i]).c_str()), error);
     }
     sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
     text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
@@ -87,8 +90,9 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainFar, terrainSingle[0],
-                           terrainSingle[1], terrainSingle[2], sky, text, depth})
+    for (GLuint program :
+         {mesh, terrain, terrainUnshadowed, terrainFar, terrainSingle[0], terrainSingle[1],
+          terrainSingle[2], terrainPair[0], terrainPair[1], terrainPair[2], sky, text, depth})
         glDeleteProgram(program);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);

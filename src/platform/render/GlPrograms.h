@@ -18,6 +18,7 @@ struct GlPrograms {
     // The same three for ground of one layer, which reads neither the splat map nor a second
     // layer: terrain, far, unshadowed.
     GLuint terrainSingle[3] = {};
+    GLuint terrainPair[3] = {};  // two layers of the first splat plane
     GLuint skyVao = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
 

@@ -30,6 +30,26 @@ void main() {
                     dy / uLayerTile).rgb;
     fragColor = Shaded(colour);
 }
+#elif defined(GV_PAIR)
+// Ground of two layers of the first splat plane: their weights from one splat fetch, what the
+// blend below gives where every other weight is zero.
+uniform float uLayer;
+uniform float uLayerTile;
+uniform float uLayerB;
+uniform float uLayerTileB;
+uniform vec4 uPick;   // the first layer's channel of the plane
+uniform vec4 uPickB;  // the second's
+void main() {
+    vec4 a = texture(uSplat0, vUv);
+    float w1 = dot(a, uPick), w2 = dot(a, uPickB);
+    vec2 dx = dFdx(vWorld.xz);
+    vec2 dy = dFdy(vWorld.xz);
+    vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / uLayerTile, uLayer), dx / uLayerTile,
+                          dy / uLayerTile).rgb;
+    vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / uLayerTileB, uLayerB), dx / uLayerTileB,
+                          dy / uLayerTileB).rgb;
+    fragColor = Shaded((w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001));
+}
 #else
 void main() {
     vec4 a = texture(uSplat0, vUv);
