@@ -376,6 +376,7 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
             draw(gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
             draw(blends[k], p, shades, kinds[k], Paint::Blend);
         }
+        if (context.flushTerrains) glFlush();
     }
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);

@@ -32,6 +32,9 @@ struct PassContext {
     FrameStats& stats;
     // Counting fragments: every pass blends by addition.
     bool counting = false;
+    // A software rasterizer starts on what is flushed while this thread sets up what follows:
+    // each terrain is flushed as it is drawn. (A tiling GPU would store and reload its tiles.)
+    bool flushTerrains = false;
 };
 
 // What a camera sees: the enabled, active components of its culling mask, in scene order, and the

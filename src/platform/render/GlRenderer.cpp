@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace golfview::platform {
@@ -26,6 +27,8 @@ struct GlRenderer::State {
     GLsync frameFence = nullptr;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
     bool mainDrawn = false;
+    // Mesa's software rasterizers, which gain from frames handed over in parts.
+    bool software = false;
 
     ~State() {
         if (!context) return;
@@ -50,6 +53,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> contex
     state->context = std::move(context);
     state->context->MakeCurrent();
     if (!state->programs.Build(error)) return nullptr;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    state->software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                              std::strstr(renderer, "softpipe") != nullptr);
     MakeTarget(state->main, std::max(1, width), std::max(1, height));
     if (!state->ui.Setup(state->main.width, state->main.height, error)) return nullptr;
     if (glGetError() != GL_NO_ERROR) {
@@ -216,7 +222,7 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, 1.0f);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const passes::PassContext context{programs, s.resources, s.stats, counting};
+    const passes::PassContext context{programs, s.resources, s.stats, counting, s.software};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
