@@ -51,19 +51,33 @@ long long GroundLost(const std::vector<std::uint8_t>& lod, const std::vector<std
     return lost;
 }
 
-TEST(TerrainLodRenderTest, TheGroundCoversTheSamePixelsAsAtFullDetail) {
+// A headless renderer and an engine whose scene holds a terrain, a camera and a mesh renderer
+// (inactive until a test gives it a mesh).
+struct GroundScene {
+    GroundScene() {
+        gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
+        engine.RegisterScene(0, "Ground", [this](platform::Scene& scene) {
+            terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
+            camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
+            mesh = &scene.CreateRoot("Mesh").AddComponent<platform::Renderer>();
+        });
+        engine.LoadEntryScene(0);
+        mesh->Owner().SetActive(false);
+    }
+
     std::string error;
-    auto gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
-    ASSERT_TRUE(gl) << error;
+    std::unique_ptr<platform::GlRenderer> gl;
     platform::Engine engine;
-    platform::Engine::Scope scope(engine);
+    platform::Engine::Scope scope{engine};
     platform::Terrain* terrain = nullptr;
     platform::Camera* camera = nullptr;
-    engine.RegisterScene(0, "Lod", [&](platform::Scene& scene) {
-        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
-        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
-    });
-    engine.LoadEntryScene(0);
+    platform::Renderer* mesh = nullptr;
+};
+
+TEST(TerrainLodRenderTest, TheGroundCoversTheSamePixelsAsAtFullDetail) {
+    GroundScene scene;
+    ASSERT_TRUE(scene.gl) << scene.error;
+    auto& [error, gl, engine, scope, terrain, camera, mesh] = scene;
     // Ridges of several sizes, so neighbouring chunks choose different levels.
     const int res = 257;
     terrain->Data = std::make_shared<platform::TerrainData>(res, 64, 7);
@@ -167,20 +181,9 @@ std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, 
 // mesh path with its own positions, its outline on the sky is the same from low and high views
 // and at full detail (a vertex placed at another sample would move it).
 TEST(TerrainLodRenderTest, TheGroundStandsWhereAMeshOfItsSamplesDoes) {
-    std::string error;
-    auto gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
-    ASSERT_TRUE(gl) << error;
-    platform::Engine engine;
-    platform::Engine::Scope scope(engine);
-    platform::Terrain* terrain = nullptr;
-    platform::Renderer* mesh = nullptr;
-    platform::Camera* camera = nullptr;
-    engine.RegisterScene(0, "Place", [&](platform::Scene& scene) {
-        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
-        mesh = &scene.CreateRoot("Mesh").AddComponent<platform::Renderer>();
-        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
-    });
-    engine.LoadEntryScene(0);
+    GroundScene scene;
+    ASSERT_TRUE(scene.gl) << scene.error;
+    auto& [error, gl, engine, scope, terrain, camera, mesh] = scene;
     // Hills of several sizes over 70 samples a side: three chunks, the last one short.
     const int res = 70;
     const float size = 400.0f;
@@ -248,18 +251,9 @@ TEST(TerrainLodRenderTest, TheGroundStandsWhereAMeshOfItsSamplesDoes) {
 // The renderer packs a splat map once uploaded; a renderer made later (a host's new window)
 // uploads it again from the packed map and draws the same ground.
 TEST(TerrainLodRenderTest, ANewContextDrawsThePackedSplatMapAsTheFirstDid) {
-    std::string error;
-    auto first = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
-    ASSERT_TRUE(first) << error;
-    platform::Engine engine;
-    platform::Engine::Scope scope(engine);
-    platform::Terrain* terrain = nullptr;
-    platform::Camera* camera = nullptr;
-    engine.RegisterScene(0, "Splat", [&](platform::Scene& scene) {
-        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
-        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
-    });
-    engine.LoadEntryScene(0);
+    GroundScene scene;
+    ASSERT_TRUE(scene.gl) << scene.error;
+    auto& [error, first, engine, scope, terrain, camera, mesh] = scene;
     terrain->Data = std::make_shared<platform::TerrainData>(129, 128, 7);
     terrain->Data->Size = {200.0f, 20.0f, 200.0f};
     terrain->Looks = terrain::CourseLayerLooks();
@@ -294,18 +288,9 @@ TEST(TerrainLodRenderTest, ANewContextDrawsThePackedSplatMapAsTheFirstDid) {
 // than the full blend: they must look as the blend does. The same ground is drawn again with a
 // texel of a far layer in every chunk, which sends every chunk through the blend.
 TEST(TerrainLodRenderTest, OneAndTwoLayerGroundLooksAsTheFullBlendDoes) {
-    std::string error;
-    auto gl = platform::GlRenderer::CreateHeadless(kWidth, kHeight, error);
-    ASSERT_TRUE(gl) << error;
-    platform::Engine engine;
-    platform::Engine::Scope scope(engine);
-    platform::Terrain* terrain = nullptr;
-    platform::Camera* camera = nullptr;
-    engine.RegisterScene(0, "Paint", [&](platform::Scene& scene) {
-        terrain = &scene.CreateRoot("Terrain").AddComponent<platform::Terrain>();
-        camera = &scene.CreateRoot("Camera").AddComponent<platform::Camera>();
-    });
-    engine.LoadEntryScene(0);
+    GroundScene scene;
+    ASSERT_TRUE(scene.gl) << scene.error;
+    auto& [error, gl, engine, scope, terrain, camera, mesh] = scene;
     // Four chunks a side over a splat texel of 1.56 m.
     platform::TerrainData& data =
         *(terrain->Data = std::make_shared<platform::TerrainData>(129, 128, 7));
