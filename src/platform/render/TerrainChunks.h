@@ -24,13 +24,15 @@ constexpr int kChunkVertices = kGridVertices + 4 * kSide;
 
 // What the GPU reads per vertex: its height in metres and its normal in 8-bit fractions. Its
 // sample (column and row) follows from its index in the chunk and the chunk's first sample, as
-// ChunkSample lays them out (the terrain vertex shader does the same), and its position and
-// splat coordinate from the sample and the terrain's size.
+// BuildChunks lays them out and the terrain vertex shader reads them (its grid is kSide = 33 a
+// side, skirts at EdgeVertex), and its position and splat coordinate from the sample and the
+// terrain's size.
 struct Vertex {
     float height;
     std::int8_t nx, ny, nz, pad;
 };
 static_assert(sizeof(Vertex) == 8);
+static_assert(kSide == 33, "shaders/terrain.vert lays a chunk out 33 vertices a side");
 
 // The grid vertex on a chunk's edge (south, north, west, east) that its skirt's j-th vertex
 // hangs from, and takes its sample from.
