@@ -39,62 +39,121 @@ inline double SquaredDistance(double x, double y, const std::array<double, 3>& c
     return dx * dx + dy * dy;
 }
 
+// Reads a value through, so that malformed text is refused wherever in the file it lies, not
+// only among the points.
+simdjson::error_code Check(simdjson::ondemand::value value) {
+    simdjson::ondemand::json_type type;
+    if (auto error = value.type().get(type)) return error;
+    switch (type) {
+        case simdjson::ondemand::json_type::array: {
+            simdjson::ondemand::array items;
+            if (auto error = value.get_array().get(items)) return error;
+            for (auto item : items) {
+                simdjson::ondemand::value inner;
+                if (auto error = item.get(inner)) return error;
+                if (auto error = Check(inner)) return error;
+            }
+            return simdjson::SUCCESS;
+        }
+        case simdjson::ondemand::json_type::object: {
+            simdjson::ondemand::object fields;
+            if (auto error = value.get_object().get(fields)) return error;
+            for (auto field : fields) {
+                std::string_view key;
+                if (auto error = field.unescaped_key().get(key)) return error;
+                simdjson::ondemand::value inner;
+                if (auto error = field.value().get(inner)) return error;
+                if (auto error = Check(inner)) return error;
+            }
+            return simdjson::SUCCESS;
+        }
+        case simdjson::ondemand::json_type::string:
+            return value.get_string().error();
+        case simdjson::ondemand::json_type::number:
+            return value.get_double().error();
+        case simdjson::ondemand::json_type::boolean:
+            return value.get_bool().error();
+        case simdjson::ondemand::json_type::null:
+            return value.is_null().error();
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
 }  // namespace
 
-HeightInfo Elevation::ParseHeightInfo(const std::string& json) {
-    simdjson::dom::parser parser;
-    simdjson::dom::element document;
+HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
+    // On demand rather than a whole document tree: the tree would take eight bytes for every
+    // byte of the file, 13 MB for a course of 50,000 points, at the peak of a load.
+    auto invalid = [](simdjson::error_code error) {
+        return ElevationFileError(fmt::format("The elevation file is not valid JSON: {}",
+                                              simdjson::error_message(error)));
+    };
+    simdjson::ondemand::parser parser;
     const simdjson::padded_string padded(json);
-    if (auto error = parser.parse(padded).get(document)) {
-        throw ElevationFileError(fmt::format("The elevation file is not valid JSON: {}",
-                                             simdjson::error_message(error)));
+    simdjson::ondemand::document document;
+    if (auto error = parser.iterate(padded).get(document)) throw invalid(error);
+    simdjson::ondemand::object object;
+    if (auto error = document.get_object().get(object)) {
+        if (error == simdjson::INCORRECT_TYPE)
+            throw ElevationFileError("The elevation file does not hold a JSON object");
+        throw invalid(error);
     }
-    simdjson::dom::object object;
-    if (document.get(object))
-        throw ElevationFileError("The elevation file does not hold a JSON object");
-    simdjson::dom::element coordinates;
-    bool found = false;
+    // The exact key first; else the last that matches without regard to case.
+    std::optional<std::size_t> exact, loose;
+    std::size_t fields = 0;
     for (auto field : object) {
-        if (field.key == "coordinates") {
-            coordinates = field.value;
-            found = true;
-            break;
-        }
+        std::string_view key;
+        if (auto error = field.unescaped_key().get(key)) throw invalid(error);
+        if (!exact && key == "coordinates") exact = fields;
+        if (EqualsIgnoreCase(key, "coordinates")) loose = fields;
+        ++fields;
     }
-    if (!found) {
-        for (auto field : object) {
-            if (EqualsIgnoreCase(field.key, "coordinates")) {
-                coordinates = field.value;
-                found = true;
-            }
-        }
-    }
-    if (!found) throw ElevationFileError("The elevation file has no \"coordinates\"");
-    simdjson::dom::array points;
-    if (coordinates.get(points)) {
-        throw ElevationFileError("The elevation file's \"coordinates\" is not an array of points");
-    }
+    if (!exact && !loose) throw ElevationFileError("The elevation file has no \"coordinates\"");
+    const std::size_t wanted = exact ? *exact : *loose;
+    if (auto error = object.reset().error()) throw invalid(error);
     HeightInfo info;
-    info.coordinates.reserve(points.size());
-    std::size_t index = 0;
-    for (simdjson::dom::element point : points) {
-        simdjson::dom::array values;
-        std::array<double, 3> numbers{};
-        std::size_t count = 0;
-        if (!point.get(values)) {
-            for (simdjson::dom::element value : values) {
-                if (count == 3) break;
-                if (value.get(numbers[count])) break;
-                ++count;
-            }
+    std::size_t at = 0;
+    for (auto field : object) {
+        if (at++ != wanted) {
+            simdjson::ondemand::value other;
+            if (auto error = field.value().get(other)) throw invalid(error);
+            if (auto error = Check(other)) throw invalid(error);
+            continue;
         }
-        if (count < 3) {
+        simdjson::ondemand::array points;
+        if (field.value().get_array().get(points)) {
             throw ElevationFileError(
-                fmt::format("Elevation point {} is not a list of at least three numbers", index));
+                "The elevation file's \"coordinates\" is not an array of points");
         }
-        info.coordinates.push_back(numbers);
-        ++index;
+        std::size_t index = 0;
+        for (auto point : points) {
+            simdjson::ondemand::array values;
+            std::array<double, 3> numbers{};
+            std::size_t count = 0;
+            if (!point.get_array().get(values)) {
+                for (auto item : values) {
+                    simdjson::ondemand::value value;
+                    if (auto error = item.get(value)) throw invalid(error);
+                    if (count == 3) {
+                        if (auto error = Check(value)) throw invalid(error);
+                        continue;
+                    }
+                    if (value.get_double().get(numbers[count])) break;
+                    ++count;
+                }
+            }
+            if (count < 3) {
+                if (auto error = point.error()) throw invalid(error);
+                throw ElevationFileError(fmt::format(
+                    "Elevation point {} is not a list of at least three numbers", index));
+            }
+            info.coordinates.push_back(numbers);
+            ++index;
+        }
     }
+    // The whole text must be one JSON value, as a parse of the whole tree would have found.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        throw invalid(simdjson::TRAILING_CONTENT);
     return info;
 }
 
@@ -132,8 +191,9 @@ std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perim
     if (!platform::IsRegularFile(filePath)) return result;
     platform::FileRead read = platform::ReadWholeFile(filePath, kMaxElevationFileBytes);
     if (!read.Data) throw ElevationFileError(read.Error);
-    const std::string text(read.Data->begin(), read.Data->end());
-    HeightInfo info = ParseHeightInfo(text);
+    HeightInfo info = ParseHeightInfo(
+        std::string_view(reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+    read.Data.reset();
 
     std::vector<std::array<double, 3>> kept;
     kept.reserve(info.coordinates.size());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace golfview {
@@ -32,7 +33,7 @@ inline constexpr std::size_t kMaxGridNodes = 4'000'000;
 inline constexpr std::uintmax_t kMaxElevationFileBytes = 64u << 20;
 
 // Parses the elevation file's text; throws ElevationFileError.
-HeightInfo ParseHeightInfo(const std::string& json);
+HeightInfo ParseHeightInfo(std::string_view json);
 
 ShapePoint GetBaseReferencePoint(const RecordList& perimeterRecords);
 

@@ -81,6 +81,40 @@ TEST(ElevationTest, ValidityThresholdTiesAndNoPerimeter) {
         Elevation::GetCourseHPoints(std::nullopt, testing::FixturePath("none.json")).empty());
 }
 
+// Which member holds the points, and what the parse must refuse wherever in the text it lies.
+TEST(ElevationTest, TheFileIsReadForItsCoordinatesAndWhollyChecked) {
+    struct Case {
+        const char* text;
+        std::size_t points;  // 0: the text is refused
+        double firstHeight;
+    };
+    const Case cases[] = {
+        {R"({"coordinates": [[1, 2, 3]], "Coordinates": [[4, 5, 6], [7, 8, 9]]})", 1, 3},
+        {R"({"COORDINATES": [[4, 5, 6]], "coordinates": [[1, 2, 3], [1, 2, 3]]})", 2, 3},
+        {R"({"COORDINATES": [[1, 2, 3]], "Coordinates": [[4, 5, 6], [7, 8, 9]]})", 2, 6},
+        {R"({"type": {"a": [[0, 0, 0]], "s": "]}"}, "coordinates": [[1, 2, 3, 9]], "z": [{}]})", 1,
+         3},
+        {R"({"coordinates": [[1, 2, 3]]}{})", 0, 0},
+        {R"({"coordinates": [[1, 2, 3]]} x)", 0, 0},
+        {R"({"coordinates": [[1, 2, 3] [4, 5, 6]]})", 0, 0},
+        {R"({"coordinates": [[1, 2, 3], [4, 5, 6]])", 0, 0},
+        {R"({"coordinates": [[1, 2, 3]], "b": [1,}})", 0, 0},
+        {R"({"a": [1 2], "coordinates": [[1, 2, 3]]})", 0, 0},
+        {R"({"coordinates": [[1, 2, 3, "x" 4]]})", 0, 0},
+        {R"({"coordinates": [[1, 2]]})", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.points == 0) {
+            EXPECT_THROW(Elevation::ParseHeightInfo(c.text), ElevationFileError) << c.text;
+            continue;
+        }
+        const HeightInfo info = Elevation::ParseHeightInfo(c.text);
+        ASSERT_EQ(info.coordinates.size(), c.points) << c.text;
+        EXPECT_EQ(info.coordinates[0][2], c.firstHeight) << c.text;
+    }
+}
+
 TEST(ElevationTest, MinHeightValue) {
     EXPECT_EQ(Elevation::MinHeightValue({{0, 0, 12.5}, {0, 0, 3.25}, {0, 0, 7.0}}), 3.25f);
     EXPECT_EQ(Elevation::MinHeightValue({}), 0.0f);
