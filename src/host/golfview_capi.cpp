@@ -446,8 +446,7 @@ gv_status gv_read_pixels(gv_viewer* viewer, unsigned char* rgba, size_t capacity
         const std::size_t size =
             static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 4;
         if (rgba == nullptr || capacity < size) return GV_ERROR_INVALID_ARGUMENT;
-        const std::vector<std::uint8_t> pixels = viewer->renderer->ReadMainView();
-        std::memcpy(rgba, pixels.data(), std::min(size, pixels.size()));
+        viewer->renderer->ReadMainView(rgba);
         return GV_OK;
     });
 }

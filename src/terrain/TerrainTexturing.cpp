@@ -10,14 +10,7 @@
 namespace golfview::terrain {
 
 void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert) {
-    const int a = terrainData.AlphamapResolution();
-    const int layers = terrainData.AlphamapLayers();
-    const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
-    std::vector<std::uint8_t>& splat = terrainData.EditSplat();
-    std::fill(splat.begin(), splat.end(), std::uint8_t{0});
-    if (base >= layers) return;
-    const std::size_t plane = terrainData.SplatOffset(0, 0, base);
-    for (std::size_t t = 0; t < static_cast<std::size_t>(a) * a; ++t) splat[plane + t * 4] = 255;
+    terrainData.FillSplat(isDesert ? SplatMapIndexSand : SplatMapIndexRough);
 }
 
 void ApplyTerrainTexture(platform::TerrainData& terrainData,
@@ -30,7 +23,6 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData,
         layerTexture->Pixels.size() >= static_cast<std::size_t>(layerTexture->Width) *
                                            static_cast<std::size_t>(layerTexture->Height) * 4;
     if (!haveImage || layers < 7) return;
-    std::vector<std::uint8_t>& s = terrainData.EditSplat();
     const int w = layerTexture->Width;
     const int h = layerTexture->Height;
     const platform::Vector3 size = terrainData.Size;
@@ -38,59 +30,55 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData,
     const float dx = size.z > size.x ? (size.z - size.x) / size.z : 0.0f;
     const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
     // Each splat row reads one row of the picture and writes only itself.
-    platform::ParallelFor(
-        a,
-        [&](int rowBegin, int rowEnd) {
-            for (int v = rowBegin; v < rowEnd; ++v) {
-                for (int u = 0; u < a; ++u) {
-                    const float fu = static_cast<float>(u) / static_cast<float>(a);
-                    const float fv = static_cast<float>(v) / static_cast<float>(a);
-                    const int ix = std::clamp(Nearest(fu * (1 - dx) * static_cast<float>(h) +
-                                                      dx * 0.5f * static_cast<float>(w)),
-                                              0, w - 1);
-                    const int iy = std::clamp(Nearest(fv * (1 - dz) * static_cast<float>(w) +
-                                                      dz * 0.5f * static_cast<float>(h)),
-                                              0, h - 1);
-                    const std::uint8_t* pixel =
-                        &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
-                    // The weights take the picture's bytes as they are: both count in 1/255 steps.
-                    const std::uint8_t r = pixel[0];
-                    const std::uint8_t g = pixel[1];
-                    const std::uint8_t b = pixel[2];
-                    if (r == 0 && g == 0 && b == 0) continue;
-                    auto texel = [&](int layer) -> std::uint8_t& {
-                        return s[terrainData.SplatOffset(v, u, layer)];
-                    };
-                    for (int l = 0; l < layers; ++l) {
-                        if (l != base) texel(l) = 0;
-                    }
-                    if (textureIndex != 0) continue;
-                    if (r > 0 && g > 0 && b > 0) {
-                        texel(isDesert ? SplatMapIndexRough : SplatMapIndexSand) = 255;
-                        texel(base) = 0;
-                    } else if (g > 0 && b > 0) {
-                        texel(SplatMapIndexTeebox) = 255;
-                        texel(base) = 0;
-                    } else if (r > 0 && b > 0) {
-                        texel(SplatMapIndexWater) = 255;
-                        texel(base) = 0;
-                    } else if (b > 0) {
-                        texel(SplatMapIndexBunker) = b;
-                        texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - b);
-                        if (isDesert) texel(SplatMapIndexSand) = 0;
-                    } else if (g > 0) {
-                        texel(SplatMapIndexGreen) = g;
-                        texel(SplatMapIndexFairway) = static_cast<std::uint8_t>(255 - g);
-                        texel(base) = 0;
-                    } else {
-                        texel(SplatMapIndexFairway) = r;
-                        texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - r);
-                        if (isDesert) texel(SplatMapIndexSand) = 0;
-                    }
-                }
+    terrainData.EditSplatRows([&](int v, std::uint8_t* row) {
+        for (int u = 0; u < a; ++u) {
+            const float fu = static_cast<float>(u) / static_cast<float>(a);
+            const float fv = static_cast<float>(v) / static_cast<float>(a);
+            const int ix = std::clamp(
+                Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)),
+                0, w - 1);
+            const int iy = std::clamp(
+                Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)),
+                0, h - 1);
+            const std::uint8_t* pixel =
+                &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
+            // The weights take the picture's bytes as they are: both count in 1/255 steps.
+            const std::uint8_t r = pixel[0];
+            const std::uint8_t g = pixel[1];
+            const std::uint8_t b = pixel[2];
+            if (r == 0 && g == 0 && b == 0) continue;
+            auto texel = [&](int layer) -> std::uint8_t& {
+                return row[(static_cast<std::size_t>(layer / 4) * a + u) * 4 +
+                           static_cast<std::size_t>(layer % 4)];
+            };
+            for (int l = 0; l < layers; ++l) {
+                if (l != base) texel(l) = 0;
             }
-        },
-        32);
+            if (textureIndex != 0) continue;
+            if (r > 0 && g > 0 && b > 0) {
+                texel(isDesert ? SplatMapIndexRough : SplatMapIndexSand) = 255;
+                texel(base) = 0;
+            } else if (g > 0 && b > 0) {
+                texel(SplatMapIndexTeebox) = 255;
+                texel(base) = 0;
+            } else if (r > 0 && b > 0) {
+                texel(SplatMapIndexWater) = 255;
+                texel(base) = 0;
+            } else if (b > 0) {
+                texel(SplatMapIndexBunker) = b;
+                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - b);
+                if (isDesert) texel(SplatMapIndexSand) = 0;
+            } else if (g > 0) {
+                texel(SplatMapIndexGreen) = g;
+                texel(SplatMapIndexFairway) = static_cast<std::uint8_t>(255 - g);
+                texel(base) = 0;
+            } else {
+                texel(SplatMapIndexFairway) = r;
+                texel(SplatMapIndexRough) = static_cast<std::uint8_t>(255 - r);
+                if (isDesert) texel(SplatMapIndexSand) = 0;
+            }
+        }
+    });
 }
 
 platform::Routine ApplyTextureForLayer(platform::Terrain& terrain, TerrainLayerInfo& data,
@@ -121,15 +109,24 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
     if (bunkerSplatIndex < 0 || bunkerSplatIndex >= terrainData.AlphamapLayers()) return;
     std::vector<float> g = terrainData.Heights();
     const float drop = 0.1f / terrainData.Size.y;
-    for (int u = 0; u < res; ++u) {
-        for (int v = 0; v < res; ++v) {
-            const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) *
-                                                  static_cast<float>(a));
+    // A row of the bunker's plane at a time, read from the map as it is kept.
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(a) * 4);
+    int loaded = -1;
+    for (int v = 0; v < res; ++v) {
+        const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) *
+                                              static_cast<float>(a));
+        if (splatRow != loaded) {
+            terrainData.ReadSplat(
+                (static_cast<std::size_t>(bunkerSplatIndex / 4) * a + splatRow) * a, a,
+                texels.data());
+            loaded = splatRow;
+        }
+        for (int u = 0; u < res; ++u) {
             const int splatColumn = static_cast<int>(
                 static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
-            if (terrainData.Alpha(splatRow, splatColumn, bunkerSplatIndex) > 0.99f) {
-                g[static_cast<std::size_t>(v) * res + u] -= drop;
-            }
+            const std::uint8_t weight =
+                texels[static_cast<std::size_t>(splatColumn) * 4 + bunkerSplatIndex % 4];
+            if (weight / 255.0f > 0.99f) g[static_cast<std::size_t>(v) * res + u] -= drop;
         }
     }
     terrainData.SetHeights(std::move(g));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace golfview::terrain {
 namespace {
 
@@ -132,11 +134,81 @@ TEST(TerrainDataTest, APackedSplatMapReadsAndEditsAsItWas) {
         EXPECT_FALSE(data.SplatPacked());
         EXPECT_EQ(data.Splat(), painted);
         data.PackSplat();
+        // Ranges read without unpacking: within a run, across runs, across the planes.
+        for (const auto& [first, count] : {std::pair<std::size_t, std::size_t>{0, 1},
+                                           {35, 70},
+                                           {64 * 64 - 5, 10},
+                                           {64 * 64 * 2 - 64, 64}}) {
+            std::vector<std::uint8_t> texels(count * 4);
+            data.ReadSplat(first, count, texels.data());
+            EXPECT_TRUE(std::equal(texels.begin(), texels.end(), painted.begin() + first * 4))
+                << first;
+            std::uint32_t any = 0;
+            for (std::size_t t = first; t < first + count; ++t) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, &painted[t * 4], 4);
+                any |= value;
+            }
+            EXPECT_EQ(data.SplatUnion(first, count), any) << first;
+        }
+        EXPECT_EQ(data.SplatPacked(), c.packs) << "reading a range keeps the map as it is";
         data.EditSplat()[data.SplatOffset(63, 63, 6)] = 9;
         EXPECT_GT(data.SplatVersion(), version);
         std::vector<std::uint8_t> edited = painted;
         edited[data.SplatOffset(63, 63, 6)] = 9;
         EXPECT_EQ(data.Splat(), edited);
+
+        // Rows edited in place, packed or not, as an edit of the texels themselves would.
+        auto edit = [](int row, std::uint8_t* texels) {
+            if (row < 10 || row >= 20) return;
+            for (int column = 40; column < 64; ++column) texels[(64 + column) * 4 + 2] = 77;
+        };
+        std::vector<std::uint8_t> expected = edited;
+        for (int row = 0; row < 64; ++row) {
+            std::uint8_t* texels[2] = {&expected[data.SplatOffset(row, 0, 0)],
+                                       &expected[data.SplatOffset(row, 0, 4)]};
+            std::vector<std::uint8_t> both(texels[0], texels[0] + 256);
+            both.insert(both.end(), texels[1], texels[1] + 256);
+            edit(row, both.data());
+            std::copy(both.begin(), both.begin() + 256, texels[0]);
+            std::copy(both.begin() + 256, both.end(), texels[1]);
+        }
+        for (const bool packed : {true, false}) {
+            TerrainData copy(65, 64, 7);
+            copy.EditSplat() = edited;
+            if (packed) copy.PackSplat();
+            const unsigned before = copy.SplatVersion();
+            copy.EditSplatRows(edit);
+            EXPECT_GT(copy.SplatVersion(), before);
+            EXPECT_EQ(copy.SplatPacked(), packed && c.packs) << "packs as PackSplat would";
+            EXPECT_EQ(copy.Splat(), expected) << packed;
+        }
+    }
+}
+
+// The base covers whatever an earlier paint left, on maps of one splat plane and of two.
+TEST(TerrainTexturingTest, TheBaseTextureCoversEveryTexelOfAnEarlierPaint) {
+    for (const int layers : {4, 7}) {
+        for (const bool desert : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << layers << " layers, desert " << desert);
+            TerrainData data(9, 16, layers);
+            std::vector<std::uint8_t>& splat = data.EditSplat();
+            for (std::size_t i = 0; i < splat.size(); ++i) splat[i] = static_cast<std::uint8_t>(i);
+            const unsigned version = data.SplatVersion();
+            ApplyTerrainBaseTexture(data, desert);
+            EXPECT_GT(data.SplatVersion(), version) << "a renderer must upload the new map";
+            const int base = desert ? SplatMapIndexSand : SplatMapIndexRough;
+            for (int row = 0; row < 16; ++row) {
+                for (int column = 0; column < 16; ++column) {
+                    for (int l = 0; l < layers; ++l) {
+                        ASSERT_EQ(data.Alpha(row, column, l), l == base ? 1.0f : 0.0f)
+                            << row << ", " << column << " layer " << l;
+                    }
+                }
+            }
+            EXPECT_EQ(data.Splat().size(),
+                      static_cast<std::size_t>(16 * 16 * 4 * ((layers + 3) / 4)));
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/engine/Terrain.h"
 
+#include "platform/base/Parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +21,35 @@ TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int al
     PackSplat();
 }
 
+namespace {
+
+// The run a texel lies in; runs are (end, value) pairs, their ends rising.
+std::size_t RunOf(const std::vector<std::uint32_t>& runs, std::size_t texel) {
+    std::size_t low = 0, high = runs.size() / 2;
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (runs[mid * 2] <= texel)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+// Appends texels to runs of (length, value).
+void AppendRuns(std::vector<std::uint32_t>& runs, const std::uint8_t* texels, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, texels + static_cast<std::size_t>(i) * 4, 4);
+        if (!runs.empty() && runs.back() == value)
+            ++runs[runs.size() - 2];
+        else
+            runs.insert(runs.end(), {1u, value});
+    }
+}
+
+}  // namespace
+
 void TerrainData::PackSplat() {
     if (_packed) return;
     const std::size_t texels = _splat.size() / 4;
@@ -32,7 +64,7 @@ void TerrainData::PackSplat() {
             std::memcpy(&next, &_splat[j * 4], 4);
             if (next != value) break;
         }
-        runs.push_back(static_cast<std::uint32_t>(j - i));
+        runs.push_back(static_cast<std::uint32_t>(j));
         runs.push_back(value);
         if (runs.size() > limit) return;
         i = j;
@@ -43,15 +75,128 @@ void TerrainData::PackSplat() {
     _packed = true;
 }
 
+void TerrainData::FillSplat(int layer) {
+    ++_splatVersion;
+    const auto texels = static_cast<std::uint32_t>(_alphaResolution) * _alphaResolution;
+    std::vector<std::uint32_t> runs;
+    for (int plane = 0; plane < SplatPlanes(); ++plane) {
+        std::uint8_t bytes[4] = {};
+        if (layer >= 0 && layer < _layers && layer / 4 == plane) bytes[layer % 4] = 255;
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes, 4);
+        runs.insert(runs.end(), {texels * static_cast<std::uint32_t>(plane + 1), value});
+    }
+    _runs = std::move(runs);
+    std::vector<std::uint8_t>().swap(_splat);
+    _packed = true;
+}
+
 void TerrainData::UnpackSplat() const {
     _splat.resize(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * 4 *
                   SplatPlanes());
-    std::uint8_t* out = _splat.data();
-    for (std::size_t k = 0; k + 1 < _runs.size(); k += 2) {
-        for (std::uint32_t n = 0; n < _runs[k]; ++n, out += 4) std::memcpy(out, &_runs[k + 1], 4);
-    }
+    ReadSplat(0, _splat.size() / 4, _splat.data());
     std::vector<std::uint32_t>().swap(_runs);
     _packed = false;
+}
+
+void TerrainData::ReadSplat(std::size_t first, std::size_t count, std::uint8_t* out) const {
+    if (!_packed) {
+        std::memcpy(out, _splat.data() + first * 4, count * 4);
+        return;
+    }
+    const std::size_t end = first + count;
+    for (std::size_t k = RunOf(_runs, first), t = first; t < end; ++k) {
+        const std::size_t stop = std::min<std::size_t>(_runs[k * 2], end);
+        for (; t < stop; ++t, out += 4) std::memcpy(out, &_runs[k * 2 + 1], 4);
+    }
+}
+
+std::uint32_t TerrainData::SplatUnion(std::size_t first, std::size_t count) const {
+    std::uint32_t any = 0;
+    if (!_packed) {
+        for (std::size_t t = first; t < first + count; ++t) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, _splat.data() + t * 4, 4);
+            any |= value;
+        }
+        return any;
+    }
+    for (std::size_t k = RunOf(_runs, first); k * 2 < _runs.size(); ++k) {
+        any |= _runs[k * 2 + 1];
+        if (_runs[k * 2] >= first + count) break;
+    }
+    return any;
+}
+
+void TerrainData::EditSplatRows(const std::function<void(int row, std::uint8_t* texels)>& edit) {
+    ++_splatVersion;
+    const int a = _alphaResolution;
+    const int planes = SplatPlanes();
+    const std::size_t row = static_cast<std::size_t>(a) * 4;
+    const std::size_t plane = row * a;
+    auto inPlace = [&] {
+        ParallelFor(
+            a,
+            [&](int begin, int end) {
+                std::vector<std::uint8_t> texels(row * planes);
+                for (int v = begin; v < end; ++v) {
+                    for (int p = 0; p < planes; ++p)
+                        std::memcpy(&texels[p * row], &_splat[p * plane + v * row], row);
+                    edit(v, texels.data());
+                    for (int p = 0; p < planes; ++p)
+                        std::memcpy(&_splat[p * plane + v * row], &texels[p * row], row);
+                }
+            },
+            32);
+    };
+    if (!_packed) {
+        inPlace();
+        return;
+    }
+    // Each range of rows packs its own runs of each plane, as (length, value); they are joined
+    // in order after. A range that packs far worse than PackSplat keeps stops, and the map is
+    // edited unpacked instead.
+    const std::size_t limit = static_cast<std::size_t>(a) / 8;
+    std::vector<std::vector<std::uint32_t>> ranges(static_cast<std::size_t>(planes) * a);
+    std::atomic<bool> dense = false;
+    ParallelFor(
+        a,
+        [&](int begin, int end) {
+            std::vector<std::uint8_t> texels(row * planes);
+            for (int v = begin; v < end && !dense; ++v) {
+                for (int p = 0; p < planes; ++p)
+                    ReadSplat((static_cast<std::size_t>(p) * a + v) * a, a, &texels[p * row]);
+                edit(v, texels.data());
+                for (int p = 0; p < planes; ++p) {
+                    std::vector<std::uint32_t>& runs =
+                        ranges[static_cast<std::size_t>(p) * a + begin];
+                    AppendRuns(runs, &texels[p * row], a);
+                    if (runs.size() > limit * static_cast<std::size_t>(v - begin + 1)) dense = true;
+                }
+            }
+        },
+        32);
+    if (dense) {
+        ranges.clear();
+        UnpackSplat();
+        inPlace();
+        return;
+    }
+    std::vector<std::uint32_t> joined;
+    std::uint32_t end = 0;
+    for (std::vector<std::uint32_t>& runs : ranges) {
+        for (std::size_t k = 0; k + 1 < runs.size(); k += 2) {
+            end += runs[k];
+            if (!joined.empty() && joined.back() == runs[k + 1])
+                joined[joined.size() - 2] = end;
+            else
+                joined.insert(joined.end(), {end, runs[k + 1]});
+        }
+        std::vector<std::uint32_t>().swap(runs);
+    }
+    joined.shrink_to_fit();
+    _runs = std::move(joined);
+    if (_runs.size() > static_cast<std::size_t>(a) * a * planes / 16) UnpackSplat();
 }
 
 void TerrainData::SetHeights(std::vector<float> heights) {

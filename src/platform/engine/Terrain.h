@@ -4,7 +4,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/TextureImage.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,18 @@ public:
     // pack must not race with another.
     void PackSplat();
     bool SplatPacked() const { return _packed; }
+    // Every texel wholly `layer` (no weight at all for a layer the map lacks), set packed: a
+    // build that paints over the map never holds its old texels unpacked.
+    void FillSplat(int layer);
+    // Rewrites the map a row at a time: `edit` gets row `row` of every plane in turn (plane 0's
+    // texels first) to change in place, on several threads at once for different rows. A packed
+    // map is read and written packed, so a paint never unpacks it.
+    void EditSplatRows(const std::function<void(int row, std::uint8_t* texels)>& edit);
+    // Texels `first` to `first + count - 1`, counted through the planes in order, packed or not.
+    // Neither reads nor unpacks anything else, so threads may call them together.
+    void ReadSplat(std::size_t first, std::size_t count, std::uint8_t* out) const;
+    // The four bytes of those texels or'd together: each is not zero for a layer with weight.
+    std::uint32_t SplatUnion(std::size_t first, std::size_t count) const;
 
     // Count the changes of the heights and of the splat map, so a renderer uploads only what
     // changed.
@@ -84,7 +98,7 @@ private:
 
     std::vector<float> _heights;
     mutable std::vector<std::uint8_t> _splat;
-    // While packed: pairs of a run's length in texels and its four bytes.
+    // While packed: pairs of the texel a run ends before and the run's four bytes.
     mutable std::vector<std::uint32_t> _runs;
     mutable bool _packed = false;
     unsigned _heightsVersion = 0;

@@ -185,6 +185,9 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      texture.Pixels.data());
+        // A camera that paints into a texture does so now and then (the layer camera once a
+        // build): its framebuffer, 8 MB at splat resolution, is not kept for the next paint.
+        s.resources.ReleaseTarget(texture);
     }
 }
 
@@ -261,15 +264,29 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadMainView() const {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(Width()) * Height() * 4);
+    ReadMainView(pixels.data());
+    return pixels;
+}
+
+void GlRenderer::ReadMainView(std::uint8_t* rgba) const {
     const State& s = *_state;
     s.context->MakeCurrent();
     const int w = s.main.width;
     const int h = s.main.height;
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * h * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, s.main.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    return FlipRows(bottomUp, w, h);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // Flipped in place: a copy of the picture would be 3.7 MB more at 1280 x 720.
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> row(stride);
+    for (int y = 0; y < h / 2; ++y) {
+        std::uint8_t* top = rgba + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* bottom = rgba + static_cast<std::size_t>(h - 1 - y) * stride;
+        std::memcpy(row.data(), top, stride);
+        std::memcpy(top, bottom, stride);
+        std::memcpy(bottom, row.data(), stride);
+    }
 }
 
 bool GlRenderer::WritePng(const std::string& path, std::string& error) const {

@@ -54,6 +54,8 @@ public:
     double CountFragments(Engine& engine, Camera& camera);
     // The main view's pixels, RGBA8, rows from the top.
     std::vector<std::uint8_t> ReadMainView() const;
+    // The same into the caller's Width() x Height() x 4 bytes.
+    void ReadMainView(std::uint8_t* rgba) const;
     bool WritePng(const std::string& path, std::string& error) const;
     // A camera's render texture as PNG (its rows are stored from the bottom up).
     static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);

@@ -72,18 +72,27 @@ void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
                  GL_STATIC_DRAW);
 }
 
-// The splat map as two RGBA textures, layers 0-3 and 4-7: the terrain keeps it in that form.
+// The splat map as two RGBA textures, layers 0-3 and 4-7: the terrain keeps it in that form. It
+// goes up in strips of rows read from the map as it is kept, so a packed map is never unpacked.
 void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
     glActiveTexture(GL_TEXTURE0);
     const int a = data.AlphamapResolution();
-    const std::size_t plane = static_cast<std::size_t>(a) * a * 4;
-    const std::vector<std::uint8_t> none(data.SplatPlanes() < 2 ? plane : 0, 0);
-    const std::uint8_t* second = data.SplatPlanes() < 2 ? none.data() : data.Splat().data() + plane;
-    for (auto [texture, pixels] :
-         {std::pair{splat0, data.Splat().data()}, std::pair{splat1, second}}) {
-        glBindTexture(GL_TEXTURE_2D, texture);
+    const int strip = std::min(a, 64);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(strip) * a * 4, 0);
+    const GLuint textures[2] = {splat0, splat1};
+    for (int plane = 0; plane < 2; ++plane) {
+        glBindTexture(GL_TEXTURE_2D, textures[plane]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (int row = 0; row < a; row += strip) {
+            const int count = std::min(strip, a - row);
+            if (plane < data.SplatPlanes()) {
+                data.ReadSplat((static_cast<std::size_t>(plane) * a + row) * a,
+                               static_cast<std::size_t>(count) * a, rows.data());
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, a, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                            rows.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -281,26 +290,20 @@ GlTarget& GlResources::TargetFor(const std::shared_ptr<RenderTexture>& texture) 
         entry.source = texture;
     }
     MakeTarget(entry.target, std::max(1, texture->Width), std::max(1, texture->Height));
-    entry.used = true;
     return entry.target;
+}
+
+void GlResources::ReleaseTarget(const RenderTexture& texture) {
+    auto it = _targets.find(&texture);
+    if (it == _targets.end()) return;
+    FreeTarget(it->second.target);
+    _targets.erase(it);
 }
 
 void GlResources::Sweep() {
     SweepExpired(_meshes, FreeMesh);
     bool large = SweepExpired(_terrains, FreeTerrain);
     large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.target); }) || large;
-    // A camera that paints now and then (the layer camera, once a build) holds its framebuffer
-    // only for the frame it draws in.
-    for (auto it = _targets.begin(); it != _targets.end();) {
-        if (!it->second.used) {
-            FreeTarget(it->second.target);
-            it = _targets.erase(it);
-            large = true;
-        } else {
-            it->second.used = false;
-            ++it;
-        }
-    }
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.texture); });
     if (large) ReleaseFreeMemory();
 }

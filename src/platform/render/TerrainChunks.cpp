@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace golfview::platform::lod {
 namespace {
@@ -215,8 +216,7 @@ std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& 
     std::vector<std::uint8_t> layers(grid.chunks.size(), 0);
     const int a = data.AlphamapResolution();
     const int count = std::min(data.AlphamapLayers(), 8);
-    const std::vector<std::uint8_t>& splat = data.Splat();
-    if (a <= 0 || splat.size() < data.SplatOffset(a - 1, a - 1, count - 1) + 1) return layers;
+    if (a <= 0 || count <= 0) return layers;
     // The texels bilinear filtering reads from a splat coordinate: the two around it, each way.
     auto texels = [a](float from, float to, float size, int& first, int& last) {
         const float scale = static_cast<float>(a) / std::max(size, 1e-6f);
@@ -232,12 +232,13 @@ std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& 
             // Every texel's four weights of a plane or'd together: a byte not zero is a layer.
             unsigned mask = 0;
             for (int plane = 0; plane * 4 < count; ++plane) {
-                std::array<std::uint8_t, 4> any{};
+                std::uint32_t bits = 0;
                 for (int r = r0; r <= r1; ++r) {
-                    const std::uint8_t* texel = &splat[data.SplatOffset(r, c0, plane * 4)];
-                    for (int c = c0; c <= c1; ++c, texel += 4)
-                        for (int k = 0; k < 4; ++k) any[k] |= texel[k];
+                    bits |= data.SplatUnion(data.SplatOffset(r, c0, plane * 4) / 4,
+                                            static_cast<std::size_t>(c1 - c0 + 1));
                 }
+                std::array<std::uint8_t, 4> any{};
+                std::memcpy(any.data(), &bits, 4);
                 for (int k = 0; k < 4 && plane * 4 + k < count; ++k)
                     if (any[static_cast<std::size_t>(k)] != 0) mask |= 1u << (plane * 4 + k);
             }
