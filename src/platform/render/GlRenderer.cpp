@@ -185,9 +185,6 @@ void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      texture.Pixels.data());
-        // A camera that paints into a texture does so now and then (the layer camera once a
-        // build): its framebuffer, 8 MB at splat resolution, is not kept for the next paint.
-        s.resources.ReleaseTarget(texture);
     }
 }
 

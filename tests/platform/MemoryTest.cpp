@@ -1,0 +1,53 @@
+#include "platform/base/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <unistd.h>
+#endif
+
+namespace golfview::platform {
+namespace {
+
+#if defined(__GLIBC__)
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+#endif
+
+// A build's working memory, freed, must leave the process's resident set: a host would
+// otherwise count it as the viewer's for as long as it runs.
+TEST(MemoryTest, FreedMemoryGoesBackToTheSystem) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the C library's own heap can be trimmed";
+#else
+    // Blocks below the mapping threshold live in the heap; the small one allocated after them
+    // keeps the heap's end from being cut back on its own when they are freed.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    constexpr std::size_t kBlock = 1 << 20;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; ++i) {
+        blocks.push_back(std::malloc(kBlock));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    void* last = std::malloc(64);
+    for (void* block : blocks) std::free(block);
+    const long freed = ResidentBytes();
+    ReleaseFreeMemory();
+    EXPECT_LT(ResidentBytes(), freed - (32l << 20));
+    std::free(last);
+#endif
+}
+
+}  // namespace
+}  // namespace golfview::platform
