@@ -61,7 +61,8 @@ void BM_TerrainBaseTexture(benchmark::State& state) {
     platform::TerrainData data(513, 1024, 7);
     for (auto _ : state) {
         terrain::ApplyTerrainBaseTexture(data, false);
-        benchmark::DoNotOptimize(data.Splat().data());
+        // A texel read as the build's next readers read it: the map stays as the paint keeps it.
+        benchmark::DoNotOptimize(data.SplatUnion(0, 1));
     }
 }
 BENCHMARK(BM_TerrainBaseTexture)->Unit(benchmark::kMillisecond);
@@ -82,7 +83,7 @@ void BM_SplatDecode(benchmark::State& state) {
     for (auto _ : state) {
         terrain::ApplyTerrainBaseTexture(data, false);
         terrain::ApplyTerrainTexture(data, &picture, 0, false);
-        benchmark::DoNotOptimize(data.Splat().data());
+        benchmark::DoNotOptimize(data.SplatUnion(0, 1));
     }
 }
 BENCHMARK(BM_SplatDecode)->Unit(benchmark::kMillisecond);
