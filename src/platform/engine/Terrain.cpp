@@ -154,8 +154,8 @@ void TerrainData::EditSplatRows(const std::function<void(int row, std::uint8_t* 
         return;
     }
     // Each range of rows packs its own runs of each plane, as (length, value); they are joined
-    // in order after. A range that packs far worse than PackSplat keeps stops, and the map is
-    // edited unpacked instead.
+    // in order after. A range that packs far worse than PackSplat would accept stops early, and
+    // the map is edited unpacked instead.
     const std::size_t limit = static_cast<std::size_t>(a) / 8;
     std::vector<std::vector<std::uint32_t>> ranges(static_cast<std::size_t>(planes) * a);
     std::atomic<bool> dense = false;
