@@ -7,7 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#if defined(__GLIBC__)
+// Only the C library's own heap can be trimmed: not a sanitizer's.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define GOLFVIEW_OWN_HEAP 1
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -15,7 +17,7 @@
 namespace golfview::platform {
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(GOLFVIEW_OWN_HEAP)
 long ResidentBytes() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -26,7 +28,7 @@ long ResidentBytes() {
 // A build's working memory, freed, must leave the process's resident set: a host would
 // otherwise count it as the viewer's for as long as it runs.
 TEST(MemoryTest, FreedMemoryGoesBackToTheSystem) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(GOLFVIEW_OWN_HEAP)
     GTEST_SKIP() << "only the C library's own heap can be trimmed";
 #else
     // Blocks below the mapping threshold live in the heap; the small one allocated after them
