@@ -81,7 +81,11 @@ simdjson::error_code Check(simdjson::ondemand::value value) {
 
 }  // namespace
 
-HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
+namespace {
+
+// The points of the text `json`, which has `capacity` bytes of storage: at least simdjson's
+// padding past its end.
+HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
     // On demand rather than a whole document tree: the tree would take eight bytes for every
     // byte of the file, 13 MB for a course of 50,000 points, at the peak of a load.
     auto invalid = [](simdjson::error_code error) {
@@ -89,9 +93,8 @@ HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
                                               simdjson::error_message(error)));
     };
     simdjson::ondemand::parser parser;
-    const simdjson::padded_string padded(json);
     simdjson::ondemand::document document;
-    if (auto error = parser.iterate(padded).get(document)) throw invalid(error);
+    if (auto error = parser.iterate(json, capacity).get(document)) throw invalid(error);
     simdjson::ondemand::object object;
     if (auto error = document.get_object().get(object)) {
         if (error == simdjson::INCORRECT_TYPE)
@@ -125,6 +128,9 @@ HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
             throw ElevationFileError(
                 "The elevation file's \"coordinates\" is not an array of points");
         }
+        // Counted first (a pass that allocates nothing), so the points are stored once.
+        std::size_t count = 0;
+        if (!points.count_elements().get(count)) info.coordinates.reserve(count);
         std::size_t index = 0;
         for (auto point : points) {
             simdjson::ondemand::array values;
@@ -155,6 +161,13 @@ HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         throw invalid(simdjson::TRAILING_CONTENT);
     return info;
+}
+
+}  // namespace
+
+HeightInfo Elevation::ParseHeightInfo(std::string_view json) {
+    const simdjson::padded_string padded(json);
+    return ParsePadded(padded, padded.size() + simdjson::SIMDJSON_PADDING);
 }
 
 ShapePoint Elevation::GetBaseReferencePoint(const RecordList& perimeterRecords) {
@@ -189,17 +202,20 @@ std::vector<ShapePoint> Elevation::GetCourseHPoints(const OptionalRecords& perim
                                                     const std::string& filePath) {
     std::vector<ShapePoint> result;
     if (!platform::IsRegularFile(filePath)) return result;
-    platform::FileRead read = platform::ReadWholeFile(filePath, kMaxElevationFileBytes);
+    platform::FileRead read =
+        platform::ReadWholeFile(filePath, kMaxElevationFileBytes, simdjson::SIMDJSON_PADDING);
     if (!read.Data) throw ElevationFileError(read.Error);
-    HeightInfo info = ParseHeightInfo(
-        std::string_view(reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+    // Parsed where it was read: the padding the parser reads past the end is zeroed there.
+    const std::size_t size = read.Data->size();
+    read.Data->resize(size + simdjson::SIMDJSON_PADDING, 0);
+    HeightInfo info =
+        ParsePadded(std::string_view(reinterpret_cast<const char*>(read.Data->data()), size),
+                    read.Data->size());
     read.Data.reset();
 
-    std::vector<std::array<double, 3>> kept;
-    kept.reserve(info.coordinates.size());
-    for (const auto& c : info.coordinates) {
-        if (c[2] >= ValidMinHeightValue) kept.push_back(c);
-    }
+    std::vector<std::array<double, 3>>& kept = info.coordinates;
+    std::erase_if(kept,
+                  [](const std::array<double, 3>& c) { return !(c[2] >= ValidMinHeightValue); });
     if (kept.empty()) return result;
     if (!perimeterShape) {
         for (const auto& c : kept) result.push_back({c[0], c[1], c[2]});

@@ -39,7 +39,7 @@ std::string SizeText(std::uintmax_t bytes) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::size_t spare) {
     FileRead result;
     // A pipe or a device in a course folder would block the read or never end.
     if (const auto reason = NotAFileReason(path)) {
@@ -60,6 +60,10 @@ FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes) {
         return result;
     }
     Bytes data;
+    // Sized once: grown a piece at a time, a large file would be copied on every doubling. (A
+    // size past any sane course file is left to grow, and to fail, as it is read.)
+    if (!ec && size < (std::uintmax_t{1} << 30))
+        data.reserve(static_cast<std::size_t>(size) + spare);
     std::array<char, 65536> buffer{};
     while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
         data.insert(data.end(), buffer.data(), buffer.data() + in.gcount());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/base/Bytes.h"
@@ -18,8 +19,11 @@ struct FileRead {
     std::optional<Bytes> Data;
     std::string Error;
 };
-// Folders, pipes and devices are refused unread, as is a file larger than `maxBytes`.
-FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes = UINTMAX_MAX);
+// Folders, pipes and devices are refused unread, as is a file larger than `maxBytes`. The data
+// are read into storage of the file's size plus `spare` bytes, so a parser that needs room past
+// the end (simdjson's padding) can have it without a second copy.
+FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes = UINTMAX_MAX,
+                       std::size_t spare = 0);
 // Why a path cannot be read as a file ("it is a folder", "it is not a regular file"); none
 // for a regular file, or when the path does not exist (opening it then says why).
 std::optional<std::string> NotAFileReason(const std::string& path);
