@@ -74,13 +74,17 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
         if (LoadFailed) LoadFailed("The hole view has no course loaders");
         co_return;
     }
-    // Layer meshes of an earlier course must not show in this course's paint.
+    // The layer meshes of an earlier course go: nothing reaches them once this course's scene
+    // records replace theirs, and kept they would add a course's meshes to every load.
     if (CourseScenes) {
-        if (platform::SceneObject* parent = CourseScenes->ShapesParent.Get())
-            parent->SetActive(false);
-        for (auto& [n, hole] : CourseScenes->HoleItems) {
-            if (platform::SceneObject* parent = hole.ShapesParent.Get()) parent->SetActive(false);
-        }
+        auto drop = [this](const platform::ObjectRef& ref) {
+            if (platform::SceneObject* parent = ref.Get()) {
+                parent->SetActive(false);
+                GetEngine().Destroy(*parent);
+            }
+        };
+        drop(CourseScenes->ShapesParent);
+        for (auto& [n, hole] : CourseScenes->HoleItems) drop(hole.ShapesParent);
     }
     {
         // The first line the load logs is the reason a failed one gives the host.

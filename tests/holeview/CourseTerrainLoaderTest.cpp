@@ -221,6 +221,30 @@ TEST_F(HoleViewTest, TreesArePooledAcrossHoles) {
     }
 }
 
+// Every load makes the course's layer meshes anew; those of the load before must go with the
+// records that reached them, or each load would add a course's meshes for good.
+TEST_F(HoleViewTest, ACourseLoadedAgainKeepsOneSetOfLayerMeshes) {
+    WriteCourse(3);
+    auto layerParents = [] {
+        std::size_t count = 0;
+        for (const auto& child : CourseSceneDataLoader::Instance()->Owner().Children()) {
+            if (!child->IsDestroyed() &&
+                (child->Name() == "RT1Parent" || child->Name() == "RT2Parent"))
+                ++count;
+        }
+        return count;
+    };
+    viewer.Controller().Load3DView(CourseJson(1));
+    ASSERT_TRUE(WaitForLoads(1));
+    EXPECT_EQ(layerParents(), 4u) << "one for the course, one a hole";
+    for (std::size_t load = 2; load <= 3; ++load) {
+        viewer.Controller().Load3DView(CourseJson(2));
+        ASSERT_TRUE(WaitForLoads(load));
+        viewer.Tick(1.0 / 60.0);
+        EXPECT_EQ(layerParents(), 4u) << "after load " << load;
+    }
+}
+
 TEST_F(HoleViewTest, NextAndPreviousWrapAtEighteenAndAMissingHoleStillReportsLoaded) {
     WriteCourse(9);
     viewer.Controller().Load3DView(CourseJson(1));
