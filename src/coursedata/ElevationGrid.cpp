@@ -39,11 +39,18 @@ inline double SquaredDistance(double x, double y, const std::array<double, 3>& c
     return dx * dx + dy * dy;
 }
 
-// Reads a value through, so that malformed text is refused wherever in the file it lies, not
-// only among the points.
-simdjson::error_code Check(simdjson::ondemand::value value) {
+// Deeper than this the file is refused: the points lie three deep, and the walk below must not
+// run out of stack on a file of nothing but brackets.
+constexpr int kMaxDepth = 64;
+
+// Reads a value `depth` levels down through, so that malformed text is refused wherever in the
+// file it lies, not only among the points.
+simdjson::error_code Check(simdjson::ondemand::value value, int depth) {
     simdjson::ondemand::json_type type;
     if (auto error = value.type().get(type)) return error;
+    if (depth >= kMaxDepth && (type == simdjson::ondemand::json_type::array ||
+                               type == simdjson::ondemand::json_type::object))
+        return simdjson::DEPTH_ERROR;
     switch (type) {
         case simdjson::ondemand::json_type::array: {
             simdjson::ondemand::array items;
@@ -51,7 +58,7 @@ simdjson::error_code Check(simdjson::ondemand::value value) {
             for (auto item : items) {
                 simdjson::ondemand::value inner;
                 if (auto error = item.get(inner)) return error;
-                if (auto error = Check(inner)) return error;
+                if (auto error = Check(inner, depth + 1)) return error;
             }
             return simdjson::SUCCESS;
         }
@@ -63,7 +70,7 @@ simdjson::error_code Check(simdjson::ondemand::value value) {
                 if (auto error = field.unescaped_key().get(key)) return error;
                 simdjson::ondemand::value inner;
                 if (auto error = field.value().get(inner)) return error;
-                if (auto error = Check(inner)) return error;
+                if (auto error = Check(inner, depth + 1)) return error;
             }
             return simdjson::SUCCESS;
         }
@@ -120,7 +127,7 @@ HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
         if (at++ != wanted) {
             simdjson::ondemand::value other;
             if (auto error = field.value().get(other)) throw invalid(error);
-            if (auto error = Check(other)) throw invalid(error);
+            if (auto error = Check(other, 1)) throw invalid(error);
             continue;
         }
         simdjson::ondemand::array points;
@@ -141,7 +148,7 @@ HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
                     simdjson::ondemand::value value;
                     if (auto error = item.get(value)) throw invalid(error);
                     if (count == 3) {
-                        if (auto error = Check(value)) throw invalid(error);
+                        if (auto error = Check(value, 3)) throw invalid(error);
                         continue;
                     }
                     if (value.get_double().get(numbers[count])) break;

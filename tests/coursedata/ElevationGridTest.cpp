@@ -113,6 +113,13 @@ TEST(ElevationTest, TheFileIsReadForItsCoordinatesAndWhollyChecked) {
         ASSERT_EQ(info.coordinates.size(), c.points) << c.text;
         EXPECT_EQ(info.coordinates[0][2], c.firstHeight) << c.text;
     }
+    // Brackets nested past any use, beside the points or among a point's numbers: refused, not
+    // walked down until the stack runs out.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& text : {R"({"a": )" + deep + R"(, "coordinates": [[1, 2, 3]]})",
+                                    R"({"coordinates": [[1, 2, 3, )" + deep + "]]}"}) {
+        EXPECT_THROW(Elevation::ParseHeightInfo(text), ElevationFileError) << text.substr(0, 30);
+    }
 }
 
 TEST(ElevationTest, MinHeightValue) {
