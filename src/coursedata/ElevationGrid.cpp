@@ -86,10 +86,6 @@ simdjson::error_code Check(simdjson::ondemand::value value, int depth) {
     return simdjson::INCORRECT_TYPE;
 }
 
-}  // namespace
-
-namespace {
-
 // The points of the text `json`, which has `capacity` bytes of storage: at least simdjson's
 // padding past its end.
 HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
@@ -136,8 +132,8 @@ HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
                 "The elevation file's \"coordinates\" is not an array of points");
         }
         // Counted first (a pass that allocates nothing), so the points are stored once.
-        std::size_t count = 0;
-        if (!points.count_elements().get(count)) info.coordinates.reserve(count);
+        std::size_t total = 0;
+        if (!points.count_elements().get(total)) info.coordinates.reserve(total);
         std::size_t index = 0;
         for (auto point : points) {
             simdjson::ondemand::array values;
@@ -164,7 +160,7 @@ HeightInfo ParsePadded(std::string_view json, std::size_t capacity) {
             ++index;
         }
     }
-    // The whole text must be one JSON value, as a parse of the whole tree would have found.
+    // Nothing may follow the object.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         throw invalid(simdjson::TRAILING_CONTENT);
     return info;

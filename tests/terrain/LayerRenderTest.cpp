@@ -100,9 +100,13 @@ protected:
 
 TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     auto* info = engine.Find("TerrainLayerSet1")->GetComponent<TerrainLayerInfo>();
-    // The picture is freed once decoded, unless kept to look at.
+    // The picture is freed once decoded, unless kept to look at; the framebuffer it was drawn
+    // in (8 MB at a real splat resolution) lasts to the frame after the paint, no longer.
     PaintHole(1);
+    EXPECT_EQ(gl->PaintTargets(), 1);
+    engine.Tick(1.0 / 60.0);
     EXPECT_TRUE(info->RenderTexture->Pixels.empty());
+    EXPECT_EQ(gl->PaintTargets(), 0);
     info->KeepPicture = true;
     PaintHole(1);
     EXPECT_FALSE(engine.IsRoutineRunning(handle));

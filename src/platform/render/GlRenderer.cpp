@@ -118,6 +118,8 @@ int GlRenderer::DrawCalls() const { return _state->stats.drawCalls; }
 long long GlRenderer::Triangles() const { return _state->stats.triangles; }
 int GlRenderer::TerrainChunks() const { return _state->stats.terrainChunks; }
 
+int GlRenderer::PaintTargets() const { return _state->resources.TargetCount(); }
+
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
     _state->ui.Pointer = position;
     _state->ui.PointerDown = down;

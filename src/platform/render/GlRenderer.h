@@ -82,6 +82,8 @@ public:
     int DrawCalls() const;
     long long Triangles() const;
     int TerrainChunks() const;
+    // The framebuffers held for cameras that paint into textures.
+    int PaintTargets() const;
     // Direction the light travels, in world space, when the scene has no sun.
     Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
 

@@ -290,20 +290,27 @@ GlTarget& GlResources::TargetFor(const std::shared_ptr<RenderTexture>& texture) 
         entry.source = texture;
     }
     MakeTarget(entry.target, std::max(1, texture->Width), std::max(1, texture->Height));
+    entry.used = true;
     return entry.target;
-}
-
-void GlResources::ReleaseTarget(const RenderTexture& texture) {
-    auto it = _targets.find(&texture);
-    if (it == _targets.end()) return;
-    FreeTarget(it->second.target);
-    _targets.erase(it);
 }
 
 void GlResources::Sweep() {
     SweepExpired(_meshes, FreeMesh);
     bool large = SweepExpired(_terrains, FreeTerrain);
     large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.target); }) || large;
+    // A camera that paints now and then (the layer camera, once a build) holds its framebuffer
+    // only to the frame after it draws: freed at once, Mesa would keep it referenced until the
+    // next draw elsewhere, and a paint in the next frame would make a second one.
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        if (!it->second.used) {
+            FreeTarget(it->second.target);
+            it = _targets.erase(it);
+            large = true;
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.texture); });
     if (large) ReleaseFreeMemory();
 }

@@ -55,10 +55,10 @@ public:
     GLuint FontAtlas(const std::shared_ptr<const SdfFont>& font);
     // The framebuffer a camera's render texture is drawn into, at the texture's size.
     GlTarget& TargetFor(const std::shared_ptr<RenderTexture>& texture);
-    // Frees that framebuffer once its picture is read back.
-    void ReleaseTarget(const RenderTexture& texture);
+    int TargetCount() const { return static_cast<int>(_targets.size()); }
 
-    // Frees what belongs to sources that no longer exist (every course load makes new ones).
+    // Frees what belongs to sources that no longer exist (every course load makes new ones), and
+    // the framebuffers of render textures not drawn since the last sweep.
     void Sweep();
     // Frees everything, with the context current.
     void FreeAll();
@@ -75,6 +75,7 @@ private:
     struct TextureTarget {
         GlTarget target;
         std::weak_ptr<RenderTexture> source;
+        bool used = false;  // since the last sweep
     };
     GLuint White(bool array);
     GLuint ChunkIndexBuffer();
