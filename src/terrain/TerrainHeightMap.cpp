@@ -60,6 +60,10 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
     auto put = [&](int y, int x, float value) {
         if (y >= 0 && y < res && x >= 0 && x < res) cell(y, x) = value;
     };
+    // The loops keep to the grid too: a vertex far beyond it would otherwise walk millions of
+    // cells that put() then discards.
+    auto from = [](int first) { return std::max(first, 0); };
+    auto upTo = [res](int end) { return std::min(end, res); };
     if (rowCount - s >= 1) {
         for (int r = 0; r < rowCount - s; r += s) {
             const int y1 = rows[static_cast<std::size_t>(r)];
@@ -89,35 +93,35 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
             };
             // Interior rows of the block, with the west and east margins.
             for (const Block& k : blocks) {
-                for (int y = y1; y < y2; ++y) {
+                for (int y = from(y1); y < upTo(y2); ++y) {
                     const float ty = static_cast<float>(y - y1) / static_cast<float>(y2 - y1);
                     const float left = (1 - ty) * k.a + ty * k.b;
                     const float right = (1 - ty) * k.cc + ty * k.d;
-                    for (int x = k.x1; x < k.x2; ++x) {
+                    for (int x = from(k.x1); x < upTo(k.x2); ++x) {
                         const float t = tx(x, k.x1, k.x2);
                         put(y, x, (1 - t) * left + t * right);
                     }
                     if (k.c == 0 && k.x1 >= 1) {
-                        for (int x = 0; x < k.x1; ++x) put(y, x, left);
+                        for (int x = 0; x < upTo(k.x1); ++x) put(y, x, left);
                     }
                     if (k.c == n1 - 2 * s && k.x2 < res) {
-                        for (int x = k.x2; x < res; ++x) put(y, x, right);
+                        for (int x = from(k.x2); x < res; ++x) put(y, x, right);
                     }
                 }
             }
             // South margin: the profile of the block's own southern row.
             if (r == 0 && y1 >= 1) {
                 for (const Block& k : blocks) {
-                    for (int y = 0; y < y1; ++y) {
-                        for (int x = k.x1; x < k.x2; ++x) {
+                    for (int y = 0; y < upTo(y1); ++y) {
+                        for (int x = from(k.x1); x < upTo(k.x2); ++x) {
                             const float t = tx(x, k.x1, k.x2);
                             put(y, x, (1 - t) * k.a + t * k.cc);
                         }
                         if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < k.x1; ++x) put(y, x, k.a);
+                            for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.a);
                         }
                         if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = k.x2; x < res; ++x) put(y, x, k.cc);
+                            for (int x = from(k.x2); x < res; ++x) put(y, x, k.cc);
                         }
                     }
                 }
@@ -125,16 +129,16 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
             // North margin, from the last data row on: the profile of that row.
             if (r == rowCount - 2 * s && y2 < res) {
                 for (const Block& k : blocks) {
-                    for (int y = y2; y < res; ++y) {
-                        for (int x = k.x1; x < k.x2; ++x) {
+                    for (int y = from(y2); y < res; ++y) {
+                        for (int x = from(k.x1); x < upTo(k.x2); ++x) {
                             const float t = tx(x, k.x1, k.x2);
                             put(y, x, (1 - t) * k.b + t * k.d);
                         }
                         if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < k.x1; ++x) put(y, x, k.b);
+                            for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.b);
                         }
                         if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = k.x2; x < res; ++x) put(y, x, k.d);
+                            for (int x = from(k.x2); x < res; ++x) put(y, x, k.d);
                         }
                     }
                 }

@@ -33,6 +33,20 @@ TEST(TerrainHeightMapTest, FourSamplesOnATwentyOneGrid) {
     EXPECT_FLOAT_EQ(At(grid, 21, 20, 20), 0.75f);
 }
 
+// Samples a million cells beyond the grid on every side: the block between them covers the
+// grid, and the fill visits its cells only (the fuzzer's input of such vertices ran for minutes).
+TEST(TerrainHeightMapTest, SamplesFarBeyondTheGridFillItFromTheirBlock) {
+    const int far = 1'000'000;
+    const SampleTable table = {{-far, {{-far, 0.0f}, {far, 1.0f}}},
+                               {far, {{-far, 0.0f}, {far, 1.0f}}}};
+    std::vector<float> grid = Grid(21);
+    FillFromSampleTable(grid, table, 21, 1);
+    for (const int column : {0, 10, 20}) {
+        const float t = static_cast<float>(column + far) / static_cast<float>(2 * far);
+        EXPECT_FLOAT_EQ(At(grid, 21, 7, column), t) << column;
+    }
+}
+
 TEST(TerrainHeightMapTest, MarginsContinueTheEdgeTheyAdjoin) {
     // Samples inside the grid: each margin carries on the row or column next to it, so the
     // border follows the slope (taking the far edge put a step along a sloping terrain's border).
