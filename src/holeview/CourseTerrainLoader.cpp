@@ -142,9 +142,6 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
                 StartRoutine(terrain::ApplyTextureForLayer(*course, *info, 0, false));
             co_await paint;
         }
-        // Packed while the hole builds: the renderer reads it next, after the build, and two
-        // unpacked maps at once were the peak of a load.
-        course->Data->PackSplat();
     }
     _building = true;
     platform::RoutineHandle hole = StartRoutine(CreateHoleTerrain(ShownHoleNumber));
@@ -322,7 +319,6 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         if (LoadFailed) LoadFailed(reason);
     }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(false);
-    if (hole != nullptr) hole->Data->PackSplat();
     // A build leaves its working copies (parsed layers, paint read-backs) freed but in the
     // heap: hand them back, so the host's resident memory is what the view holds.
     platform::ReleaseFreeMemory();
