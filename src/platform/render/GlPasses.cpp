@@ -160,9 +160,38 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
-                       ShadowCover& cover) {
-    const Matrix4& lightViewProjection = cover.Light();
+bool ShadowCasters::operator==(const ShadowCasters& other) const {
+    if (light != other.light || meshes.size() != other.meshes.size()) return false;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        // The same control block: a mesh made at the address of an expired one is another mesh.
+        const auto& a = meshes[i].first;
+        const auto& b = other.meshes[i].first;
+        if (a.expired() || a.owner_before(b) || b.owner_before(a)) return false;
+        if (meshes[i].second != other.meshes[i].second) return false;
+    }
+    return true;
+}
+
+ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
+    ShadowCasters casters;
+    casters.light = cover.Light();
+    std::map<const Mesh*, std::size_t> slot;
+    for (Renderer* renderer : renderers) {
+        if (!renderer->CastShadows) continue;
+        if (renderer->SharedMaterial &&
+            (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
+            continue;
+        const auto [at, added] =
+            slot.try_emplace(renderer->SharedMesh.get(), casters.meshes.size());
+        if (added) casters.meshes.emplace_back(renderer->SharedMesh, std::vector<Matrix4>{});
+        casters.meshes[at->second].second.push_back(
+            renderer->Owner().GetTransform().LocalToWorld());
+        cover.Mark(renderer->WorldBounds());
+    }
+    return casters;
+}
+
+void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters) {
     const GlPrograms& programs = context.programs;
     glBindFramebuffer(GL_FRAMEBUFFER, programs.shadowFbo);
     glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
@@ -171,22 +200,10 @@ void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>&
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(programs.depth);
-    Uniform(programs.depth, "uViewProj", lightViewProjection);
-    std::map<const Mesh*, std::vector<Matrix4>> casters;
-    for (Renderer* renderer : renderers) {
-        if (!renderer->CastShadows) continue;
-        if (renderer->SharedMaterial &&
-            (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
-            continue;
-        casters[renderer->SharedMesh.get()].push_back(
-            renderer->Owner().GetTransform().LocalToWorld());
-        cover.Mark(renderer->WorldBounds());
-    }
-    for (Renderer* renderer : renderers) {
-        auto it = casters.find(renderer->SharedMesh.get());
-        if (it == casters.end()) continue;
-        DrawInstances(context, context.resources.Upload(renderer->SharedMesh), it->second);
-        casters.erase(it);
+    Uniform(programs.depth, "uViewProj", casters.light);
+    for (const auto& [weak, models] : casters.meshes) {
+        if (const std::shared_ptr<const Mesh> mesh = weak.lock())
+            DrawInstances(context, context.resources.Upload(mesh), models);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,10 +88,18 @@ private:
     float _texel;
     std::array<bool, kCells * kCells> _marked{};
 };
-// Depth of the shadow casters into the sun's map, marking where they lie; leaves the map's
-// framebuffer bound.
-void DrawShadowCasters(const PassContext& context, const std::vector<Renderer*>& renderers,
-                       ShadowCover& cover);
+// What the sun's map is drawn from: the light, and each caster mesh with one placement per
+// instance, in drawing order. The same casters under the same light make the same map.
+struct ShadowCasters {
+    Matrix4 light{1.0f};
+    // Weak: a kept list never keeps a mesh alive, and an expired one matches nothing.
+    std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> meshes;
+    bool operator==(const ShadowCasters& other) const;
+};
+// The renderers that cast shadows, marking where they lie.
+ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);
+// Their depth into the sun's map; leaves the map's framebuffer bound.
+void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters);
 // The shadow map and its matrix, for the lit programs.
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the

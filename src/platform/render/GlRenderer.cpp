@@ -25,6 +25,9 @@ struct GlRenderer::State {
     passes::FrameStats stats;
     // Signalled when the last frame handed over is complete.
     GLsync frameFence = nullptr;
+    // What the sun's map was last drawn from.
+    passes::ShadowCasters shadowCasters;
+    bool shadowDrawn = false;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
     bool mainDrawn = false;
     // Mesa's software rasterizers, which gain from frames handed over in parts.
@@ -77,15 +80,8 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow
 bool GlRenderer::Present() {
     State& s = *_state;
     const bool open = s.context->Present(s.main.fbo, s.main.width, s.main.height);
-    // At most one frame in flight behind the one just handed over: a host that draws faster than
-    // frames complete does not pile up the driver's bins (a software rasterizer keeps tens of
-    // megabytes a frame) or its latency.
     s.context->MakeCurrent();
-    if (s.frameFence != nullptr) {
-        glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
-        glDeleteSync(s.frameFence);
-    }
-    s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (s.frameFence == nullptr) s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Headless, nothing else hands the frame to the rasterizer's threads while the host works.
     glFlush();
     if (!s.ui.ScriptedPointer) {
@@ -153,6 +149,16 @@ void GlRenderer::DrawUi(Engine& engine) {
 }
 
 void GlRenderer::RenderCameras(Engine& engine) {
+    State& s = *_state;
+    // The frame handed over last is complete before the next is recorded: a software rasterizer
+    // keeps a frame's bins (tens of megabytes at a load) until it has drawn them, and a host that
+    // draws faster than frames complete would pile them up, and its latency with them.
+    if (s.frameFence != nullptr) {
+        s.context->MakeCurrent();
+        glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
+        glDeleteSync(s.frameFence);
+        s.frameFence = nullptr;
+    }
     std::vector<Camera*> cameras;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
@@ -243,11 +249,16 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
         cover.emplace(lightViewProjection,
                       view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
-        // Drawn every frame: keeping the map of a settled view saved no measurable frame time
-        // and left the driver holding some 70 MiB more at the peak of a reload.
-        passes::DrawShadowCasters(context, view.renderers, *cover);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glViewport(0, 0, target.width, target.height);
+        passes::ShadowCasters casters = passes::CollectShadowCasters(view.renderers, *cover);
+        // A settled view keeps its map: a software rasterizer spends a fifth of a hole frame
+        // clearing and drawing it.
+        if (!s.shadowDrawn || !(casters == s.shadowCasters)) {
+            passes::DrawShadowCasters(context, casters);
+            s.shadowCasters = std::move(casters);
+            s.shadowDrawn = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            glViewport(0, 0, target.width, target.height);
+        }
     }
     passes::BindShadows(context, shadows, lightViewProjection);
     passes::DrawTerrains(
