@@ -76,7 +76,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     outerMesh->Positions = {
         {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
     outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    outerMesh->Triangles = {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3};  // both faces
+    // One face: the renderer draws both sides of every triangle.
+    outerMesh->Triangles = {0, 2, 1, 0, 3, 2};
     outerRenderer.SharedMesh = outerMesh;
     auto outerMaterial = std::make_shared<platform::Material>();
     outerMaterial->Name = "outer ground";
