@@ -80,10 +80,6 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow
 bool GlRenderer::Present() {
     State& s = *_state;
     const bool open = s.context->Present(s.main.fbo, s.main.width, s.main.height);
-    s.context->MakeCurrent();
-    if (s.frameFence == nullptr) s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    // Headless, nothing else hands the frame to the rasterizer's threads while the host works.
-    glFlush();
     if (!s.ui.ScriptedPointer) {
         if (const auto pointer = s.context->Pointer(s.main.width, s.main.height)) {
             s.ui.Pointer = pointer->first;
@@ -150,7 +146,7 @@ void GlRenderer::DrawUi(Engine& engine) {
 
 void GlRenderer::RenderCameras(Engine& engine) {
     State& s = *_state;
-    // The frame handed over last is complete before the next is recorded: a software rasterizer
+    // The last frame is complete before the next is recorded: a software rasterizer
     // keeps a frame's bins (tens of megabytes at a load) until it has drawn them, and a host that
     // draws faster than frames complete would pile them up, and its latency with them.
     if (s.frameFence != nullptr) {
@@ -164,7 +160,7 @@ void GlRenderer::RenderCameras(Engine& engine) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
     }
     // A held view presents the last frame's picture as it stands, its overlay included.
-    const bool held = engine.MainViewHeld() && _state->mainDrawn;
+    const bool held = engine.MainViewHeld() && s.mainDrawn;
     bool main = false;
     for (Camera* camera : cameras) {
         if (held && !camera->TargetTexture) continue;
@@ -174,9 +170,14 @@ void GlRenderer::RenderCameras(Engine& engine) {
         }
     }
     if (main) DrawUi(engine);
-    _state->mainDrawn = _state->mainDrawn || main;
-    _state->context->MakeCurrent();
-    _state->resources.Sweep();
+    s.mainDrawn = s.mainDrawn || main;
+    s.context->MakeCurrent();
+    s.resources.Sweep();
+    // Fenced here rather than when presented: a host that reads the view and never presents is
+    // held to one frame at a time as well. The flush hands the frame to the rasterizer's threads
+    // while the host goes on.
+    s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
