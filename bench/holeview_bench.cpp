@@ -11,6 +11,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/HostBridge.h"
+#include "platform/engine/Light.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/ui/Ui.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,13 +141,31 @@ BENCHMARK(BM_HoleChangeToHoleLoaded)
     ->Iterations(18);
 
 // A settled frame of hole 1 as the host gets it; argument 1 draws the terrains at full detail.
+// Arguments 2 and 3 are the same with the sun turning a hair each frame, so that its shadow map
+// is drawn every frame, as it is while the view moves.
 void BM_HoleFrame(benchmark::State& state) {
-    ViewerRig rig(state.range(0) == 1);
+    ViewerRig rig(state.range(0) % 2 == 1);
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
     for (int i = 0; i < 120; ++i) rig.Frame();
+    platform::Transform* sun = nullptr;
+    if (state.range(0) >= 2) {
+        std::vector<platform::DirectionalLight*> suns;
+        for (platform::Scene* scene : rig.viewer->GetEngine().LoadedScenes())
+            for (const auto& root : scene->Roots()) root->GetComponentsInChildren(suns);
+        if (suns.empty()) throw std::runtime_error("the hole view has no sun");
+        sun = &suns.front()->Owner().GetTransform();
+    }
     const double mainBefore = ThreadCpuMs();
-    for (auto _ : state) rig.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        if (sun != nullptr) {
+            platform::Vector3 angles = sun->EulerAngles();
+            angles.y += (++frame % 2 == 0 ? 0.01f : -0.01f);
+            sun->SetEulerAngles(angles);
+        }
+        rig.Frame();
+    }
     // The thread that submits: the driver transforms, sets up and bins every triangle on it,
     // so it bounds the frame however many threads rasterize.
     state.counters["main_thread_ms"] =
@@ -160,6 +180,8 @@ void BM_HoleFrame(benchmark::State& state) {
 BENCHMARK(BM_HoleFrame)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -42,6 +42,7 @@ index, brute = bench("BM_ElevationGrid/0"), bench("BM_ElevationGrid/1")
 session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWithoutSession")
 load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
+moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
 stress = bench("BM_LifecycleStress")
 
 
@@ -87,6 +88,8 @@ rows = [
      f"{full['triangles'] / 1e3:.0f} k", frame["triangles"] / full["triangles"], "(goal 250 k)"),
     ("hole frame CPU time of all threads vs full detail", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(full):.0f} ms",
      cpu_ms(frame) / cpu_ms(full), "(goal 0.15)"),
+    ("  the same with the sun's map drawn each frame, as while the view moves", f"{cpu_ms(moving):.0f} ms",
+     f"{cpu_ms(moving_full):.0f} ms", cpu_ms(moving) / cpu_ms(moving_full), ""),
     ("hole frame wall time vs the floor (sky, screen texts)", f"{ms(frame):.1f} ms", f"{ms(floor):.2f} ms",
      ms(frame) / ms(floor), "x (goal 10)"),
     ("  the same at full detail", f"{ms(full):.1f} ms", f"{ms(floor):.2f} ms", ms(full) / ms(floor), "x"),
