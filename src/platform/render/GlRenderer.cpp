@@ -23,7 +23,7 @@ struct GlRenderer::State {
     UiOverlay ui;
     GlTarget main;
     passes::FrameStats stats;
-    // Signalled when the last frame handed over is complete.
+    // Signalled when the last frame recorded is complete.
     GLsync frameFence = nullptr;
     // What the sun's map was last drawn from.
     passes::ShadowCasters shadowCasters;
@@ -146,9 +146,9 @@ void GlRenderer::DrawUi(Engine& engine) {
 
 void GlRenderer::RenderCameras(Engine& engine) {
     State& s = *_state;
-    // The last frame is complete before the next is recorded: a software rasterizer
-    // keeps a frame's bins (tens of megabytes at a load) until it has drawn them, and a host that
-    // draws faster than frames complete would pile them up, and its latency with them.
+    // The last frame is complete before the next is recorded: a software rasterizer keeps a
+    // frame's bins (tens of megabytes at a load) until it has drawn them, and a host that draws
+    // faster than frames complete would pile them up, and its latency with them.
     if (s.frameFence != nullptr) {
         s.context->MakeCurrent();
         glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
@@ -251,8 +251,8 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         cover.emplace(lightViewProjection,
                       view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
         passes::ShadowCasters casters = passes::CollectShadowCasters(view.renderers, *cover);
-        // A settled view keeps its map: a software rasterizer spends a fifth of a hole frame
-        // clearing and drawing it.
+        // A settled view keeps its map: a software rasterizer spends about a tenth of a hole
+        // frame clearing and drawing it.
         if (!s.shadowDrawn || !(casters == s.shadowCasters)) {
             passes::DrawShadowCasters(context, casters);
             s.shadowCasters = std::move(casters);
