@@ -1,5 +1,6 @@
-// The sun's shadows on the machine's OpenGL ES: a settled frame is the same frame, and each change
-// of a caster (moved, its mesh replaced, hidden) shows in the next one.
+// The sun's shadows on the machine's OpenGL ES. The renderer keeps the sun's map while nothing
+// that casts or the light changes: a settled frame is the same frame, and each change of a
+// caster (moved, its mesh replaced, hidden) or of the view shows in the next one.
 #include "platform/engine/Engine.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/MeshShapes.h"
@@ -90,6 +91,22 @@ TEST_F(ShadowRenderTest, ASettledFrameIsTheSameAndEveryChangeOfACasterShows) {
     caster->SetEnabled(false);
     const auto hidden = Shade(Frame());
     EXPECT_EQ(hidden.first + hidden.second, 0) << "a hidden caster casts nothing";
+}
+
+// The sun's map follows the view: a view moved after settled frames shows what a renderer that
+// draws it first shows.
+TEST_F(ShadowRenderTest, AMovedViewShowsWhatAFreshRendererShows) {
+    Frame();
+    Frame();
+    camera->Owner().GetTransform().SetPosition({6.0f, 40.0f, 14.0f});
+    const auto moved = Frame();
+    const auto [left, right] = Shade(moved);
+    ASSERT_GT(left + right, 200) << "the column's shadow in view";
+    std::string error;
+    auto fresh = GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(fresh) << "OpenGL ES: " << error;
+    fresh->RenderCamera(engine, *camera);
+    EXPECT_EQ(moved, fresh->ReadMainView());
 }
 
 }  // namespace
