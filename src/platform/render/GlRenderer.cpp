@@ -146,15 +146,11 @@ void GlRenderer::DrawUi(Engine& engine) {
 
 void GlRenderer::RenderCameras(Engine& engine) {
     State& s = *_state;
-    // The last frame is complete before the next is recorded: a software rasterizer keeps a
-    // frame's bins (tens of megabytes at a load) until it has drawn them, and a host that draws
-    // faster than frames complete would pile them up, and its latency with them.
-    if (s.frameFence != nullptr) {
-        s.context->MakeCurrent();
-        glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
-        glDeleteSync(s.frameFence);
-        s.frameFence = nullptr;
-    }
+    // A host that draws faster than frames complete would pile up frames, and their latency. A
+    // GPU draws one frame while the next is recorded. A software rasterizer keeps a frame's bins
+    // (tens of megabytes at a load) until it has drawn them, so there the last frame is complete
+    // before the next is recorded.
+    if (s.software) WaitForLastFrame();
     std::vector<Camera*> cameras;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
@@ -173,11 +169,20 @@ void GlRenderer::RenderCameras(Engine& engine) {
     s.mainDrawn = s.mainDrawn || main;
     s.context->MakeCurrent();
     s.resources.Sweep();
+    if (!s.software) WaitForLastFrame();
     // Fenced here rather than when presented: a host that reads the view and never presents is
-    // held to one frame at a time as well. The flush hands the frame to the rasterizer's threads
-    // while the host goes on.
+    // held back as well. The flush hands the frame over while the host goes on.
     s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+}
+
+void GlRenderer::WaitForLastFrame() {
+    State& s = *_state;
+    if (s.frameFence == nullptr) return;
+    s.context->MakeCurrent();
+    glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
+    glDeleteSync(s.frameFence);
+    s.frameFence = nullptr;
 }
 
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {

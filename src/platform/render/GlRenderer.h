@@ -91,6 +91,8 @@ private:
     struct State;
     void Draw(Engine& engine, Camera& camera, const GlPrograms& programs, const GlTarget& target,
               bool counting);
+    // Waits until the frame recorded last is complete.
+    void WaitForLastFrame();
     explicit GlRenderer(std::unique_ptr<State> state);
     std::unique_ptr<State> _state;
 };
