@@ -36,15 +36,18 @@ std::size_t RunOf(const std::vector<std::uint32_t>& runs, std::size_t texel) {
     return low;
 }
 
-// Appends texels to runs of (length, value).
-void AppendRuns(std::vector<std::uint32_t>& runs, const std::uint8_t* texels, int count) {
-    for (int i = 0; i < count; ++i) {
+// Appends `count` texels, the first of them texel `first` of the map, to runs of (end, value):
+// a texel equal to the last run's value extends that run.
+void AppendRuns(std::vector<std::uint32_t>& runs, std::size_t first, const std::uint8_t* texels,
+                std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t value = 0;
-        std::memcpy(&value, texels + static_cast<std::size_t>(i) * 4, 4);
+        std::memcpy(&value, texels + i * 4, 4);
+        const auto end = static_cast<std::uint32_t>(first + i + 1);
         if (!runs.empty() && runs.back() == value)
-            ++runs[runs.size() - 2];
+            runs[runs.size() - 2] = end;
         else
-            runs.insert(runs.end(), {1u, value});
+            runs.insert(runs.end(), {end, value});
     }
 }
 
@@ -55,19 +58,11 @@ void TerrainData::PackSplat() {
     const std::size_t texels = _splat.size() / 4;
     // Packing is worth it only well below the map's own size.
     const std::size_t limit = texels / 16;
+    const auto row = static_cast<std::size_t>(std::max(_alphaResolution, 1));
     std::vector<std::uint32_t> runs;
-    for (std::size_t i = 0; i < texels;) {
-        std::uint32_t value = 0;
-        std::memcpy(&value, &_splat[i * 4], 4);
-        std::size_t j = i + 1;
-        for (std::uint32_t next = 0; j < texels; ++j) {
-            std::memcpy(&next, &_splat[j * 4], 4);
-            if (next != value) break;
-        }
-        runs.push_back(static_cast<std::uint32_t>(j));
-        runs.push_back(value);
+    for (std::size_t i = 0; i < texels; i += row) {
+        AppendRuns(runs, i, &_splat[i * 4], std::min(row, texels - i));
         if (runs.size() > limit) return;
-        i = j;
     }
     runs.shrink_to_fit();
     _runs = std::move(runs);
@@ -153,9 +148,9 @@ void TerrainData::EditSplatRows(const std::function<void(int row, std::uint8_t* 
         inPlace();
         return;
     }
-    // Each range of rows packs its own runs of each plane, as (length, value); they are joined
-    // in order after. A range that packs far worse than PackSplat would accept stops early, and
-    // the map is edited unpacked instead.
+    // Each range of rows packs its own runs of each plane; they are joined in order after. A range
+    // that packs far worse than PackSplat would accept stops early, and the map is edited unpacked
+    // instead.
     const std::size_t limit = static_cast<std::size_t>(a) / 8;
     std::vector<std::vector<std::uint32_t>> ranges(static_cast<std::size_t>(planes) * a);
     std::atomic<bool> dense = false;
@@ -170,7 +165,8 @@ void TerrainData::EditSplatRows(const std::function<void(int row, std::uint8_t* 
                 for (int p = 0; p < planes; ++p) {
                     std::vector<std::uint32_t>& runs =
                         ranges[static_cast<std::size_t>(p) * a + begin];
-                    AppendRuns(runs, &texels[p * row], a);
+                    AppendRuns(runs, (static_cast<std::size_t>(p) * a + v) * a, &texels[p * row],
+                               static_cast<std::size_t>(a));
                     if (runs.size() > limit * static_cast<std::size_t>(v - begin + 1)) dense = true;
                 }
             }
@@ -183,14 +179,12 @@ void TerrainData::EditSplatRows(const std::function<void(int row, std::uint8_t* 
         return;
     }
     std::vector<std::uint32_t> joined;
-    std::uint32_t end = 0;
     for (std::vector<std::uint32_t>& runs : ranges) {
         for (std::size_t k = 0; k + 1 < runs.size(); k += 2) {
-            end += runs[k];
             if (!joined.empty() && joined.back() == runs[k + 1])
-                joined[joined.size() - 2] = end;
+                joined[joined.size() - 2] = runs[k];
             else
-                joined.insert(joined.end(), {end, runs[k + 1]});
+                joined.insert(joined.end(), {runs[k], runs[k + 1]});
         }
         std::vector<std::uint32_t>().swap(runs);
     }

@@ -294,15 +294,7 @@ void GlRenderer::ReadMainView(std::uint8_t* rgba) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     // Flipped in place: a copy of the picture would be 3.7 MB more at 1280 x 720.
-    const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    std::vector<std::uint8_t> row(stride);
-    for (int y = 0; y < h / 2; ++y) {
-        std::uint8_t* top = rgba + static_cast<std::size_t>(y) * stride;
-        std::uint8_t* bottom = rgba + static_cast<std::size_t>(h - 1 - y) * stride;
-        std::memcpy(row.data(), top, stride);
-        std::memcpy(top, bottom, stride);
-        std::memcpy(bottom, row.data(), stride);
-    }
+    FlipRows(rgba, w, h);
 }
 
 bool GlRenderer::WritePng(const std::string& path, std::string& error) const {

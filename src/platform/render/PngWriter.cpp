@@ -1,5 +1,6 @@
 #include "platform/render/PngWriter.h"
 
+#include <cstddef>
 #include <cstring>
 
 #pragma GCC diagnostic push
@@ -14,14 +15,16 @@
 
 namespace golfview::platform {
 
-std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rgba, int width, int height) {
+void FlipRows(std::uint8_t* rgba, int width, int height) {
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> flipped(stride * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&flipped[static_cast<std::size_t>(y) * stride],
-                    &rgba[static_cast<std::size_t>(height - 1 - y) * stride], stride);
+    std::vector<std::uint8_t> row(stride);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = rgba + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* bottom = rgba + static_cast<std::size_t>(height - 1 - y) * stride;
+        std::memcpy(row.data(), top, stride);
+        std::memcpy(top, bottom, stride);
+        std::memcpy(bottom, row.data(), stride);
     }
-    return flipped;
 }
 
 bool WriteRgbaPng(const std::string& path, int width, int height,
@@ -30,8 +33,12 @@ bool WriteRgbaPng(const std::string& path, int width, int height,
         error = "no picture to write to " + path;
         return false;
     }
-    const std::vector<std::uint8_t> flipped =
-        bottomUp ? FlipRows(rgba, width, height) : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> flipped;
+    if (bottomUp) {
+        flipped.assign(rgba.begin(),
+                       rgba.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
+        FlipRows(flipped.data(), width, height);
+    }
     const std::uint8_t* rows = bottomUp ? flipped.data() : rgba.data();
     if (!stbi_write_png(path.c_str(), width, height, 4, rows, width * 4)) {
         error = "cannot write " + path;

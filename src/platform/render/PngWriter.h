@@ -10,7 +10,7 @@ namespace golfview::platform {
 bool WriteRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint8_t>& rgba, bool bottomUp, std::string& error);
 
-// Turns rows read from the bottom (GL's order) into rows from the top.
-std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rgba, int width, int height);
+// Turns rows read from the bottom (GL's order) into rows from the top, in place.
+void FlipRows(std::uint8_t* rgba, int width, int height);
 
 }  // namespace golfview::platform
