@@ -1,10 +1,10 @@
 // Hole-view figures through the host path, headless at 1280 x 720 on the benchmarks' encrypted
 // course: a course load from the load message to the hole-loaded callback, a hole change from
-// the show-hole message to its callback (each also to the first frame that shows the hole), and a
-// settled hole frame (both terrains, props, labels, sun and screen texts) at the chosen level of
-// detail and at full detail; beside them the floor of a frame, a view of the sky with the screen
-// texts and nothing else. Frames count the CPU time of every thread of the process: the
-// rasterizer's threads do most of the work.
+// the show-hole message to its callback (each also to the first frame that shows the hole), a hole
+// frame drawn (both terrains, props, labels, sun and screen texts) at the chosen level of detail
+// and at full detail, and a settled one, which is not drawn; beside them the floor of a frame, a
+// view of the sky with the screen texts and nothing else. Frames count the CPU time of every thread
+// of the process: the rasterizer's threads do most of the work.
 #include "BenchCourse.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
@@ -140,16 +140,24 @@ BENCHMARK(BM_HoleChangeToHoleLoaded)
     ->UseManualTime()
     ->Iterations(18);
 
-// A settled frame of hole 1 as the host gets it; argument 1 draws the terrains at full detail.
-// Arguments 2 and 3 are the same with the sun turning a hair each frame, so that its shadow map
-// is drawn every frame, as it is while the view moves.
+// A view that stands still is drawn once and then presented as it is. The frames measured here
+// are drawn all the same: the pointer moves by a pixel each frame, over nothing it could press.
+void NudgePointer(platform::GlRenderer& gl, int frame) {
+    gl.SetPointer({static_cast<float>(1 + frame % 2), 1.0f}, false);
+}
+
+// A frame of hole 1 drawn while nothing else changes; argument 1 draws the terrains at full
+// detail. Arguments 2 and 3 are the same with the sun turning a hair each frame, so that its
+// shadow map is drawn every frame, as it is while the view moves. Argument 4 is the settled view
+// as the host gets it: nothing changes, so nothing is drawn.
 void BM_HoleFrame(benchmark::State& state) {
+    const bool settled = state.range(0) == 4;
     ViewerRig rig(state.range(0) % 2 == 1);
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
     for (int i = 0; i < 120; ++i) rig.Frame();
     platform::Transform* sun = nullptr;
-    if (state.range(0) >= 2) {
+    if (state.range(0) == 2 || state.range(0) == 3) {
         std::vector<platform::DirectionalLight*> suns;
         for (platform::Scene* scene : rig.viewer->GetEngine().LoadedScenes())
             for (const auto& root : scene->Roots()) root->GetComponentsInChildren(suns);
@@ -158,14 +166,19 @@ void BM_HoleFrame(benchmark::State& state) {
     }
     const double mainBefore = ThreadCpuMs();
     int frame = 0;
+    const int drawsBefore = rig.gl->MainViewDraws();
     for (auto _ : state) {
+        ++frame;
+        if (!settled) NudgePointer(*rig.gl, frame);
         if (sun != nullptr) {
             platform::Vector3 angles = sun->EulerAngles();
-            angles.y += (++frame % 2 == 0 ? 0.01f : -0.01f);
+            angles.y += (frame % 2 == 0 ? 0.01f : -0.01f);
             sun->SetEulerAngles(angles);
         }
         rig.Frame();
     }
+    state.counters["frames_drawn"] =
+        static_cast<double>(rig.gl->MainViewDraws() - drawsBefore) / static_cast<double>(frame);
     // The thread that submits: the driver transforms, sets up and bins every triangle on it,
     // so it bounds the frame however many threads rasterize.
     state.counters["main_thread_ms"] =
@@ -182,12 +195,13 @@ BENCHMARK(BM_HoleFrame)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);
 
-// The floor of a frame: clear, sky and the hole view's two screen texts.
+// The floor of a frame: clear, sky and the hole view's two screen texts, drawn each frame.
 void BM_EmptyFrame(benchmark::State& state) {
     std::string error;
     auto gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
@@ -212,8 +226,12 @@ void BM_EmptyFrame(benchmark::State& state) {
         gl->Present();
         gl->Finish();
     };
+    int drawn = 0;
     for (int i = 0; i < 10; ++i) frame();
-    for (auto _ : state) frame();
+    for (auto _ : state) {
+        NudgePointer(*gl, ++drawn);
+        frame();
+    }
     state.counters["triangles"] = static_cast<double>(gl->Triangles());
 }
 BENCHMARK(BM_EmptyFrame)

@@ -43,6 +43,7 @@ session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWitho
 load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
+settled = bench("BM_HoleFrame/4")
 stress = bench("BM_LifecycleStress")
 
 
@@ -86,10 +87,12 @@ rows = [
      f"{ms(session):.1f} ms", change["first_frame_ms"] / ms(session), "x"),
     ("triangles per hole frame, level of detail vs full detail", f"{frame['triangles'] / 1e3:.0f} k",
      f"{full['triangles'] / 1e3:.0f} k", frame["triangles"] / full["triangles"], "(goal 250 k)"),
-    ("hole frame CPU time of all threads vs full detail", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(full):.0f} ms",
+    ("hole frame drawn, CPU time of all threads vs full detail", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(full):.0f} ms",
      cpu_ms(frame) / cpu_ms(full), "(goal 0.15)"),
     ("  the same with the sun's map drawn each frame, as while the view moves", f"{cpu_ms(moving):.0f} ms",
      f"{cpu_ms(moving_full):.0f} ms", cpu_ms(moving) / cpu_ms(moving_full), ""),
+    ("a settled hole view's frame (nothing changed, nothing drawn) vs the floor's CPU time",
+     f"{cpu_ms(settled):.2f} ms", f"{cpu_ms(floor):.1f} ms", cpu_ms(settled) / cpu_ms(floor), "x"),
     ("hole frame wall time vs the floor (sky, screen texts)", f"{ms(frame):.1f} ms", f"{ms(floor):.2f} ms",
      ms(frame) / ms(floor), "x (goal 10)"),
     ("  the same at full detail", f"{ms(full):.1f} ms", f"{ms(floor):.2f} ms", ms(full) / ms(floor), "x"),

@@ -69,6 +69,57 @@ SceneView Collect(Engine& engine, const Camera& camera) {
     return view;
 }
 
+void AddViewKey(ViewKey& key, Engine& engine, const Camera& camera, const Vector3& fallbackLight) {
+    key.Add(&camera);
+    key.Add(camera.Owner().GetTransform().LocalToWorld());
+    key.Add(camera.Orthographic);
+    key.Add(camera.OrthographicSize);
+    key.Add(camera.FieldOfView);
+    key.Add(camera.NearClip);
+    key.Add(camera.FarClip);
+    key.Add(camera.ClearColor);
+    key.Add(camera.ClearToSky);
+    key.Add(engine.TerrainFullDetail);
+    const SceneView view = Collect(engine, camera);
+    key.Add(view.sun != nullptr);
+    if (view.sun != nullptr) {
+        key.Add(view.sun->Owner().GetTransform().LocalToWorld());
+        key.Add(view.sun->Shadows);
+        key.Add(view.sun->ShadowArea);
+        key.Add(view.sun->Intensity);
+    } else {
+        key.Add(fallbackLight);
+    }
+    key.Add(view.terrains.size());
+    for (const Terrain* terrain : view.terrains) {
+        const TerrainData& data = *terrain->Data;
+        key.Add(terrain->Data);
+        key.Add(data.HeightsVersion());
+        key.Add(data.SplatVersion());
+        key.Add(data.Size);
+        key.Add(terrain->Looks);
+        key.Add(terrain->Owner().GetTransform().LocalToWorld());
+    }
+    key.Add(view.renderers.size());
+    for (const Renderer* renderer : view.renderers) {
+        key.Add(renderer->SharedMesh);
+        key.Add(renderer->Owner().GetTransform().LocalToWorld());
+        key.Add(renderer->CastShadows);
+        key.Add(renderer->ReceiveShadows);
+        // By what it holds as well: the passes read a material's values every frame.
+        key.Add(renderer->SharedMaterial);
+        if (const Material* m = renderer->SharedMaterial.get()) {
+            key.Add(m->Color);
+            key.Add(m->Alpha);
+            key.Add(m->Texture);
+            key.Add(m->Tiling);
+            key.Add(m->Unlit);
+            key.Add(m->Font);
+            key.Add(m->OutlineColor);
+        }
+    }
+}
+
 Batches MakeBatches(const std::vector<Renderer*>& renderers) {
     Batches batches;
     for (Renderer* renderer : renderers) {

@@ -7,6 +7,7 @@
 #include "platform/engine/Terrain.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/GlResources.h"
+#include "platform/render/ViewKey.h"
 
 #include <array>
 #include <map>
@@ -46,6 +47,9 @@ struct SceneView {
     const DirectionalLight* sun = nullptr;
 };
 SceneView Collect(Engine& engine, const Camera& camera);
+// What the camera's picture is drawn from, onto `key`: its own placement and lens, and what it
+// sees (`fallbackLight` lights a view without a sun).
+void AddViewKey(ViewKey& key, Engine& engine, const Camera& camera, const Vector3& fallbackLight);
 
 // Renderers that share a mesh and a material, drawn together one instance each, in the order
 // their first renderer came.

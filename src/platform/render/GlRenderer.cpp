@@ -14,6 +14,11 @@
 
 namespace golfview::platform {
 
+namespace {
+// Frames drawn from the same key before a view counts as settled.
+constexpr int kSettleFrames = 3;
+}  // namespace
+
 struct GlRenderer::State {
     std::unique_ptr<GlContext> context;
     GlPrograms programs;
@@ -30,6 +35,10 @@ struct GlRenderer::State {
     bool shadowDrawn = false;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
     bool mainDrawn = false;
+    // What the main view was last drawn from, and how many frames in a row it was drawn from it.
+    ViewKey mainKey;
+    int sameKeyFrames = 0;
+    int mainViewDraws = 0;
     // Mesa's software rasterizers, which gain from frames handed over in parts.
     bool software = false;
 
@@ -111,6 +120,7 @@ long long GlRenderer::Triangles() const { return _state->stats.triangles; }
 int GlRenderer::TerrainChunks() const { return _state->stats.terrainChunks; }
 
 int GlRenderer::PaintTargets() const { return _state->resources.TargetCount(); }
+int GlRenderer::MainViewDraws() const { return _state->mainViewDraws; }
 
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
     _state->ui.Pointer = position;
@@ -140,6 +150,7 @@ const std::vector<std::uint8_t>& GlRenderer::WindowPixels(int& width, int& heigh
 
 void GlRenderer::DrawUi(Engine& engine) {
     State& s = *_state;
+    s.sameKeyFrames = 0;
     s.context->MakeCurrent();
     s.ui.Draw(engine, s.main.fbo, s.main.width, s.main.height);
 }
@@ -155,17 +166,41 @@ void GlRenderer::RenderCameras(Engine& engine) {
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
     }
+    auto live = [](const Camera& camera) {
+        return camera.Enabled() && !camera.IsDestroyed() && camera.Owner().ActiveInHierarchy();
+    };
     // A held view presents the last frame's picture as it stands, its overlay included.
     const bool held = engine.MainViewHeld() && s.mainDrawn;
+    // So does a settled view: one whose cameras, scene and overlay have not changed since it was
+    // drawn. A host calls at the display's rate, and a phone should not spend a frame's work on
+    // the picture it already shows. It settles after a few frames drawn from the same key: the
+    // overlay lays a changed element out from the frame before.
+    ViewKey key;
+    if (!held) {
+        key.Add(&engine);
+        key.Add(s.main.width);
+        key.Add(s.main.height);
+        for (const Camera* camera : cameras) {
+            if (!camera->TargetTexture && live(*camera))
+                passes::AddViewKey(key, engine, *camera, LightDirection);
+        }
+        s.ui.AddViewKey(key, engine);
+    }
+    const bool same = s.mainDrawn && key == s.mainKey;
+    const int sameBefore = s.sameKeyFrames;
+    const bool settled = same && sameBefore >= kSettleFrames;
     bool main = false;
     for (Camera* camera : cameras) {
-        if (held && !camera->TargetTexture) continue;
-        if (camera->Enabled() && !camera->IsDestroyed() && camera->Owner().ActiveInHierarchy()) {
-            RenderCamera(engine, *camera);
-            main = main || !camera->TargetTexture;
-        }
+        if (!live(*camera) || (!camera->TargetTexture && (held || settled))) continue;
+        RenderCamera(engine, *camera);
+        main = main || !camera->TargetTexture;
     }
-    if (main) DrawUi(engine);
+    if (main) {
+        ++s.mainViewDraws;
+        DrawUi(engine);
+        s.sameKeyFrames = same ? sameBefore + 1 : 1;
+        if (!same) s.mainKey = std::move(key);
+    }
     s.mainDrawn = s.mainDrawn || main;
     s.context->MakeCurrent();
     s.resources.Sweep();
@@ -187,6 +222,7 @@ void GlRenderer::WaitForLastFrame() {
 
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     State& s = *_state;
+    if (!camera.TargetTexture) s.sameKeyFrames = 0;
     s.context->MakeCurrent();
     const GlTarget& target =
         camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;

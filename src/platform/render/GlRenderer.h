@@ -45,7 +45,9 @@ public:
     int Width() const;
     int Height() const;
 
-    // Renders every enabled camera, in the order found, each into its target.
+    // Renders every enabled camera, in the order found, each into its target, and the overlay.
+    // The main view is left as it is while held, or settled: drawn in the last few frames from
+    // the same cameras, scene and overlay.
     void RenderCameras(Engine& engine);
     // Renders one camera into its target (or the main view) now.
     void RenderCamera(Engine& engine, Camera& camera);
@@ -84,6 +86,8 @@ public:
     int TerrainChunks() const;
     // The framebuffers held for cameras that paint into textures.
     int PaintTargets() const;
+    // The frames that drew the main view; a held or settled view presents its last picture.
+    int MainViewDraws() const;
     // Direction the light travels, in world space, when the scene has no sun.
     Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
 

@@ -162,6 +162,43 @@ void UiOverlay::Free() {
     _ui = nullptr;
 }
 
+void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
+    std::vector<UiText*> texts;
+    std::vector<UiButton*> buttons;
+    std::vector<UiPanel*> panels;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            root->GetComponentsInChildren(texts);
+            root->GetComponentsInChildren(buttons);
+            root->GetComponentsInChildren(panels);
+        }
+    }
+    key.Add(Pointer);
+    key.Add(PointerDown);
+    for (const UiPanel* panel : panels) {
+        if (!Shown(*panel)) continue;
+        key.Add('p');
+        key.Add(panel->Text);
+    }
+    for (const UiText* text : texts) {
+        if (!Shown(*text)) continue;
+        key.Add('t');
+        key.Add(text->Text);
+        key.Add(text->Anchor);
+        key.Add(text->Scale);
+        key.Add(text->Color);
+        key.Add(text->Background);
+    }
+    for (const UiButton* button : buttons) {
+        if (!Shown(*button)) continue;
+        key.Add('b');
+        key.Add(button->Label);
+        key.Add(button->Anchor);
+        key.Add(button->Bar);
+        key.Add(button->IsOn && button->IsOn());
+    }
+}
+
 void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     std::vector<UiText*> texts;
     std::vector<UiButton*> buttons;

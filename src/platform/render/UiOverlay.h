@@ -2,6 +2,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/ViewKey.h"
 
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // Draws into the bound main-view framebuffer `fbo` and then runs the clicked buttons'
     // actions, so they may change the scene freely.
     void Draw(Engine& engine, unsigned fbo, int width, int height);
+
+    // What the overlay would draw now, onto `key`: its elements and the pointer.
+    void AddViewKey(ViewKey& key, Engine& engine) const;
 
     // The pointer, in main-view pixels from the top left.
     Vector2 Pointer{-1.0f};
