@@ -115,7 +115,9 @@ GV_API gv_status gv_show_hole(gv_viewer* viewer, const char* preferences_json);
 GV_API gv_status gv_update_settings(gv_viewer* viewer, const char* preferences_json);
 GV_API gv_status gv_unload_3d_view(gv_viewer* viewer);
 
-/* Runs one frame of delta_seconds: finite and 0 or more, else GV_ERROR_INVALID_ARGUMENT. */
+/* Runs one frame of delta_seconds: finite and 0 or more, else GV_ERROR_INVALID_ARGUMENT. Call
+ * it at the display's rate: a view in which nothing has changed for a few frames is not drawn
+ * again, and its frame presents the picture it shows. */
 GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 
 /* What the view shows. Distances are in the unit the labels use (GV_UNIT_*), NaN where there is
