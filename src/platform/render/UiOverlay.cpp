@@ -33,6 +33,28 @@ bool Shown(const Component& c) {
     return c.Enabled() && !c.IsDestroyed() && c.Owner().ActiveInHierarchy();
 }
 
+// The elements to draw, each kind in scene order.
+struct Elements {
+    std::vector<UiText*> texts;
+    std::vector<UiButton*> buttons;
+    std::vector<UiPanel*> panels;
+};
+Elements ShownElements(Engine& engine) {
+    Elements all;
+    for (Scene* scene : engine.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            root->GetComponentsInChildren(all.texts);
+            root->GetComponentsInChildren(all.buttons);
+            root->GetComponentsInChildren(all.panels);
+        }
+    }
+    auto hidden = [](const Component* c) { return !Shown(*c); };
+    std::erase_if(all.texts, hidden);
+    std::erase_if(all.buttons, hidden);
+    std::erase_if(all.panels, hidden);
+    return all;
+}
+
 void Place(const Vector2& anchor, const ImVec2& display) {
     ImGui::SetNextWindowPos(ImVec2(anchor.x * display.x, anchor.y * display.y), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
@@ -163,25 +185,14 @@ void UiOverlay::Free() {
 }
 
 void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
-    std::vector<UiText*> texts;
-    std::vector<UiButton*> buttons;
-    std::vector<UiPanel*> panels;
-    for (Scene* scene : engine.LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            root->GetComponentsInChildren(texts);
-            root->GetComponentsInChildren(buttons);
-            root->GetComponentsInChildren(panels);
-        }
-    }
+    const Elements shown = ShownElements(engine);
     key.Add(Pointer);
     key.Add(PointerDown);
-    for (const UiPanel* panel : panels) {
-        if (!Shown(*panel)) continue;
+    for (const UiPanel* panel : shown.panels) {
         key.Add('p');
         key.Add(panel->Text);
     }
-    for (const UiText* text : texts) {
-        if (!Shown(*text)) continue;
+    for (const UiText* text : shown.texts) {
         key.Add('t');
         key.Add(text->Text);
         key.Add(text->Anchor);
@@ -189,8 +200,7 @@ void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
         key.Add(text->Color);
         key.Add(text->Background);
     }
-    for (const UiButton* button : buttons) {
-        if (!Shown(*button)) continue;
+    for (const UiButton* button : shown.buttons) {
         key.Add('b');
         key.Add(button->Label);
         key.Add(button->Anchor);
@@ -200,16 +210,7 @@ void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
 }
 
 void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
-    std::vector<UiText*> texts;
-    std::vector<UiButton*> buttons;
-    std::vector<UiPanel*> panels;
-    for (Scene* scene : engine.LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            root->GetComponentsInChildren(texts);
-            root->GetComponentsInChildren(buttons);
-            root->GetComponentsInChildren(panels);
-        }
-    }
+    const Elements shown = ShownElements(engine);
     std::unique_lock<std::mutex> turn(ImGuiTurn());
     ImGui::SetCurrentContext(_ui);
     ImGuiIO& io = ImGui::GetIO();
@@ -221,15 +222,12 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     ImGui::NewFrame();
     int index = 0;
     std::vector<std::function<void()>> clicked;
-    for (UiPanel* panel : panels) {
-        if (Shown(*panel)) DrawPanel(*panel, io.DisplaySize, index++);
-    }
-    for (UiText* text : texts) {
-        if (Shown(*text) && !text->Text.empty()) DrawText(*text, io.DisplaySize, index++);
+    for (UiPanel* panel : shown.panels) DrawPanel(*panel, io.DisplaySize, index++);
+    for (UiText* text : shown.texts) {
+        if (!text->Text.empty()) DrawText(*text, io.DisplaySize, index++);
     }
     std::map<int, std::vector<UiButton*>> bars;
-    for (UiButton* button : buttons) {
-        if (!Shown(*button)) continue;
+    for (UiButton* button : shown.buttons) {
         if (button->Bar >= 0) {
             bars[button->Bar].push_back(button);
         } else if (DrawButton(*button, io.DisplaySize, index++) && button->OnClick) {
