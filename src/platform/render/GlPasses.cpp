@@ -211,18 +211,6 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-bool ShadowCasters::operator==(const ShadowCasters& other) const {
-    if (light != other.light || meshes.size() != other.meshes.size()) return false;
-    for (std::size_t i = 0; i < meshes.size(); ++i) {
-        // The same control block: a mesh made at the address of an expired one is another mesh.
-        const auto& a = meshes[i].first;
-        const auto& b = other.meshes[i].first;
-        if (a.expired() || a.owner_before(b) || b.owner_before(a)) return false;
-        if (meshes[i].second != other.meshes[i].second) return false;
-    }
-    return true;
-}
-
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
     ShadowCasters casters;
     casters.light = cover.Light();
@@ -238,6 +226,12 @@ ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, Shad
         casters.meshes[at->second].second.push_back(
             renderer->Owner().GetTransform().LocalToWorld());
         cover.Mark(renderer->WorldBounds());
+    }
+    casters.key.Add(casters.light);
+    for (const auto& [mesh, models] : casters.meshes) {
+        casters.key.Add(mesh.lock());
+        casters.key.Add(models.size());
+        for (const Matrix4& model : models) casters.key.Add(model);
     }
     return casters;
 }

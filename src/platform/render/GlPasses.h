@@ -96,9 +96,10 @@ private:
 // instance, in drawing order. The same casters under the same light make the same map.
 struct ShadowCasters {
     Matrix4 light{1.0f};
-    // Weak: a kept list never keeps a mesh alive, and an expired one matches nothing.
+    // Weak: a kept list never keeps a mesh alive.
     std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> meshes;
-    bool operator==(const ShadowCasters& other) const;
+    ViewKey key;  // of all the above
+    bool operator==(const ShadowCasters& other) const { return key == other.key; }
 };
 // The renderers that cast shadows, marking where they lie.
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);
