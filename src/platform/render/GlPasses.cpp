@@ -256,10 +256,8 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-    for (GLuint program :
-         {context.programs.terrain, context.programs.terrainFar, context.programs.terrainSingle[0],
-          context.programs.terrainSingle[1], context.programs.terrainPair[0],
-          context.programs.terrainPair[1], context.programs.mesh}) {
+    for (GLuint program : {context.programs.terrain, context.programs.terrainSingle[0],
+                           context.programs.terrainPair[0], context.programs.mesh}) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
@@ -316,13 +314,11 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
     }
 
     const lod::LevelIndices& levels = lod::ChunkIndices();
-    enum class Shade { Near, Far, Unshadowed };
-    // Beyond this distance a shadow-map texel spans less than a pixel.
-    const float farShadow = cover != nullptr ? cover->Texel() * view.pixelsPerMetre : 0.0f;
-    auto shade = [&](const Vector3& corner, const lod::Chunk& box, const lod::ChunkDraw& chunk) {
-        if (cover == nullptr || !cover->Reaches(corner + box.min, corner + box.max))
-            return Shade::Unshadowed;
-        return !view.orthographic && chunk.distance > farShadow ? Shade::Far : Shade::Near;
+    enum class Shade { Shadowed, Unshadowed };
+    auto shade = [&](const Vector3& corner, const lod::Chunk& box) {
+        return cover != nullptr && cover->Reaches(corner + box.min, corner + box.max)
+                   ? Shade::Shadowed
+                   : Shade::Unshadowed;
     };
     // How a chunk's ground is painted: one layer, two layers of the first splat plane (layers
     // 0 to 3, where the fairway, green and bunker edges on the rough lie), or the whole blend.
@@ -429,11 +425,11 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         const Vector3 corner = p.terrain->Owner().GetTransform().Position();
         for (const lod::ChunkDraw& chunk : p.draws)
             shades.push_back(
-                shade(corner, p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)], chunk));
+                shade(corner, p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)]));
         const GlPrograms& gp = context.programs;
-        const Shade kinds[3] = {Shade::Near, Shade::Far, Shade::Unshadowed};
-        const GLuint blends[3] = {gp.terrain, gp.terrainFar, gp.terrainUnshadowed};
-        for (int k = 0; k < 3; ++k) {
+        const Shade kinds[2] = {Shade::Shadowed, Shade::Unshadowed};
+        const GLuint blends[2] = {gp.terrain, gp.terrainUnshadowed};
+        for (int k = 0; k < 2; ++k) {
             draw(gp.terrainSingle[k], p, shades, kinds[k], Paint::Single);
             draw(gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
             draw(blends[k], p, shades, kinds[k], Paint::Blend);

@@ -74,11 +74,8 @@ void DrawSky(const PassContext& context);
 // marked cell is lit whatever the map holds.
 class ShadowCover {
 public:
-    // `texel`: the metres of ground a texel of the map covers.
-    ShadowCover(const Matrix4& lightViewProjection, float texel)
-        : _light(lightViewProjection), _texel(texel) {}
+    explicit ShadowCover(const Matrix4& lightViewProjection) : _light(lightViewProjection) {}
     const Matrix4& Light() const { return _light; }
-    float Texel() const { return _texel; }
     void Mark(const Bounds& world);
     // Whether shadow may fall anywhere in the world box.
     bool Reaches(const Vector3& lo, const Vector3& hi) const;
@@ -89,7 +86,6 @@ private:
     // the box lies wholly outside it.
     bool Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const;
     Matrix4 _light;
-    float _texel;
     std::array<bool, kCells * kCells> _marked{};
 };
 // What the sun's map is drawn from: the light, and each caster mesh with one placement per
@@ -109,8 +105,7 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection);
 // The terrains' chunks at the levels `view` asks for, nearest first. Where terrains overlap, the
 // coarser one's chunks that lie wholly under the finer one are left out.
-// Chunks no shadow reaches (all of them without a cover) skip the shadow map; chunks so far that
-// a texel of the map is smaller than a pixel sample it once.
+// Chunks no shadow reaches (all of them without a cover) skip the shadow map.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
                   const lod::LodView& view, const Vector3& light, const ShadowCover* cover);
 // The level-of-detail view of a camera drawing into a target of that size.

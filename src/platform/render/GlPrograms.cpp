@@ -54,10 +54,8 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     };
     terrainUnshadowed =
         Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
-    terrainFar =
-        Link(shaders::kTerrainVert, fragment(variant("#define GV_ONE_TAP 1\n").c_str()), error);
-    const char* shades[3] = {"", "#define GV_ONE_TAP 1\n", "#define GV_UNSHADOWED 1\n"};
-    for (int i = 0; i < 3; ++i) {
+    const char* shades[2] = {"", "#define GV_UNSHADOWED 1\n"};
+    for (int i = 0; i < 2; ++i) {
         terrainSingle[i] = Link(
             shaders::kTerrainVert,
             fragment(variant(std::string("#define GV_SINGLE 1\n") + shades[i]).c_str()), error);
@@ -90,9 +88,8 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program :
-         {mesh, terrain, terrainUnshadowed, terrainFar, terrainSingle[0], terrainSingle[1],
-          terrainSingle[2], terrainPair[0], terrainPair[1], terrainPair[2], sky, text, depth})
+    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainSingle[0], terrainSingle[1],
+                           terrainPair[0], terrainPair[1], sky, text, depth})
         glDeleteProgram(program);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);

@@ -12,13 +12,12 @@ struct GlPrograms {
     static constexpr int kShadowSize = 2048;
 
     GLuint mesh = 0, terrain = 0, sky = 0, text = 0, depth = 0;
-    // The terrain's programs for ground no shadow reaches (no shadow lookup) and for ground far
-    // enough that one filtered sample of the shadow map does.
-    GLuint terrainUnshadowed = 0, terrainFar = 0;
-    // The same three for ground of one layer, which reads neither the splat map nor a second
-    // layer: terrain, far, unshadowed.
-    GLuint terrainSingle[3] = {};
-    GLuint terrainPair[3] = {};  // two layers of the first splat plane
+    // The terrain's program for ground no shadow reaches (no shadow lookup).
+    GLuint terrainUnshadowed = 0;
+    // The same two for ground of one layer, which reads neither the splat map nor a second
+    // layer (shadowed, unshadowed), and for two layers of the first splat plane.
+    GLuint terrainSingle[2] = {};
+    GLuint terrainPair[2] = {};
     GLuint skyVao = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
 

@@ -289,8 +289,7 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     std::optional<passes::ShadowCover> cover;
     if (shadows) {
         lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
-        cover.emplace(lightViewProjection,
-                      view.sun->ShadowArea / static_cast<float>(GlPrograms::kShadowSize));
+        cover.emplace(lightViewProjection);
         passes::ShadowCasters casters = passes::CollectShadowCasters(view.renderers, *cover);
         // A settled view keeps its map: a software rasterizer spends about a tenth of a hole
         // frame clearing and drawing it.

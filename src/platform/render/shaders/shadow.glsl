@@ -1,9 +1,10 @@
-// Shadow lookup shared by the lit shaders: four filtered samples of the light's depth map, half a
-// texel off the point each way, cover the same three texels a side as a 3 x 3 kernel of nine.
-// Ground so far away that a texel of the map is smaller than a pixel takes one filtered sample
-// (GV_ONE_TAP); ground no caster's shadow reaches takes none (GV_UNSHADOWED). The point in the
-// map comes from the vertex shader (vLightPos): the sun's projection is orthographic, so it
-// interpolates exactly, and no fragment pays for the matrix product.
+// Shadow lookup shared by the lit shaders: one filtered sample of the light's depth map, whose
+// compare filter blends the four texels around the point and so softens an edge over a texel.
+// Four such samples half a texel apart (a 3 x 3 kernel) looked the same on every hole within a
+// few pixels and cost a seventh of a hole frame on a software rasterizer. Ground no caster's shadow
+// reaches takes none (GV_UNSHADOWED). The point in the map comes from the vertex shader
+// (vLightPos): the sun's projection is orthographic, so it interpolates exactly, and no fragment
+// pays for the matrix product.
 
 #ifdef GV_UNSHADOWED
 // Ground no caster's shadow can reach: what the lookup would answer there.
@@ -16,16 +17,6 @@ float Lit(float bias) {
     if (uShadows == 0) return 1.0;
     vec3 q = vLightPos;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    vec2 h = 0.5 * texel;
-    float z = q.z - bias;
-#ifdef GV_ONE_TAP
-    return texture(uShadowMap, vec3(q.xy, z));
-#endif
-    float sum = texture(uShadowMap, vec3(q.xy + vec2(-h.x, -h.y), z)) +
-                texture(uShadowMap, vec3(q.xy + vec2(h.x, -h.y), z)) +
-                texture(uShadowMap, vec3(q.xy + vec2(-h.x, h.y), z)) +
-                texture(uShadowMap, vec3(q.xy + vec2(h.x, h.y), z));
-    return sum * 0.25;
+    return texture(uShadowMap, vec3(q.xy, q.z - bias));
 }
 #endif
