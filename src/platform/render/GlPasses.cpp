@@ -256,8 +256,9 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-    for (GLuint program : {context.programs.terrain, context.programs.terrainSingle[0],
-                           context.programs.terrainPair[0], context.programs.mesh}) {
+    for (GLuint program :
+         {context.programs.terrain, context.programs.terrainSingle[0],
+          context.programs.terrainPair[0], context.programs.mesh, context.programs.meshTextured}) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
         glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
@@ -443,12 +444,18 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
 
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
                 const Vector3& light) {
-    const GLuint program = context.programs.mesh;
-    glUseProgram(program);
-    Uniform(program, "uViewProj", viewProjection);
-    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
-    const GLint colorLocation = glGetUniformLocation(program, "uColor");
-    const GLint unlitLocation = glGetUniformLocation(program, "uUnlit");
+    GLuint program = 0;
+    GLint colorLocation = -1, unlitLocation = -1, receiveLocation = -1;
+    auto use = [&](GLuint next) {
+        if (next == program) return;
+        program = next;
+        glUseProgram(program);
+        Uniform(program, "uViewProj", viewProjection);
+        glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
+        colorLocation = glGetUniformLocation(program, "uColor");
+        unlitLocation = glGetUniformLocation(program, "uUnlit");
+        receiveLocation = glGetUniformLocation(program, "uReceive");
+    };
     std::vector<Matrix4> models;
     for (const auto& key : batches.order) {
         if (IsText(key)) continue;
@@ -458,13 +465,12 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
         ModelsOf(batch, models);
         const Material fallback;
         const Material& material = key.second ? *key.second : fallback;
+        const bool textured = material.Texture != nullptr;
+        use(textured ? context.programs.meshTextured : context.programs.mesh);
         glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b,
                     material.Alpha);
         glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
-        glUniform1i(glGetUniformLocation(program, "uReceive"),
-                    batch.front()->ReceiveShadows ? 1 : 0);
-        const bool textured = material.Texture != nullptr;
-        glUniform1i(glGetUniformLocation(program, "uTextured"), textured ? 1 : 0);
+        glUniform1i(receiveLocation, batch.front()->ReceiveShadows ? 1 : 0);
         if (textured) {
             const GLuint texture = context.resources.Texture(material.Texture, false);
             glActiveTexture(GL_TEXTURE4);

@@ -45,13 +45,18 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
 
 bool GlPrograms::Build(std::string& error, bool counting) {
     auto fragment = [counting](const char* own) { return counting ? shaders::kCountFrag : own; };
-    mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
-    terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
-    auto variant = [](std::string defines) {
-        return std::string(shaders::kTerrainFrag)
-            .replace(0, std::string_view("#version 300 es\n").size(),
-                     "#version 300 es\n" + defines);
+    auto variantOf = [](const char* source, std::string defines) {
+        return std::string(source).replace(0, std::string_view("#version 300 es\n").size(),
+                                           "#version 300 es\n" + defines);
     };
+    auto variant = [&](std::string defines) {
+        return variantOf(shaders::kTerrainFrag, std::move(defines));
+    };
+    mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
+    meshTextured =
+        Link(shaders::kMeshVert,
+             fragment(variantOf(shaders::kMeshFrag, "#define GV_TEXTURED 1\n").c_str()), error);
+    terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
     terrainUnshadowed =
         Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
     const char* shades[2] = {"", "#define GV_UNSHADOWED 1\n"};

@@ -12,6 +12,7 @@ struct GlPrograms {
     static constexpr int kShadowSize = 2048;
 
     GLuint mesh = 0, terrain = 0, sky = 0, text = 0, depth = 0;
+    GLuint meshTextured = 0;  // meshes whose material has a picture
     // The terrain's program for ground no shadow reaches (no shadow lookup).
     GLuint terrainUnshadowed = 0;
     // The same two for ground of one layer, which reads neither the splat map nor a second

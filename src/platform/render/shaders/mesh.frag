@@ -4,17 +4,21 @@ in vec3 vWorld;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform int uUnlit;
-uniform int uTextured;
 uniform int uReceive;
+#ifdef GV_TEXTURED
 uniform sampler2D uTexture;
 uniform vec2 uTiling;
+#endif
 uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
 
 void main() {
     vec4 colour = uColor;
-    if (uTextured == 1) colour *= texture(uTexture, vUv * uTiling);
+#ifdef GV_TEXTURED
+    // Its own program: a software rasterizer would run the fetch behind a branch anyway.
+    colour *= texture(uTexture, vUv * uTiling);
+#endif
     if (uUnlit == 1) { fragColor = colour; return; }
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     float shade = uReceive == 1 ? Lit(0.002) : 1.0;
