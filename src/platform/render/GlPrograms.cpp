@@ -93,8 +93,8 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, terrain, terrainUnshadowed, terrainSingle[0], terrainSingle[1],
-                           terrainPair[0], terrainPair[1], sky, text, depth})
+    for (GLuint program : {mesh, meshTextured, terrain, terrainUnshadowed, terrainSingle[0],
+                           terrainSingle[1], terrainPair[0], terrainPair[1], sky, text, depth})
         glDeleteProgram(program);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);
