@@ -34,6 +34,12 @@ TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
     const Chunk& chunk = grid.chunks[0];
     EXPECT_FLOAT_EQ(chunk.error[0], 0.0f);
     for (int level = 1; level < kLevels; ++level) EXPECT_NEAR(chunk.error[level], 2.0f, 1e-4f);
+    // The error is the spike's part's alone: column 5, row 8 lies in the second row of parts.
+    for (int part = 0; part < kParts * kParts; ++part) {
+        const float expected = part == 1 * kParts + 0 ? 2.0f : 0.0f;
+        for (int level = 1; level < kLevels; ++level)
+            EXPECT_NEAR(chunk.partError[part][level], expected, 1e-4f) << part << " " << level;
+    }
     EXPECT_NEAR(chunk.min.y, 10.0f, 1e-4f);
     EXPECT_NEAR(chunk.max.y, 12.0f, 1e-4f);
 
@@ -242,14 +248,24 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
                 << d.chunk << " edge " << edge;
         }
         const Chunk& chunk = grid.chunks[static_cast<std::size_t>(d.chunk)];
-        // Under the pixel limit on screen at the chosen level; near or over it one level coarser.
-        const Vector3 lo = origin + chunk.min, hi = origin + chunk.max;
-        EXPECT_LE(SpannedPixels(view, lo, hi, chunk.error[d.level]), view.maxPixelError * 1.01f)
-            << d.chunk;
+        // Every part under the pixel limit on screen at the chosen level; one level coarser,
+        // some part near or over it.
+        float coarser = 0.0f;
+        for (int part = 0; part < kParts * kParts; ++part) {
+            const float metres = 1000.0f / (res - 1);
+            const Vector3 corner = origin + chunk.min +
+                                   Vector3(part % kParts, 0, part / kParts) * (kPartQuads * metres);
+            const Vector3 lo(corner.x, origin.y + chunk.min.y, corner.z);
+            const Vector3 hi = Vector3(corner.x, origin.y + chunk.max.y, corner.z) +
+                               Vector3(kPartQuads * metres, 0, kPartQuads * metres);
+            const PartErrors& error = chunk.partError[static_cast<std::size_t>(part)];
+            EXPECT_LE(SpannedPixels(view, lo, hi, error[d.level]), view.maxPixelError * 1.01f)
+                << d.chunk << " part " << part;
+            if (d.level + 1 < kLevels)
+                coarser = std::max(coarser, SpannedPixels(view, lo, hi, error[d.level + 1]));
+        }
         if (d.level + 1 < kLevels && chunk.error[d.level + 1] > chunk.error[d.level]) {
-            EXPECT_GT(SpannedPixels(view, lo, hi, chunk.error[d.level + 1]),
-                      view.maxPixelError * 0.7f)
-                << d.chunk;
+            EXPECT_GT(coarser, view.maxPixelError * 0.7f) << d.chunk;
         }
         coarse = coarse || d.level > 0;
     }

@@ -9,11 +9,15 @@
 namespace golfview::platform::lod {
 namespace {
 
-// The largest difference between the samples of a chunk and the triangles of one level over
-// them. Each quad is cut from its north-west to its south-east corner, as the indices cut it.
-float LevelError(const std::vector<float>& h, int step) {
-    float worst = 0.0f;
+// The largest difference, in each part of a chunk, between its samples and the triangles of one
+// level over them. Each quad is cut from its north-west to its south-east corner, as the indices
+// cut it.
+void LevelErrors(const std::vector<float>& h, int level,
+                 std::array<PartErrors, kParts * kParts>& parts) {
+    const int step = 1 << level;
+    const auto l = static_cast<std::size_t>(level);
     const float inverse = 1.0f / static_cast<float>(step);
+    auto part = [](int sample) { return std::min(sample / kPartQuads, kParts - 1); };
     for (int qr = 0; qr < kChunkQuads; qr += step) {
         for (int qc = 0; qc < kChunkQuads; qc += step) {
             const float h00 = h[static_cast<std::size_t>(qr * kSide + qc)];
@@ -23,6 +27,7 @@ float LevelError(const std::vector<float>& h, int step) {
             for (int i = 0; i <= step; ++i) {
                 const float v = static_cast<float>(i) * inverse;
                 const float* row = &h[static_cast<std::size_t>((qr + i) * kSide + qc)];
+                PartErrors* partRow = &parts[static_cast<std::size_t>(part(qr + i) * kParts)];
                 // Both triangles' planes along the row; the sample's side of the diagonal picks.
                 const float southWest = h00 + v * (h10 - h00);
                 const float northEast = h11 + (1 - v) * (h01 - h11);
@@ -31,12 +36,12 @@ float LevelError(const std::vector<float>& h, int step) {
                     const float lower = southWest + u * (h01 - h00);
                     const float upper = northEast + (1 - u) * (h10 - h11);
                     const float surface = u + v <= 1.0f ? lower : upper;
+                    float& worst = partRow[part(qc + j)][l];
                     worst = std::max(worst, std::abs(row[j] - surface));
                 }
             }
         }
     }
-    return worst;
 }
 
 std::int8_t Fraction(float value) {
@@ -118,6 +123,8 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     const int res = data.HeightmapResolution();
     ChunkGrid grid;
     grid.columns = grid.rows = std::max(1, (res - 1 + kChunkQuads - 1) / kChunkQuads);
+    grid.spacing = {data.Size.x / static_cast<float>(std::max(res - 1, 1)),
+                    data.Size.z / static_cast<float>(std::max(res - 1, 1))};
     grid.chunks.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
     const float last = static_cast<float>(res - 1);
     const std::vector<float>& fractions = data.Heights();
@@ -172,11 +179,16 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                 chunk.max = corner((chunkRow + 1) * kChunkQuads, (chunkColumn + 1) * kChunkQuads);
                 chunk.min.y = low;
                 chunk.max.y = high;
-                chunk.error[0] = 0.0f;
-                for (int level = 1; level < kLevels; ++level) {
-                    chunk.error[static_cast<std::size_t>(level)] =
-                        std::max(chunk.error[static_cast<std::size_t>(level) - 1],
-                                 LevelError(h, 1 << level));
+                chunk.partError = {};
+                for (int level = 1; level < kLevels; ++level)
+                    LevelErrors(h, level, chunk.partError);
+                chunk.error = {};
+                for (PartErrors& part : chunk.partError) {
+                    // A coarser level leaves out every vertex a finer one does.
+                    for (std::size_t level = 1; level < kLevels; ++level) {
+                        part[level] = std::max(part[level], part[level - 1]);
+                        chunk.error[level] = std::max(chunk.error[level], part[level]);
+                    }
                 }
             }
         }
@@ -296,13 +308,33 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         const bool hidden = std::any_of(covers.begin(), covers.end(),
                                         [&](const Cover& cover) { return cover.Hides(lo, hi); });
         if (hidden || OutsideAny(planes, lo, hi)) continue;
-        const float scale = view.orthographic
-                                ? view.pixelsPerMetre
-                                : view.pixelsPerMetre * VerticalScale(view.eye, lo, hi);
+        // Each part's error at its own distance: the far side of a chunk seen at a slant is
+        // smaller on screen than its near side.
+        std::array<float, kParts * kParts> scales{};
+        for (int row = 0; row < kParts; ++row) {
+            for (int column = 0; column < kParts; ++column) {
+                auto span = [&](float from, float to, float spacing, int part) {
+                    const float quads = static_cast<float>(part * kPartQuads);
+                    return std::pair(std::min(from + quads * spacing, to),
+                                     std::min(from + (quads + kPartQuads) * spacing, to));
+                };
+                const auto [x0, x1] = span(lo.x, hi.x, grid.spacing.x, column);
+                const auto [z0, z1] = span(lo.z, hi.z, grid.spacing.y, row);
+                scales[static_cast<std::size_t>(row * kParts + column)] =
+                    view.orthographic ? view.pixelsPerMetre
+                                      : view.pixelsPerMetre *
+                                            VerticalScale(view.eye, {x0, lo.y, z0}, {x1, hi.y, z1});
+            }
+        }
+        auto pixels = [&](int level) {
+            float worst = 0.0f;
+            for (std::size_t p = 0; p < scales.size(); ++p)
+                worst = std::max(worst,
+                                 chunk.partError[p][static_cast<std::size_t>(level)] * scales[p]);
+            return worst;
+        };
         int level = 0;
-        while (level + 1 < kLevels &&
-               chunk.error[static_cast<std::size_t>(level) + 1] * scale <= view.maxPixelError)
-            ++level;
+        while (level + 1 < kLevels && pixels(level + 1) <= view.maxPixelError) ++level;
         draws.push_back({static_cast<int>(i), level, 0, distance});
     }
     // Skirts where a drawn neighbour has another level (none at full detail: one level).

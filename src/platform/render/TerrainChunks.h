@@ -43,15 +43,24 @@ constexpr int EdgeVertex(int edge, int j) {
                        : j * kSide + kChunkQuads;
 }
 
+// A chunk's error is also kept for each of kParts x kParts parts, kPartQuads a side: a chunk
+// seen at a slant spans many distances, and its worst error may lie where it looks small.
+constexpr int kParts = 4;
+constexpr int kPartQuads = kChunkQuads / kParts;
+using PartErrors = std::array<float, kLevels>;
+
 struct Chunk {
     // Bounds in the terrain's frame, metres.
     Vector3 min, max;
     // The largest height difference, metres, between a level's surface and the samples.
-    std::array<float, kLevels> error{};
+    PartErrors error{};
+    // The same over each part's samples, row by row from the south-west.
+    std::array<PartErrors, kParts * kParts> partError{};
 };
 
 struct ChunkGrid {
     int columns = 0, rows = 0;  // chunks east and north
+    Vector2 spacing{1.0f};      // metres between samples, east and north
     std::vector<Chunk> chunks;  // row by row from the south-west
     std::size_t VertexCount() const;
 };
