@@ -310,14 +310,15 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         if (hidden || OutsideAny(planes, lo, hi)) continue;
         // Each part's error at its own distance: the far side of a chunk seen at a slant is
         // smaller on screen than its near side.
+        // A part's extent along one axis; the samples past a terrain's last one repeat it.
+        auto span = [](float from, float to, float spacing, int part) {
+            const float quads = static_cast<float>(part * kPartQuads);
+            return std::pair(std::min(from + quads * spacing, to),
+                             std::min(from + (quads + kPartQuads) * spacing, to));
+        };
         std::array<float, kParts * kParts> scales{};
         for (int row = 0; row < kParts; ++row) {
             for (int column = 0; column < kParts; ++column) {
-                auto span = [&](float from, float to, float spacing, int part) {
-                    const float quads = static_cast<float>(part * kPartQuads);
-                    return std::pair(std::min(from + quads * spacing, to),
-                                     std::min(from + (quads + kPartQuads) * spacing, to));
-                };
                 const auto [x0, x1] = span(lo.x, hi.x, grid.spacing.x, column);
                 const auto [z0, z1] = span(lo.z, hi.z, grid.spacing.y, row);
                 scales[static_cast<std::size_t>(row * kParts + column)] =
