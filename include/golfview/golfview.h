@@ -89,6 +89,13 @@ typedef struct gv_config {
      * equator's scale, which stretches every hole east-west by 1 / cos(latitude) (1.6 times in
      * Belgium); distances are right either way. */
     int true_shape;
+    /* Non-zero: a frame whose picture is the one the window already shows presents nothing (no
+     * copy into the window, no buffer swap), where by default every frame presents. For hosts
+     * that pace their frames themselves (a display link, not the swap) and whose window keeps
+     * its picture, as Android's surfaces do; a settled view then costs next to nothing. A host
+     * whose window loses its picture (an X11 window uncovered without a compositor) calls
+     * gv_resize with the window's size: the next frame presents again. */
+    int present_new_pictures_only;
 } gv_config;
 
 /* The name of the scene object that takes the host messages. */
@@ -117,7 +124,8 @@ GV_API gv_status gv_unload_3d_view(gv_viewer* viewer);
 
 /* Runs one frame of delta_seconds: finite and 0 or more, else GV_ERROR_INVALID_ARGUMENT. Call
  * it at the display's rate: a view in which nothing has changed for a few frames is not drawn
- * again, and its frame presents the picture it shows. */
+ * again, and its frame presents the picture it shows (or nothing, with
+ * present_new_pictures_only). */
 GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 
 /* What the view shows. Distances are in the unit the labels use (GV_UNIT_*), NaN where there is

@@ -61,7 +61,9 @@ private:
 
 struct gv_viewer {
     explicit gv_viewer(const gv_config& config)
-        : bridge(config.callbacks), viewer(MakeConfig(config), &bridge) {
+        : bridge(config.callbacks),
+          viewer(MakeConfig(config), &bridge),
+          presentNewPicturesOnly(config.present_new_pictures_only != 0) {
         if (config.callbacks.log) {
             auto log = config.callbacks.log;
             void* user = config.callbacks.user_data;
@@ -97,6 +99,7 @@ struct gv_viewer {
 
     CallbackBridge bridge;
     Viewer viewer;
+    const bool presentNewPicturesOnly;
     // Declared last: the drawing goes before the viewer it draws.
     std::unique_ptr<golfview::platform::GlRenderer> renderer;
     // Calls into this viewer under way, and a gv_destroy that came from inside one of them.
@@ -294,7 +297,7 @@ gv_status gv_tick(gv_viewer* viewer, double delta_seconds) {
     if (!std::isfinite(delta_seconds) || delta_seconds < 0.0) return GV_ERROR_INVALID_ARGUMENT;
     return Guarded(viewer, [&] {
         viewer->viewer.Tick(delta_seconds);
-        if (viewer->renderer) viewer->renderer->Present();
+        if (viewer->renderer) viewer->renderer->Present(viewer->presentNewPicturesOnly);
         return GV_OK;
     });
 }

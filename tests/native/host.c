@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     config.callbacks.hole_loaded = on_loaded;
     config.callbacks.load_failed = on_failed;
     config.callbacks.log = on_log;
+    /* This host paces its own frames, and an X server keeps a mapped window's picture until
+     * something covers it. */
+    config.present_new_pictures_only = 1;
     gv_viewer* viewer = NULL;
     if (gv_create(&config, &viewer) != GV_OK) return fail("gv_create");
 
@@ -128,6 +131,12 @@ int main(int argc, char** argv) {
     if (!(top > 100 && bottom == 0)) return fail("no hole number at the top of the window");
     if (!(ground[1] > ground[0] && ground[1] > ground[2]))
         return fail("no ground at the bottom of the window");
+
+    /* Settled frames present nothing: the window keeps the picture it was shown. */
+    for (int i = 0; i < 30; ++i) gv_tick(viewer, 1.0 / 60.0);
+    XSync(display, False);
+    if (white(display, window, 0, 0, 160, 50) <= 100)
+        return fail("the window lost its picture while the view stood still");
 
     /* Resized by the host: the view follows at the new size. */
     XResizeWindow(display, window, 480, 270);

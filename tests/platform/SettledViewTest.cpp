@@ -202,5 +202,73 @@ TEST_F(SettledViewTest, ADirectDrawUnsettlesTheView) {
     EXPECT_EQ(gl->MainViewDraws(), draws + 1);
 }
 
+// A window that counts what it is shown and may refuse it; a headless context does the drawing.
+class CountingWindow : public GlContext {
+public:
+    CountingWindow(std::unique_ptr<GlContext> drawing, int& presents, const bool& takes)
+        : _drawing(std::move(drawing)), _presents(presents), _takes(takes) {}
+    void MakeCurrent() const override { _drawing->MakeCurrent(); }
+    bool Present(unsigned, int, int) override {
+        ++_presents;
+        return _takes;
+    }
+
+private:
+    std::unique_ptr<GlContext> _drawing;
+    int& _presents;
+    const bool& _takes;
+};
+
+// Asked to present new pictures only, a window is shown a frame exactly when its picture is not
+// the one the window holds: drawn anew, resized, or refused the last time.
+TEST_F(SettledViewTest, AWindowIsShownOnlyNewPicturesWhenAsked) {
+    int presents = 0;
+    bool takes = true;
+    std::string error;
+    std::unique_ptr<GlContext> drawing = CreateEglHeadlessContext(error);
+    ASSERT_TRUE(drawing) << error;
+    auto window =
+        GlRenderer::Create(std::make_unique<CountingWindow>(std::move(drawing), presents, takes),
+                           kWidth, kHeight, error);
+    ASSERT_TRUE(window) << error;
+    struct Shown {
+        bool drawn, presented;
+    };
+    auto frame = [&](bool onlyNew) {
+        const int draws = window->MainViewDraws(), before = presents;
+        window->RenderCameras(engine);
+        window->Present(onlyNew);
+        return Shown{window->MainViewDraws() != draws, presents != before};
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 10; ++i) {
+            const Shown shown = frame(true);
+            EXPECT_EQ(shown.presented, shown.drawn) << "frame " << i;
+            if (!shown.drawn) return;
+        }
+        ADD_FAILURE() << "the view never settled";
+    };
+    settle();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(frame(true).presented) << "settled";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(frame(false).presented) << "by default, every frame";
+
+    camera->Owner().GetTransform().SetPosition({5.0f, 30.0f, -30.0f});
+    const Shown moved = frame(true);
+    EXPECT_TRUE(moved.drawn && moved.presented) << "a new picture";
+    settle();
+
+    window->Resize(kWidth, kHeight);
+    EXPECT_TRUE(frame(true).presented) << "a resize at the same size: the window lost its picture";
+    EXPECT_FALSE(frame(true).presented);
+
+    takes = false;
+    window->Resize(kWidth, kHeight);
+    EXPECT_TRUE(frame(true).presented);
+    EXPECT_TRUE(frame(true).presented) << "the window refused the last one";
+    takes = true;
+    EXPECT_TRUE(frame(true).presented);
+    EXPECT_FALSE(frame(true).presented);
+}
+
 }  // namespace
 }  // namespace golfview::platform

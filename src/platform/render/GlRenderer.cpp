@@ -39,6 +39,9 @@ struct GlRenderer::State {
     ViewKey mainKey;
     int sameKeyFrames = 0;
     int mainViewDraws = 0;
+    // The window shows the main view as it stands: presented since it was last drawn into, and
+    // the window took it.
+    bool windowCurrent = false;
     // Mesa's software rasterizers, which gain from frames handed over in parts.
     bool software = false;
 
@@ -86,9 +89,11 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow
     return Create(CreateEglNativeWindowContext(nativeWindow, error), width, height, error);
 }
 
-bool GlRenderer::Present() {
+bool GlRenderer::Present(bool onlyNewPictures) {
     State& s = *_state;
-    const bool open = s.context->Present(s.main.fbo, s.main.width, s.main.height);
+    const bool skip = onlyNewPictures && s.windowCurrent;
+    const bool open = skip || s.context->Present(s.main.fbo, s.main.width, s.main.height);
+    if (!skip) s.windowCurrent = open;
     if (!s.ui.ScriptedPointer) {
         if (const auto pointer = s.context->Pointer(s.main.width, s.main.height)) {
             s.ui.Pointer = pointer->first;
@@ -135,6 +140,8 @@ void GlRenderer::Resize(int width, int height) {
     s.context->MakeCurrent();
     const int w = std::max(1, width), h = std::max(1, height);
     if (w != s.main.width || h != s.main.height) s.mainDrawn = false;
+    // Also at the same size: a host whose window lost its picture says so this way.
+    s.windowCurrent = false;
     MakeTarget(s.main, w, h);
 }
 
@@ -151,6 +158,7 @@ const std::vector<std::uint8_t>& GlRenderer::WindowPixels(int& width, int& heigh
 void GlRenderer::DrawUi(Engine& engine) {
     State& s = *_state;
     s.sameKeyFrames = 0;
+    s.windowCurrent = false;
     s.context->MakeCurrent();
     s.ui.Draw(engine, s.main.fbo, s.main.width, s.main.height);
 }
@@ -222,7 +230,10 @@ void GlRenderer::WaitForLastFrame() {
 
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     State& s = *_state;
-    if (!camera.TargetTexture) s.sameKeyFrames = 0;
+    if (!camera.TargetTexture) {
+        s.sameKeyFrames = 0;
+        s.windowCurrent = false;
+    }
     s.context->MakeCurrent();
     const GlTarget& target =
         camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;

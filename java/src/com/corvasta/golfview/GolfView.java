@@ -105,7 +105,19 @@ public final class GolfView implements AutoCloseable {
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
                     String fontPath, boolean trueShape) {
-        handle = nativeCreate(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape);
+        this(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape, false);
+    }
+
+    /**
+     * @param presentNewPicturesOnly a frame whose picture the surface already shows presents
+     *     nothing (no copy, no buffer swap), for hosts that pace their frames with a display link
+     *     (Choreographer) and whose surface keeps its picture, as Android's do; by default every
+     *     frame presents
+     */
+    public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
+                    String fontPath, boolean trueShape, boolean presentNewPicturesOnly) {
+        handle = nativeCreate(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape,
+                              presentNewPicturesOnly);
         if (handle == 0) {
             throw new IllegalStateException("golfview: the viewer could not be created");
         }
@@ -249,7 +261,7 @@ public final class GolfView implements AutoCloseable {
 
     private static native long nativeCreate(String privateKeyXml, int width, int height,
                                             boolean drawOffscreen, String fontPath,
-                                            boolean trueShape);
+                                            boolean trueShape, boolean presentNewPicturesOnly);
     private static native void nativeDestroy(long handle);
     private static native void nativeSetListener(long handle, Listener listener);
     private static native int nativeSendMessage(long handle, String method, String text);
