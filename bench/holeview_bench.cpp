@@ -2,10 +2,12 @@
 // course: a course load from the load message to the hole-loaded callback, a hole change from
 // the show-hole message to its callback (each also to the first frame that shows the hole), a hole
 // frame drawn (both terrains, props, labels, sun and screen texts) at the chosen level of detail
-// and at full detail, and a settled one, which is not drawn; beside them the floor of a frame, a
+// and at full detail, and a settled one, which is not drawn (also in a window, where a frame may
+// still copy and swap the picture the window shows); beside them the floor of a frame, a
 // view of the sky with the screen texts and nothing else. Frames count the CPU time of every thread
 // of the process: the rasterizer's threads do most of the work.
 #include "BenchCourse.h"
+#include "BenchWindow.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/base/Log.h"
@@ -50,10 +52,14 @@ double ThreadCpuMs() {
 }
 
 struct ViewerRig {
-    explicit ViewerRig(bool fullDetail = false) {
+    // Headless, or in a window (an X11 window id) that shows every frame or only new pictures.
+    explicit ViewerRig(bool fullDetail = false, void* window = nullptr,
+                       bool onlyNewPictures = false)
+        : onlyNew(onlyNewPictures) {
         const bench::EncryptedCourse& course = bench::Course();
         std::string error;
-        gl = platform::GlRenderer::CreateHeadless(1280, 720, error);
+        gl = window ? platform::GlRenderer::CreateForNativeWindow(window, 1280, 720, error)
+                    : platform::GlRenderer::CreateHeadless(1280, 720, error);
         if (!gl) throw std::runtime_error(error);
         ViewerConfig config;
         config.PrivateKeyXml = course.keys.PrivateXml;
@@ -69,7 +75,7 @@ struct ViewerRig {
     // A frame as a host that shows each one has it: drawn, handed over and complete.
     void Frame() {
         viewer->Tick(1.0 / 60.0);
-        gl->Present();
+        gl->Present(onlyNew);
         gl->Finish();
     }
     // Ticks frames until the next hole-loaded callback; returns how many it took.
@@ -82,6 +88,7 @@ struct ViewerRig {
         return frame;
     }
 
+    bool onlyNew;
     LoadCounter host;
     std::unique_ptr<platform::GlRenderer> gl;
     std::unique_ptr<Viewer> viewer;
@@ -200,6 +207,32 @@ BENCHMARK(BM_HoleFrame)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);
+
+// A settled hole view in a 1280 x 720 window on the X server that DISPLAY names: argument 0
+// presents every frame (a copy into the window and a swap), argument 1 only new pictures, so a
+// settled view's frame presents nothing.
+void BM_WindowSettledFrame(benchmark::State& state) {
+    const bench::BenchWindow window(1280, 720);
+    if (window.Native() == nullptr) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    ViewerRig rig(false, window.Native(), state.range(0) == 1);
+    rig.viewer->Controller().Load3DView(rig.loadJson);
+    rig.WaitForLoad(0);
+    for (int i = 0; i < 120; ++i) rig.Frame();
+    const int drawsBefore = rig.gl->MainViewDraws();
+    for (auto _ : state) rig.Frame();
+    state.counters["frames_drawn"] = static_cast<double>(rig.gl->MainViewDraws() - drawsBefore) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WindowSettledFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(1.0);
 
 // The floor of a frame: clear, sky and the hole view's two screen texts, drawn each frame.
 void BM_EmptyFrame(benchmark::State& state) {

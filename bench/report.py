@@ -44,6 +44,10 @@ load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoa
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
 settled = bench("BM_HoleFrame/4")
+# In a window, which needs an X server (./golf bench runs under Xvfb): none when there is none.
+every_present, new_only = (next((b for n, b in results.items() if n.startswith(prefix)
+                                 and not b.get("error_occurred")), None)
+                           for prefix in ("BM_WindowSettledFrame/0/", "BM_WindowSettledFrame/1/"))
 stress = bench("BM_LifecycleStress")
 
 
@@ -93,6 +97,12 @@ rows = [
      f"{cpu_ms(moving_full):.0f} ms", cpu_ms(moving) / cpu_ms(moving_full), ""),
     ("a settled hole view's frame (nothing changed, nothing drawn) vs the floor's CPU time",
      f"{cpu_ms(settled):.2f} ms", f"{cpu_ms(floor):.1f} ms", cpu_ms(settled) / cpu_ms(floor), "x"),
+] + ([
+    ("  the same in a window, presenting new pictures only vs every frame", f"{cpu_ms(new_only):.2f} ms",
+     f"{cpu_ms(every_present):.1f} ms", cpu_ms(new_only) / cpu_ms(every_present), "x"),
+] if every_present and new_only else [
+    ("  the same in a window: no X display", "", "", None, ""),
+]) + [
     ("hole frame wall time vs the floor (sky, screen texts)", f"{ms(frame):.1f} ms", f"{ms(floor):.2f} ms",
      ms(frame) / ms(floor), "x (goal 10)"),
     ("  the same at full detail", f"{ms(full):.1f} ms", f"{ms(floor):.2f} ms", ms(full) / ms(floor), "x"),
