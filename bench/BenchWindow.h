@@ -1,7 +1,7 @@
 #pragma once
 
-// A mapped 1280 x 720 window on the X server that DISPLAY names, for the frames a host shows in
-// a window. Kept apart: Xlib's macros would clash with the engine's names.
+// A mapped window on the X server that DISPLAY names, for the frames a host shows in a window. Kept
+// apart: Xlib's macros would clash with the engine's names.
 namespace golfview::bench {
 
 class BenchWindow {

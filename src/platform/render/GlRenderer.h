@@ -33,8 +33,9 @@ public:
     // For a window: shows the main view, takes the pointer from the window and handles its
     // events. False once the window has been asked to close (always false when headless).
     // `onlyNewPictures` leaves a window that already shows the main view as it stands alone: no
-    // copy and no swap, for hosts that pace their own frames and whose window keeps its picture.
-    // Resize (at any size) makes the next one show it again.
+    // copy and no swap, for hosts that pace their own frames and whose window keeps its picture
+    // (not a desktop window, which handles its events as it presents). Resize (at any size)
+    // makes the next one show it again.
     bool Present(bool onlyNewPictures = false);
     // Waits until every frame drawn so far is complete, as a host that shows or reads each frame
     // does.
