@@ -78,6 +78,12 @@ struct ViewerRig {
         gl->Present(onlyNew);
         gl->Finish();
     }
+    // Loads the course at hole 1 and runs frames until the view has long settled.
+    void ShowFirstHole() {
+        viewer->Controller().Load3DView(loadJson);
+        WaitForLoad(0);
+        for (int i = 0; i < 120; ++i) Frame();
+    }
     // Ticks frames until the next hole-loaded callback; returns how many it took.
     int WaitForLoad(int before) {
         int frame = 0;
@@ -160,9 +166,7 @@ void NudgePointer(platform::GlRenderer& gl, int frame) {
 void BM_HoleFrame(benchmark::State& state) {
     const bool settled = state.range(0) == 4;
     ViewerRig rig(state.range(0) % 2 == 1);
-    rig.viewer->Controller().Load3DView(rig.loadJson);
-    rig.WaitForLoad(0);
-    for (int i = 0; i < 120; ++i) rig.Frame();
+    rig.ShowFirstHole();
     platform::Transform* sun = nullptr;
     if (state.range(0) == 2 || state.range(0) == 3) {
         std::vector<platform::DirectionalLight*> suns;
@@ -218,9 +222,7 @@ void BM_WindowSettledFrame(benchmark::State& state) {
         return;
     }
     ViewerRig rig(false, window.Native(), state.range(0) == 1);
-    rig.viewer->Controller().Load3DView(rig.loadJson);
-    rig.WaitForLoad(0);
-    for (int i = 0; i < 120; ++i) rig.Frame();
+    rig.ShowFirstHole();
     const int drawsBefore = rig.gl->MainViewDraws();
     for (auto _ : state) rig.Frame();
     state.counters["frames_drawn"] = static_cast<double>(rig.gl->MainViewDraws() - drawsBefore) /

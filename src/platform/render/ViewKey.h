@@ -29,11 +29,6 @@ public:
         Add(thing != nullptr);
         if (thing) _things.emplace_back(std::shared_ptr<const void>(thing));
     }
-    void Clear() {
-        _bytes.clear();
-        _things.clear();
-    }
-    bool Empty() const { return _bytes.empty(); }
     bool operator==(const ViewKey& other) const;
 
 private:
