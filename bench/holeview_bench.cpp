@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -162,10 +163,14 @@ void NudgePointer(platform::GlRenderer& gl, int frame) {
 // A frame of hole 1 drawn while nothing else changes; argument 1 draws the terrains at full
 // detail. Arguments 2 and 3 are the same with the sun turning a hair each frame, so that its
 // shadow map is drawn every frame, as it is while the view moves. Argument 4 is the settled view
-// as the host gets it: nothing changes, so nothing is drawn.
+// as the host gets it: nothing changes, so nothing is drawn. Argument 5 draws every terrain chunk
+// at its coarsest level, a picture no level of detail may show: what the frame costs when the
+// terrains' triangles cost nothing, the bound of what any level of detail can save.
 void BM_HoleFrame(benchmark::State& state) {
     const bool settled = state.range(0) == 4;
-    ViewerRig rig(state.range(0) % 2 == 1);
+    ViewerRig rig(state.range(0) == 1 || state.range(0) == 3);
+    if (state.range(0) == 5)
+        rig.viewer->GetEngine().TerrainErrorScale = std::numeric_limits<float>::infinity();
     rig.ShowFirstHole();
     platform::Transform* sun = nullptr;
     if (state.range(0) == 2 || state.range(0) == 3) {
@@ -207,6 +212,7 @@ BENCHMARK(BM_HoleFrame)
     ->Arg(2)
     ->Arg(3)
     ->Arg(4)
+    ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

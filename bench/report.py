@@ -43,7 +43,7 @@ session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWitho
 load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
-settled = bench("BM_HoleFrame/4")
+settled, coarsest = bench("BM_HoleFrame/4"), bench("BM_HoleFrame/5")
 # In a window, which needs an X server (./golf bench runs under Xvfb): none when there is none.
 every_present, new_only = (next((b for n, b in results.items() if n.startswith(prefix)
                                  and not b.get("error_occurred")), None)
@@ -93,6 +93,8 @@ rows = [
      f"{full['triangles'] / 1e3:.0f} k", frame["triangles"] / full["triangles"], "(goal 250 k)"),
     ("hole frame drawn, CPU time of all threads vs full detail", f"{cpu_ms(frame):.0f} ms", f"{cpu_ms(full):.0f} ms",
      cpu_ms(frame) / cpu_ms(full), "(goal 0.15)"),
+    ("  the same, every terrain chunk at its coarsest (a bound: the terrains' triangles free)",
+     f"{cpu_ms(coarsest):.0f} ms", f"{cpu_ms(full):.0f} ms", cpu_ms(coarsest) / cpu_ms(full), ""),
     ("  the same with the sun's map drawn each frame, as while the view moves", f"{cpu_ms(moving):.0f} ms",
      f"{cpu_ms(moving_full):.0f} ms", cpu_ms(moving) / cpu_ms(moving_full), ""),
     ("a settled hole view's frame (nothing changed, nothing drawn) vs the floor's CPU time",

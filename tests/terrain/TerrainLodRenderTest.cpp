@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 namespace golfview {
@@ -119,7 +120,15 @@ TEST(TerrainLodRenderTest, TheGroundCoversTheSamePixelsAsAtFullDetail) {
         engine.TerrainFullDetail = false;
         gl->RenderCamera(engine, *camera);
         const auto lod = gl->ReadMainView();
-        EXPECT_LT(gl->Triangles(), fullTriangles) << pose.name;
+        const long long lodTriangles = gl->Triangles();
+        EXPECT_LT(lodTriangles, fullTriangles) << pose.name;
+        // A looser limit reaches the choice: unbounded, every chunk is at its coarsest.
+        engine.TerrainErrorScale = std::numeric_limits<float>::infinity();
+        gl->RenderCamera(engine, *camera);
+        EXPECT_LT(gl->Triangles(), lodTriangles) << pose.name;
+        // One quad and its four skirts a chunk.
+        EXPECT_LE(gl->Triangles(), 10 * gl->TerrainChunks()) << pose.name;
+        engine.TerrainErrorScale = 1.0f;
         EXPECT_EQ(GroundLost(lod, full, true), 0) << pose.name;
         // The ground the full-detail path draws is drawn, give or take its outline.
         long long ground = 0;

@@ -95,6 +95,10 @@ public:
     // Draw every terrain at full detail, as the reference the level-of-detail choice is checked
     // against. Any renderer drawing this engine's scenes follows it.
     bool TerrainFullDetail = false;
+    // Scales the renderer's limit on how far a drawn terrain may stand off its heights on
+    // screen: above 1 trades picture for speed. Benchmarks make it unbounded to measure what no
+    // level of detail can save.
+    float TerrainErrorScale = 1.0f;
     // While a hold lives, the main view keeps the picture it last drew and renderers draw only
     // the cameras that paint into textures: a build in progress shows no half-built scene and
     // costs no main-view frames.

@@ -80,6 +80,7 @@ void AddViewKey(ViewKey& key, Engine& engine, const Camera& camera, const Vector
     key.Add(camera.ClearColor);
     key.Add(camera.ClearToSky);
     key.Add(engine.TerrainFullDetail);
+    key.Add(engine.TerrainErrorScale);
     const SceneView view = Collect(engine, camera);
     key.Add(view.sun != nullptr);
     if (view.sun != nullptr) {
@@ -267,7 +268,7 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
 }
 
 lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
-                       bool fullDetail) {
+                       bool fullDetail, float errorScale) {
     lod::LodView view;
     view.viewProjection = viewProjection;
     view.eye = camera.Owner().GetTransform().Position();
@@ -278,6 +279,7 @@ lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int 
             : static_cast<float>(height) /
                   (2.0f * std::tan(glm::radians(camera.FieldOfView) * 0.5f));
     view.fullDetail = fullDetail;
+    view.maxPixelError *= errorScale;
     return view;
 }
 
