@@ -32,8 +32,8 @@ TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
     const ChunkGrid grid = BuildChunks(spike, nullptr);
     ASSERT_EQ(grid.chunks.size(), 1u);
     const Chunk& chunk = grid.chunks[0];
-    EXPECT_FLOAT_EQ(chunk.error[0], 0.0f);
-    for (int level = 1; level < kLevels; ++level) EXPECT_NEAR(chunk.error[level], 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(chunk.Error(0), 0.0f);
+    for (int level = 1; level < kLevels; ++level) EXPECT_NEAR(chunk.Error(level), 2.0f, 1e-4f);
     // The error is the spike's part's alone: column 5, row 8 lies in the second row of parts.
     for (int part = 0; part < kParts * kParts; ++part) {
         const float expected = part == 1 * kParts + 0 ? 2.0f : 0.0f;
@@ -47,7 +47,8 @@ TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
     const ChunkGrid plane = BuildChunks(
         MakeTerrain(kChunkQuads + 1, 64.0f, [](int c, int r) { return 0.1f * c + 0.2f * r; }),
         nullptr);
-    for (float e : plane.chunks[0].error) EXPECT_NEAR(e, 0.0f, 1e-3f);
+    for (int level = 0; level < kLevels; ++level)
+        EXPECT_NEAR(plane.chunks[0].Error(level), 0.0f, 1e-3f);
     const ChunkGrid bowl = BuildChunks(MakeTerrain(kChunkQuads + 1, 64.0f,
                                                    [](int c, int r) {
                                                        const float x = c - 16.0f, y = r - 16.0f;
@@ -55,7 +56,7 @@ TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
                                                    }),
                                        nullptr);
     for (int level = 1; level < kLevels; ++level)
-        EXPECT_GT(bowl.chunks[0].error[level], bowl.chunks[0].error[level - 1]) << level;
+        EXPECT_GT(bowl.chunks[0].Error(level), bowl.chunks[0].Error(level - 1)) << level;
 }
 
 TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
@@ -134,7 +135,7 @@ TEST(TerrainChunksTest, EveryLevelCoversTheChunkOnceAndSkirtsHangOnlyInside) {
     const ChunkGrid grid = BuildChunks(rough, vertices.data());
     ASSERT_EQ(grid.chunks.size(), 4u);
     float worst = 0.0f;
-    for (const Chunk& c : grid.chunks) worst = std::max(worst, c.error.back());
+    for (const Chunk& c : grid.chunks) worst = std::max(worst, c.Error(kLevels - 1));
     const Vertex* southWest = &vertices[0];
     // South edge (row 0) is the terrain's border; the north edge (row kChunkQuads) is inside.
     for (int j = 0; j < kSide; ++j) {
@@ -264,7 +265,7 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
             if (d.level + 1 < kLevels)
                 coarser = std::max(coarser, SpannedPixels(view, lo, hi, error[d.level + 1]));
         }
-        if (d.level + 1 < kLevels && chunk.error[d.level + 1] > chunk.error[d.level]) {
+        if (d.level + 1 < kLevels && chunk.Error(d.level + 1) > chunk.Error(d.level)) {
             EXPECT_GT(coarser, view.maxPixelError * 0.7f) << d.chunk;
         }
         coarse = coarse || d.level > 0;

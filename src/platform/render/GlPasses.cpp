@@ -267,8 +267,8 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     }
 }
 
-lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
-                       bool fullDetail, float errorScale) {
+lod::LodView LodViewOf(const Engine& engine, const Camera& camera, const Matrix4& viewProjection,
+                       int height) {
     lod::LodView view;
     view.viewProjection = viewProjection;
     view.eye = camera.Owner().GetTransform().Position();
@@ -278,8 +278,8 @@ lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int 
             ? static_cast<float>(height) / (2.0f * std::max(camera.OrthographicSize, 1e-6f))
             : static_cast<float>(height) /
                   (2.0f * std::tan(glm::radians(camera.FieldOfView) * 0.5f));
-    view.fullDetail = fullDetail;
-    view.maxPixelError *= errorScale;
+    view.fullDetail = engine.TerrainFullDetail;
+    view.maxPixelError *= engine.TerrainErrorScale;
     return view;
 }
 

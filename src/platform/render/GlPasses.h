@@ -108,10 +108,10 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
 // Chunks no shadow reaches (all of them without a cover) skip the shadow map.
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
                   const lod::LodView& view, const Vector3& light, const ShadowCover* cover);
-// The level-of-detail view of a camera drawing into a target of that size; errorScale scales
-// its pixel limit.
-lod::LodView LodViewOf(const Camera& camera, const Matrix4& viewProjection, int height,
-                       bool fullDetail, float errorScale);
+// The level-of-detail view of a camera drawing into a target of that size, as the engine's
+// terrain settings ask.
+lod::LodView LodViewOf(const Engine& engine, const Camera& camera, const Matrix4& viewProjection,
+                       int height);
 // Lit and unlit meshes; world text is left to DrawTexts.
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
                 const Vector3& light);

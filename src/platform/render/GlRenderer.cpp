@@ -314,9 +314,8 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     }
     passes::BindShadows(context, shadows, lightViewProjection);
     passes::DrawTerrains(context, view.terrains,
-                         passes::LodViewOf(camera, viewProjection, target.height,
-                                           engine.TerrainFullDetail, engine.TerrainErrorScale),
-                         light, cover ? &*cover : nullptr);
+                         passes::LodViewOf(engine, camera, viewProjection, target.height), light,
+                         cover ? &*cover : nullptr);
     const passes::Batches batches = passes::MakeBatches(view.renderers);
     passes::DrawMeshes(context, batches, viewProjection, light);
     if (camera.ClearToSky) passes::DrawSky(context);

@@ -117,6 +117,13 @@ float VerticalScale(const Vector3& eye, const Vector3& lo, const Vector3& hi) {
 
 }  // namespace
 
+float Chunk::Error(int level) const {
+    float worst = 0.0f;
+    for (const PartErrors& part : partError)
+        worst = std::max(worst, part[static_cast<std::size_t>(level)]);
+    return worst;
+}
+
 std::size_t ChunkGrid::VertexCount() const { return chunks.size() * kChunkVertices; }
 
 ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
@@ -182,14 +189,10 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                 chunk.partError = {};
                 for (int level = 1; level < kLevels; ++level)
                     LevelErrors(h, level, chunk.partError);
-                chunk.error = {};
-                for (PartErrors& part : chunk.partError) {
-                    // A coarser level leaves out every vertex a finer one does.
-                    for (std::size_t level = 1; level < kLevels; ++level) {
+                // A coarser level leaves out every vertex a finer one does.
+                for (PartErrors& part : chunk.partError)
+                    for (std::size_t level = 1; level < kLevels; ++level)
                         part[level] = std::max(part[level], part[level - 1]);
-                        chunk.error[level] = std::max(chunk.error[level], part[level]);
-                    }
-                }
             }
         }
     });
@@ -198,7 +201,7 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     // error and the neighbour's below the true edge. Edges on the terrain's border hang none.
     auto coarsest = [&](int row, int column) {
         if (row < 0 || column < 0 || row >= grid.rows || column >= grid.columns) return 0.0f;
-        return chunkAt(row, column).error.back();
+        return chunkAt(row, column).Error(kLevels - 1);
     };
     ParallelFor(grid.rows, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {

@@ -52,10 +52,11 @@ using PartErrors = std::array<float, kLevels>;
 struct Chunk {
     // Bounds in the terrain's frame, metres.
     Vector3 min, max;
-    // The largest height difference, metres, between a level's surface and the samples.
-    PartErrors error{};
-    // The same over each part's samples, row by row from the south-west.
+    // The largest height difference, metres, between a level's surface and the samples of each
+    // part, row by row from the south-west.
     std::array<PartErrors, kParts * kParts> partError{};
+    // The same over the whole chunk.
+    float Error(int level) const;
 };
 
 struct ChunkGrid {
