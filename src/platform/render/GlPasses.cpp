@@ -290,16 +290,13 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         GpuTerrain* gpu;
         std::vector<lod::ChunkDraw> draws;
     };
-    auto spacing = [](const Terrain& t) {
-        return t.Data->Size.x / static_cast<float>(t.Data->HeightmapResolution() - 1);
-    };
     std::vector<Planned> planned;
     for (Terrain* terrain : terrains)
         planned.push_back({terrain, &context.resources.Upload(terrain->Data), {}});
     for (Planned& p : planned) {
         std::vector<lod::Cover> covers;
         for (const Planned& other : planned) {
-            if (other.terrain == p.terrain || spacing(*other.terrain) >= spacing(*p.terrain))
+            if (other.terrain == p.terrain || other.gpu->grid.spacing.x >= p.gpu->grid.spacing.x)
                 continue;
             covers.push_back({&other.gpu->grid, other.terrain->Owner().GetTransform().Position()});
         }

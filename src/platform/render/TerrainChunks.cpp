@@ -312,8 +312,8 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
                                         [&](const Cover& cover) { return cover.Hides(lo, hi); });
         if (hidden || OutsideAny(planes, lo, hi)) continue;
         // Each part's error at its own distance: the far side of a chunk seen at a slant is
-        // smaller on screen than its near side.
-        // A part's extent along one axis; the samples past a terrain's last one repeat it.
+        // smaller on screen than its near side. A part's extent along one axis stops at the
+        // terrain's last sample, which the samples past it repeat.
         auto span = [](float from, float to, float spacing, int part) {
             const float quads = static_cast<float>(part * kPartQuads);
             return std::pair(std::min(from + quads * spacing, to),
