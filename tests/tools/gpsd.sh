@@ -35,12 +35,19 @@ SCRIPT
 # log from its start whether or not a client listens (-n: gpsd reads the device at once rather
 # than on the first watch): the log stands on the tee long enough for a slow viewer (under a
 # sanitizer, drawing every frame) to connect before the walk begins.
-setsid gpsfake -1 -n -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
-fake=$!
-# gpsd listens before gpsfake has given it the device; the viewer starts once the device is there.
-"$python" - "$port" <<'PY' || fail "gpsd did not come up with the log's device: $(cat "$work/gpsfake.log")"
+# gpsfake names gpsd's control socket after its own pid under TMPDIR and leaves it behind; a stale
+# one with a reused pid makes it hand the device to a socket nobody listens on, and so does a
+# daemon caught between creating the socket and listening on it. Each try gets its own folder,
+# and a try whose daemon never shows the device is started again.
+start_gpsfake() {
+  mkdir -p "$work/gpsfake$1"
+  TMPDIR="$work/gpsfake$1" setsid gpsfake -1 -n -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
+  fake=$!
+}
+device_up() {
+  "$python" - "$port" <<'PY'
 import json, socket, sys, time
-end = time.monotonic() + 30
+end = time.monotonic() + 15
 while time.monotonic() < end:
     try:
         with socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1) as s:
@@ -55,6 +62,15 @@ while time.monotonic() < end:
     time.sleep(0.05)
 sys.exit(1)
 PY
+}
+for try in 1 2 3; do
+  start_gpsfake "$try"
+  device_up && break
+  kill -- -"$fake" 2>/dev/null || true
+  wait "$fake" 2>/dev/null || true
+  fake=""
+  [ "$try" = 3 ] && fail "gpsd did not come up with the log's device in three tries: $(cat "$work/gpsfake.log")"
+done
 "$golfview" host-script "$work/walk.hostscript" --location "gpsd:$port" > "$work/walk.out" 2>&1 ||
   fail "host script failed: $(cat "$work/walk.out")
 gpsfake: $(cat "$work/gpsfake.log")"
