@@ -44,6 +44,11 @@ start_gpsfake() {
   TMPDIR="$work/gpsfake$1" setsid gpsfake -1 -n -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
   fake=$!
 }
+stop_gpsfake() {
+  kill -- -"$fake" 2>/dev/null || true
+  wait "$fake" 2>/dev/null || true
+  fake=""
+}
 device_up() {
   "$python" - "$port" <<'PY'
 import json, socket, sys, time
@@ -66,9 +71,7 @@ PY
 for try in 1 2 3; do
   start_gpsfake "$try"
   device_up && break
-  kill -- -"$fake" 2>/dev/null || true
-  wait "$fake" 2>/dev/null || true
-  fake=""
+  stop_gpsfake
   [ "$try" = 3 ] && fail "gpsd did not come up with the log's device in three tries: $(cat "$work/gpsfake.log")"
 done
 "$golfview" host-script "$work/walk.hostscript" --location "gpsd:$port" > "$work/walk.out" 2>&1 ||
@@ -99,9 +102,7 @@ if cmp -s "$work/walk1.png" "$work/walk3.png"; then fail "the view did not chang
 [ -n "${GOLFVIEW_KEEP_WALK:-}" ] && cp "$work"/walk*.png "$GOLFVIEW_KEEP_WALK"/
 
 # The daemon gone: one line, and the view measures from the tee.
-kill -- -"$fake" 2>/dev/null || true
-wait "$fake" 2>/dev/null || true
-fake=""
+stop_gpsfake
 printf 'Load3DView {"FilesPath": "%s", "HoleNumber": 1, "GPSEnabled": true}\nwait-hole\nlabels\n' "$work/course" > "$work/nogpsd.hostscript"
 "$golfview" host-script "$work/nogpsd.hostscript" --location "gpsd:$port" > "$work/nogpsd.out"
 [ "$(grep -c "gpsd: cannot connect to 127.0.0.1:$port" "$work/nogpsd.out")" = 1 ] ||
