@@ -96,6 +96,12 @@ typedef struct gv_config {
      * whose window loses its picture (an X11 window uncovered without a compositor) calls
      * gv_resize with the window's size: the next frame presents again. */
     int present_new_pictures_only;
+    /* Non-zero: the golfer's view. Each hole's start view shows the whole hole from behind its
+     * tee, fitted to the screen in landscape and portrait; the flag stands out; only the hole's
+     * own hazards are labelled and no label covers another, the flag or a screen text; green,
+     * fairway, tees, rough, water and bunkers are told apart at a glance. Implies true_shape.
+     * Zero: the view as it has always been drawn. */
+    int golfer_view;
 } gv_config;
 
 /* The name of the scene object that takes the host messages. */

@@ -284,7 +284,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     JNIEnv* env, jclass, jstring privateKey, jint width, jint height, jboolean drawOffscreen,
-    jstring fontPath, jboolean trueShape, jboolean presentNewPicturesOnly) {
+    jstring fontPath, jboolean trueShape, jboolean presentNewPicturesOnly, jboolean golferView) {
     auto bridge = std::make_unique<Bridge>();
     std::string key = ToUtf8(env, privateKey);
     const std::string font = ToUtf8(env, fontPath);
@@ -296,6 +296,7 @@ JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     config.draw_offscreen = drawOffscreen ? 1 : 0;
     config.true_shape = trueShape ? 1 : 0;
     config.present_new_pictures_only = presentNewPicturesOnly ? 1 : 0;
+    config.golfer_view = golferView ? 1 : 0;
     config.callbacks.user_data = bridge.get();
     config.callbacks.hole_loaded = [](void* u) {
         CallHost(static_cast<Bridge*>(u), "orbelHoleLoaded", "()V", nullptr, 0);

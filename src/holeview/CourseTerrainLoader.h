@@ -55,6 +55,8 @@ public:
     bool UseElevation = true;
     // Courses loaded from now on keep their true east-west lengths (see GeoFrame).
     bool TrueShape = false;
+    // The golfer's view (the viewer's setting): off, every hole is built as it always was.
+    bool GolferView = false;
 
     void LoadCourseDetails(std::shared_ptr<ViewPreferences> prefs);
     void ShowHole(std::shared_ptr<ViewPreferences> prefs);

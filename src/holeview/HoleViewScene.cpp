@@ -48,6 +48,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     layup.View = &loader;
     loader.HoleBuildRunning = config.HoleBuildRunning;
     loader.TrueShape = config.TrueShape;
+    loader.GolferView = config.GolferView;
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
     loadingView.SetActive(false);
     loader.LoadingView = &loadingView;

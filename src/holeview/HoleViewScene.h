@@ -22,6 +22,8 @@ struct HoleViewSceneConfig {
     std::function<void(int change)> HoleBuildRunning;
     // Holes in their true shapes rather than at equator scale.
     bool TrueShape = false;
+    // The golfer's view: framing, flag, labels and ground looks for reading a hole at a glance.
+    bool GolferView = false;
 };
 
 // Render layers of the two terrains, which ray casts and cameras filter by.

@@ -55,7 +55,8 @@ HoleViewSceneConfig Viewer::SceneConfig() const {
         }
     };
     scene.HoleBuildRunning = _holeBuildObserver;
-    scene.TrueShape = _config.TrueShape;
+    scene.TrueShape = _config.TrueShape || _config.GolferView;
+    scene.GolferView = _config.GolferView;
     return scene;
 }
 

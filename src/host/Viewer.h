@@ -24,6 +24,8 @@ struct ViewerConfig {
     // Holes in their true shapes: the world frame's east axis scaled by cos(latitude), where
     // the default frame stretches east-west lengths by 1 / cos(latitude).
     bool TrueShape = false;
+    // The golfer's view (see gv_config); implies TrueShape.
+    bool GolferView = false;
 };
 
 // One viewer: an engine with the entry scene loaded and the hole-view scene registered.

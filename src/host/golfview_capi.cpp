@@ -83,7 +83,8 @@ struct gv_viewer {
             out.Height = config.height;
         }
         out.TerrainFullDetail = config.terrain_full_detail != 0;
-        out.TrueShape = config.true_shape != 0;
+        out.GolferView = config.golfer_view != 0;
+        out.TrueShape = config.true_shape != 0 || out.GolferView;
         return out;
     }
 

@@ -116,8 +116,20 @@ public final class GolfView implements AutoCloseable {
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
                     String fontPath, boolean trueShape, boolean presentNewPicturesOnly) {
+        this(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape,
+             presentNewPicturesOnly, false);
+    }
+
+    /**
+     * @param golferView the golfer's view: each hole's start view shows the whole hole from
+     *     behind its tee, fitted to the surface in landscape and portrait, with a flag that stands
+     *     out, only the hole's own hazards labelled and no label over another; implies trueShape
+     */
+    public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
+                    String fontPath, boolean trueShape, boolean presentNewPicturesOnly,
+                    boolean golferView) {
         handle = nativeCreate(privateKeyXml, width, height, drawOffscreen, fontPath, trueShape,
-                              presentNewPicturesOnly);
+                              presentNewPicturesOnly, golferView);
         if (handle == 0) {
             throw new IllegalStateException("golfview: the viewer could not be created");
         }
@@ -261,7 +273,8 @@ public final class GolfView implements AutoCloseable {
 
     private static native long nativeCreate(String privateKeyXml, int width, int height,
                                             boolean drawOffscreen, String fontPath,
-                                            boolean trueShape, boolean presentNewPicturesOnly);
+                                            boolean trueShape, boolean presentNewPicturesOnly,
+                                            boolean golferView);
     private static native void nativeDestroy(long handle);
     private static native void nativeSetListener(long handle, Listener listener);
     private static native int nativeSendMessage(long handle, String method, String text);
