@@ -378,7 +378,7 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
                                              key, iv, error);
     if (!prefs) return std::nullopt;
-    HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape);
+    HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
     CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
     if (loader == nullptr) {

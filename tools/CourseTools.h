@@ -22,6 +22,7 @@ struct InspectOptions {
     bool Labels = false;          // with --labels: the hole's distance labels after the host path
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
+    bool GolferView = false;      // --labels: built in the golfer's view
 };
 
 // Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
@@ -67,6 +68,7 @@ struct RenderOptions {
     bool ElevationPoints = false;  // also a marker at every measured elevation point
     bool Stats = false;            // print what the frame submitted and the fragments it shaded
     bool TrueShape = false;        // holes in their true shapes
+    bool GolferView = false;       // the golfer's view (implies true shapes)
 };
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes

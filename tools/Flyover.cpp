@@ -148,7 +148,7 @@ int Flyover(const FlyoverOptions& options) {
 
     auto gl = platform::GlRenderer::CreateHeadless(view.Width, view.Height, error);
     if (!gl) return Fail("no OpenGL ES: " + error);
-    HostPath host(view.PrivateKeyXml, view.Width, view.Height, view.TrueShape);
+    HostPath host(view.PrivateKeyXml, view.Width, view.Height, view.TrueShape, view.GolferView);
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     if (!host.LoadHole(*prefs, 600, error)) return Fail(view.Course + ": " + error);

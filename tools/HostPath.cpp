@@ -10,9 +10,11 @@
 
 namespace golfview::tools {
 
-HostPath::HostPath(const std::string& privateKeyXml, int width, int height, bool trueShape) {
+HostPath::HostPath(const std::string& privateKeyXml, int width, int height, bool trueShape,
+                   bool golferView) {
     ViewerConfig config;
-    config.TrueShape = trueShape;
+    config.TrueShape = trueShape || golferView;
+    config.GolferView = golferView;
     config.PrivateKeyXml = platform::SecretString(privateKeyXml);
     config.Width = width;
     config.Height = height;

@@ -16,7 +16,8 @@ namespace golfview::tools {
 // the given preferences and runs frames until the hole has loaded.
 class HostPath : public platform::HostBridge {
 public:
-    HostPath(const std::string& privateKeyXml, int width, int height, bool trueShape);
+    HostPath(const std::string& privateKeyXml, int width, int height, bool trueShape,
+             bool golferView = false);
 
     // The load preferences: `extraJson` (a JSON object, may be empty) with the course folder,
     // the hole and the wrapped key and IV set. Empty with the reason in `error` when the extra

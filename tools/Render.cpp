@@ -114,7 +114,8 @@ int Render(const RenderOptions& options) {
 
     auto gl = platform::GlRenderer::CreateHeadless(options.Width, options.Height, error);
     if (!gl) return Fail("no OpenGL ES: " + error);
-    HostPath host(options.PrivateKeyXml, options.Width, options.Height, options.TrueShape);
+    HostPath host(options.PrivateKeyXml, options.Width, options.Height, options.TrueShape,
+                  options.GolferView);
     platform::Engine& engine = host.GetViewer().GetEngine();
     engine.SetRenderHook([&] { gl->RenderCameras(engine); });
     if (options.AllHoles) {

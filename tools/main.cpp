@@ -67,6 +67,11 @@ bool TakePrivateKey(const std::string& option, std::string& into) {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+constexpr const char* kGolferViewHelp =
+    "The golfer's view: the whole hole from behind its tee, fitted to the screen, a flag that "
+    "stands out, only the hole's own hazards labelled, no label over another (implies "
+    "--true-shape)";
+
 constexpr const char* kTrueShapeHelp =
     "Holes in their true shapes (by default east-west lengths are at the equator's scale, "
     "stretched by 1 / cos(latitude))";
@@ -200,6 +205,7 @@ int Run(int argc, char** argv) {
     inspect->add_flag("--heights", inspectOptions.Heights, "Print the elevation grid");
     inspect->add_flag("--json", inspectOptions.Json, "Print JSON");
     inspect->add_flag("--true-shape", inspectOptions.TrueShape, kTrueShapeHelp);
+    inspect->add_flag("--golfer-view", inspectOptions.GolferView, kGolferViewHelp);
     inspect->add_option("--hole", inspectOptions.Hole, "Analyse this hole and print it")
         ->check(CLI::Range(1, 18));
     inspect
@@ -229,6 +235,7 @@ int Run(int argc, char** argv) {
         ->check(CLI::Range(16, 8192));
     render->add_option("--private-key", renderKey, "The viewer's private key (XML)");
     render->add_flag("--true-shape", renderOptions.TrueShape, kTrueShapeHelp);
+    render->add_flag("--golfer-view", renderOptions.GolferView, kGolferViewHelp);
     render->add_option("--wrapped", renderOptions.WrappedFile, "The JSON that pack printed");
     render->add_option("--out", renderOptions.Out, "The PNG to write (a folder with --all-holes)")
         ->required();
@@ -258,6 +265,7 @@ int Run(int argc, char** argv) {
     flyover->add_option("--fps", flyOptions.Fps, "Frames per second")->check(CLI::Range(1, 120));
     flyover->add_option("--private-key", flyKey, "The viewer's private key (XML)");
     flyover->add_flag("--true-shape", flyOptions.View.TrueShape, kTrueShapeHelp);
+    flyover->add_flag("--golfer-view", flyOptions.View.GolferView, kGolferViewHelp);
     flyover->add_option("--wrapped", flyOptions.View.WrappedFile, "The JSON that pack printed");
     flyover->add_option("--out", flyOptions.View.Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
