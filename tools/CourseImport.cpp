@@ -2,7 +2,7 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "coursedata/ElevationGrid.h"
-#include "demo/ShapefileWriter.h"
+#include "coursedata/ShapefileWriter.h"
 
 #include <fmt/format.h>
 #include <gdal_priv.h>
@@ -757,7 +757,7 @@ public:
                               {"innerRingsLeftOut", repaired.InnerRingsLeftOut}};
         }
         if (repaired.Rings.empty()) return;
-        demo::ShapeToWrite shape;
+        ShapeToWrite shape;
         shape.Type = ShapeType::Polygon;
         shape.HoleNumber = hole;
         for (Ring ring : repaired.Rings) {
@@ -768,7 +768,7 @@ public:
         Add(layer, ShapeType::Polygon, std::move(shape));
     }
     void Line(const std::string& layer, const Feature& f, int hole) {
-        demo::ShapeToWrite shape;
+        ShapeToWrite shape;
         shape.Type = ShapeType::PolyLine;
         shape.HoleNumber = hole;
         auto addLine = [&](const OGRLineString& line) {
@@ -786,14 +786,14 @@ public:
         if (!shape.Parts.empty()) Add(layer, ShapeType::PolyLine, std::move(shape));
     }
     void Point(const std::string& layer, double x, double y, int hole, ShapeType type) {
-        demo::ShapeToWrite shape;
+        ShapeToWrite shape;
         shape.Type = type;
         shape.HoleNumber = hole;
         shape.Points.push_back(_frame.ToDegrees(x, y));
         Add(layer, type, std::move(shape));
     }
     void Rectangle(const std::string& layer, const Box& b, int hole) {
-        demo::ShapeToWrite shape;
+        ShapeToWrite shape;
         shape.Type = ShapeType::Polygon;
         shape.HoleNumber = hole;
         shape.Parts.push_back({_frame.ToDegrees(b.MinX, b.MinY), _frame.ToDegrees(b.MinX, b.MaxY),
@@ -806,12 +806,12 @@ public:
     }
 
 private:
-    void Add(const std::string& layer, ShapeType type, demo::ShapeToWrite shape) {
+    void Add(const std::string& layer, ShapeType type, ShapeToWrite shape) {
         _layers.Add(layer, type, std::move(shape));
     }
     const Frame& _frame;
     nlohmann::json& _repairs;
-    demo::ShapefileLayers _layers;
+    ShapefileLayers _layers;
 };
 
 Box HoleBox(const Hole& h) {
