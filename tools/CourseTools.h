@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CourseImport.h"
 #include "demo/CourseGenerator.h"
+#include "import/CourseImport.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "coursedata/ElevationGrid.h"
-#include "demo/ShapefileWriter.h"
+#include "coursedata/ShapefileWriter.h"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace golfview::demo {
+namespace golfview {
 
 // One shape to write: its type, its parts (rings or lines) or points, and its hole number.
 struct ShapeToWrite {
@@ -34,4 +34,4 @@ private:
     std::map<std::string, std::pair<ShapeType, std::vector<ShapeToWrite>>> _layers;
 };
 
-}  // namespace golfview::demo
+}  // namespace golfview

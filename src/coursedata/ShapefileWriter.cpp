@@ -1,4 +1,4 @@
-#include "demo/ShapefileWriter.h"
+#include "coursedata/ShapefileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace golfview::demo {
+namespace golfview {
 namespace {
 
 class Buffer {
@@ -200,4 +200,4 @@ void ShapefileLayers::Write(const std::string& folder) const {
         WriteShapefile((std::filesystem::path(folder) / name).string(), entry.first, entry.second);
 }
 
-}  // namespace golfview::demo
+}  // namespace golfview
