@@ -4,7 +4,8 @@
 Reads every quoted #include of src/, tools/, java/ (and the test and benchmark programs) and
 prints FILE:LINE for each edge the table does not allow. The table lives here, in one place (the
 facilities of src/platform are rows of their own, named by path); the document shows it as a
-picture.
+picture. The build runs it before any layer compiles (src/CMakeLists.txt), the CTest
+architecture.layers runs it again.
 """
 import os
 import re
