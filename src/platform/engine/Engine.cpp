@@ -31,7 +31,9 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return t_current; }
 
-Engine::Scope::Scope(Engine& engine) : _previous(t_current) { t_current = &engine; }
+Engine::Scope::Scope(Engine& engine) : _previous(t_current), _log(engine.GetLog()) {
+    t_current = &engine;
+}
 
 Engine::Scope::~Scope() { t_current = _previous; }
 

@@ -68,6 +68,7 @@ public:
 
     private:
         Engine* _previous;
+        Log::Scope _log;
     };
 
     Log& GetLog() { return _log; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace golfview::platform {
 namespace {
 
@@ -35,6 +37,38 @@ TEST(LogTest, AppLogIsTheCurrentEnginesLog) {
     }
     EXPECT_EQ(firstLines.Lines(), (std::vector<std::string>{"to first", "first again"}));
     EXPECT_EQ(secondLines.Lines(), std::vector<std::string>{"to second"});
+}
+
+// A log made current without an engine (the platform's own layers have none) is AppLog() on its
+// thread only, inner scopes of either kind give way to it again, and after the last the
+// process-wide log is back.
+TEST(LogTest, AScopedLogIsAppLogOnItsThreadUntilItEnds) {
+    Engine engine;
+    Log own;
+    LogCapture engineLines(engine.GetLog());
+    LogCapture ownLines(own);
+    Log* const processLog = &AppLog();
+    {
+        Log::Scope scope(own);
+        AppLog().Write("own");
+        Log* elsewhere = nullptr;
+        std::thread([&] { elsewhere = &AppLog(); }).join();
+        EXPECT_EQ(elsewhere, processLog);
+        {
+            Engine::Scope inner(engine);
+            AppLog().Write("engine");
+            {
+                Log::Scope again(own);
+                AppLog().Write("own inside the engine");
+            }
+            AppLog().Write("engine again");
+        }
+        AppLog().Write("own again");
+    }
+    EXPECT_EQ(&AppLog(), processLog);
+    EXPECT_EQ(ownLines.Lines(),
+              (std::vector<std::string>{"own", "own inside the engine", "own again"}));
+    EXPECT_EQ(engineLines.Lines(), (std::vector<std::string>{"engine", "engine again"}));
 }
 
 // The host hears a line's own text; a capture also knows the file it was about, nested subjects
