@@ -1,6 +1,6 @@
 #include "HeadlessHole.h"
 
-#include "CommandLine.h"
+#include "CourseKeys.h"
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 // ffmpeg program (without it: numbered PNGs next to the file asked for).
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "HeadlessHole.h"
 #include "camera/MovementController.h"
 

@@ -1,6 +1,7 @@
 // host-script: a script of host messages and frames against a fresh viewer.
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "demo/HostScript.h"
 
 #include <iostream>

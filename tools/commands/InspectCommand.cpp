@@ -1,6 +1,7 @@
 // inspect: a course loaded as the viewer reads it, printed as text or JSON.
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "HoleSvg.h"
 #include "HostPath.h"
 #include "camera/MovementController.h"

@@ -1,6 +1,7 @@
 // pack: a course folder encrypted for delivery, with its AES key and IV wrapped for the viewer.
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "SafeFiles.h"
 #include "coursedata/CourseIntegrity.h"
 #include "coursedata/CourseShapeDataLoader.h"

@@ -1,6 +1,7 @@
 // render: a hole's view as a host would show it, saved as PNG.
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "HeadlessHole.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "scene/CourseSceneInfo.h"

@@ -2,6 +2,7 @@
 // the test harness over the host-facing entry object and the Delaunay preview.
 #include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "demo/CourseTerrainLoader1.h"
 #include "demo/DemoApp.h"
 #include "demo/HostScript.h"
