@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SingleInstance.h"
+#include "scene/CourseSceneInfo.h"
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,11 @@
 #include <vector>
 
 namespace golfview {
+
+namespace platform {
+class Terrain;
+}
+class CourseSceneDataLoader;
 
 // The standalone course viewer: reads every plain shapefile of one course folder, builds one
 // hole at a time with the course around it, and offers buttons for the hole, the elevation grid
@@ -88,6 +94,38 @@ private:
     void LoadCourse();
     void Rebuild(bool withCourseTerrain);
     platform::Routine BuildHole(bool withCourseTerrain);
+
+    // The steps of BuildHole, in the order it takes them.
+    struct HoleBoxes {
+        BoxList Fairway, Tee, Green;
+    };
+    struct HoleFlight {
+        PointList Path;
+        platform::Vector3 Start, End;  // where the fairway's part of the path starts and ends
+    };
+    void ShapeTerrains(bool withCourseTerrain, const GeoFrame& base, platform::Terrain* course,
+                       platform::Terrain* hole);
+    // `sceneComplete`: the scene has its mesh builder and hole terrain, so the hole lacks a layer.
+    void ReportUnbuildable(bool sceneComplete, const RecordList& fairway, const RecordList& green);
+    // The hole's layer meshes with their borders, under a parent of their own; their boxes.
+    platform::SceneObject& MakeHoleLayers(CourseSceneDataLoader& meshes, const RecordList& fairway,
+                                          const RecordList& green, const GeoFrame& base,
+                                          HoleBoxes& boxes);
+    void PlaceFlag(const ShapeFileRecord& pin, const GeoFrame& base);
+    // The centre of the tee box farthest from the green, on the terrain.
+    platform::Vector3 FarthestTee(const BoxList& teeBoxes,
+                                  const platform::Vector3& greenCenter) const;
+    void LabelBunkers(const platform::Vector3& tee, const GeoFrame& base);
+    // The course's water, bridges and paths, under a parent of their own.
+    platform::SceneObject& MakeCourseLayers(CourseSceneDataLoader& meshes, platform::Terrain& hole,
+                                            const GeoFrame& base);
+    void PlaceTrees(const GeoFrame& base);
+    HoleFlight PlanFlight(const platform::Vector3& tee, const platform::Vector3& greenCenter,
+                          const RecordList& fairway, const HoleBoxes& boxes,
+                          const GeoFrame& base) const;
+    void LabelGreen(const ShapeFileRecord& green, const platform::Vector3& lastPathPoint,
+                    const platform::Vector3& greenCenter, const platform::Vector3& tee,
+                    const GeoFrame& base);
     const ShapeFile* File(std::string_view name) const;
     RecordList HoleRecords(std::string_view name) const;
     RecordList AllRecords(std::string_view name) const;

@@ -1,8 +1,9 @@
-#include "CourseTools.h"
-#include "HostPath.h"
+// render: a hole's view as a host would show it, saved as PNG.
+#include "commands/Commands.h"
 
+#include "CourseKeys.h"
+#include "HeadlessHole.h"
 #include "holeview/CourseTerrainLoader.h"
-#include "platform/render/GlRenderer.h"
 #include "scene/CourseSceneInfo.h"
 
 #include <fmt/format.h>
@@ -10,9 +11,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace golfview::tools {
 namespace {
+
+struct RenderOptions : HoleViewOptions {
+    std::string PrivateKeyFile;
+    bool AllHoles = false;         // Out is a folder: hole-NN.png for every hole and overview.png
+    bool ElevationPoints = false;  // also a marker at every measured elevation point
+    bool Stats = false;            // print what the frame submitted and the fragments it shaded
+};
 
 // Two seconds: the camera settles behind the rig (and the screen texts size themselves on their
 // first frame).
@@ -57,8 +66,9 @@ std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<std::uint8_
     return sheet;
 }
 
-int RenderAllHoles(const RenderOptions& options, const std::string& key, const std::string& iv,
-                   platform::GlRenderer& gl, HostPath& host) {
+int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessHole& headless) {
+    platform::GlRenderer& gl = *headless.Gl;
+    HostPath& host = *headless.Host;
     std::error_code ec;
     std::filesystem::create_directories(options.Out, ec);
     if (!std::filesystem::is_directory(options.Out))
@@ -71,14 +81,13 @@ int RenderAllHoles(const RenderOptions& options, const std::string& key, const s
     for (const auto& [number, item] : loader->CourseSceneData()->HoleItems) holes.push_back(number);
     int shown = options.Hole;
     for (const int hole : holes) {
-        const auto prefs =
-            HostPath::Preferences(options.Course, hole, options.PreferencesJson, key, iv, error);
+        const auto prefs = HostPath::Preferences(options.Course, hole, options.PreferencesJson,
+                                                 load.EncryptedKey, load.EncryptedIV, error);
         if (!prefs) return Fail(error);
         if (hole != shown && !host.ShowHole(*prefs, 600, error))
             return Fail(fmt::format("hole {}: {}", hole, error));
         shown = hole;
-        host.Settle(kSettleFrames,
-                    [&gl, &host] { gl.RenderCameras(host.GetViewer().GetEngine()); });
+        host.Settle(kSettleFrames, [&headless] { headless.Draw(); });
         const std::string file =
             (std::filesystem::path(options.Out) / fmt::format("hole-{:02}.png", hole)).string();
         if (!gl.WritePng(file, error)) return Fail(error);
@@ -95,35 +104,17 @@ int RenderAllHoles(const RenderOptions& options, const std::string& key, const s
     return 0;
 }
 
-}  // namespace
-
-int Render(const RenderOptions& options) {
-    std::string key;
-    std::string iv;
+// Loads the course through the host path on a headless renderer, waits for the hole and writes
+// the main camera's view as PNG.
+int Render(RenderOptions& options) {
+    if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     std::string error;
-    if (!ReadWrappedKeys(options.WrappedFile, key, iv, error)) return Fail(error);
-    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                             key, iv, error);
-    if (!prefs) return Fail(error);
-    if (!std::filesystem::is_directory(options.Course))
-        return Fail(options.Course + " is not a course folder");
-    if (const auto locked =
-            EncryptedWithoutKey(options.Course, options.PrivateKeyXml, options.WrappedFile)) {
-        return Fail(*locked);
-    }
-
-    auto gl = platform::GlRenderer::CreateHeadless(options.Width, options.Height, error);
-    if (!gl) return Fail("no OpenGL ES: " + error);
-    HostPath host(options.PrivateKeyXml, options.Width, options.Height, options.TrueShape,
-                  options.GolferView);
-    platform::Engine& engine = host.GetViewer().GetEngine();
-    engine.SetRenderHook([&] { gl->RenderCameras(engine); });
-    if (options.AllHoles) {
-        if (!host.LoadHole(*prefs, 600, error)) return Fail(options.Course + ": " + error);
-        return RenderAllHoles(options, key, iv, *gl, host);
-    }
-    if (!host.LoadHole(*prefs, 600, error)) return Fail(options.Course + ": " + error);
-    if (!host.CheckHole(options.Hole, error)) return Fail(options.Course + ": " + error);
+    const auto load = PrepareHoleLoad(options, error);
+    if (!load) return Fail(error);
+    HeadlessHole headless;
+    if (!LoadHeadlessHole(options, *load, headless, error)) return Fail(error);
+    if (options.AllHoles) return RenderAllHoles(options, *load, headless);
+    if (!headless.Host->CheckHole(options.Hole, error)) return Fail(options.Course + ": " + error);
     if (options.ElevationPoints) {
         CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
         const auto& course = loader ? loader->CourseShapeData() : nullptr;
@@ -131,18 +122,48 @@ int Render(const RenderOptions& options) {
             return Fail(options.Course + ": the course has no elevation points to show");
         loader->PlaceObjectsForPoints(*course->HeightPoints, course->BasePoint);
     }
-    host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
-    if (!gl->WritePng(options.Out, error)) return Fail(error);
+    headless.Host->Settle(kSettleFrames, [&headless] { headless.Draw(); });
+    platform::GlRenderer& gl = *headless.Gl;
+    if (!gl.WritePng(options.Out, error)) return Fail(error);
     if (options.Stats) {
-        platform::Camera* camera = platform::Camera::Main(engine);
+        platform::Camera* camera = platform::Camera::Main(headless.GetEngine());
         if (camera == nullptr) return Fail("the hole view has no main camera");
-        const double fragments = gl->CountFragments(engine, *camera);
+        const double fragments = gl.CountFragments(headless.GetEngine(), *camera);
         std::cout << fmt::format(
             "triangles {}\ndraw calls {}\nterrain chunks {}\nfragments per pixel {}\n",
-            gl->Triangles(), gl->DrawCalls(), gl->TerrainChunks(),
+            gl.Triangles(), gl.DrawCalls(), gl.TerrainChunks(),
             fragments < 0 ? std::string("unknown") : fmt::format("{:.2f}", fragments));
     }
     return 0;
+}
+
+}  // namespace
+
+Command AddRenderCommand(CLI::App& app) {
+    auto options = std::make_shared<RenderOptions>();
+    CLI::App* command =
+        app.add_subcommand("render", "Load a course as a host would and save a hole's view as PNG");
+    command->add_option("COURSE", options->Course, "The course folder")->required();
+    command->add_option("--hole", options->Hole, "The hole to show")->check(CLI::Range(1, 18));
+    command->add_option("--prefs", options->PreferencesJson, "More preferences, as a JSON object");
+    command->add_option("--width", options->Width, "Image width")->check(CLI::Range(16, 8192));
+    command->add_option("--height", options->Height, "Image height")->check(CLI::Range(16, 8192));
+    AddPrivateKeyOption(command, options->PrivateKeyFile);
+    AddTrueShapeFlag(command, options->TrueShape);
+    AddGolferViewFlag(command, options->GolferView);
+    AddWrappedOption(command, options->WrappedFile);
+    command->add_option("--out", options->Out, "The PNG to write (a folder with --all-holes)")
+        ->required();
+    command->add_flag(
+        "--all-holes", options->AllHoles,
+        "Write hole-NN.png for every hole and overview.png, a contact sheet of them all");
+    command->add_flag("--stats", options->Stats,
+                      "Print the triangles, draw calls and terrain chunks of the frame, and the "
+                      "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");
+    command->add_flag("--elevation-points", options->ElevationPoints,
+                      "Also mark every measured elevation point, to see them against the terrain");
+    Example(command, "golfview render course --hole 4 --out hole4.png");
+    return {command, [options] { return Render(*options); }};
 }
 
 }  // namespace golfview::tools

@@ -1,12 +1,14 @@
-#include "CourseTools.h"
+// view: the standalone viewer in a desktop window: the menu of demo courses, the course viewer,
+// the test harness over the host-facing entry object and the Delaunay preview.
+#include "commands/Commands.h"
 
+#include "CourseKeys.h"
 #include "demo/CourseTerrainLoader1.h"
 #include "demo/DemoApp.h"
 #include "demo/HostScript.h"
 #include "demo/ViewScript.h"
 #include "host/Viewer.h"
 #include "platform/desktop/DesktopWindow.h"
-#include "platform/io/FileSystem.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/ui/Ui.h"
 
@@ -14,13 +16,28 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
 
 namespace golfview::tools {
 namespace {
+
+struct ViewOptions {
+    std::string Course;  // empty: the menu
+    std::string DataPath = "demo-out/courses";
+    std::string AssetsPath;  // empty: DataPath (or the course's parent folder)
+    std::string PrivateKeyFile;
+    std::string PrivateKeyXml;
+    std::string WrappedFile;  // the course is encrypted: opened through the harness
+    std::string Location = "host";
+    std::string ScriptFile;  // scripted controls, then quit
+    int Width = 1280;
+    int Height = 720;
+    bool Headless = false;
+    bool ListControls = false;  // print every screen's control names and exit
+    bool TrueShape = false;     // holes in their true shapes
+};
 
 // The host side of the viewer program: callbacks are printed.
 class PrintingHost : public platform::HostBridge {
@@ -69,15 +86,20 @@ std::vector<std::string> ShownControls(platform::Engine& engine) {
     return names;
 }
 
+// The viewer of the window's size and frame, without a key.
+ViewerConfig WindowViewerConfig(const ViewOptions& options) {
+    ViewerConfig config;
+    config.Width = options.Width;
+    config.Height = options.Height;
+    config.TrueShape = options.TrueShape;
+    return config;
+}
+
 // Every screen of the viewer with the controls a script can click on it, from the viewer itself.
 int ListControls(const demo::DemoAppConfig& config, const ViewOptions& options) {
     long long frame = 0;
     PrintingHost host(&frame);
-    ViewerConfig viewerConfig;
-    viewerConfig.Width = options.Width;
-    viewerConfig.Height = options.Height;
-    viewerConfig.TrueShape = options.TrueShape;
-    Viewer viewer(std::move(viewerConfig), &host);
+    Viewer viewer(WindowViewerConfig(options), &host);
     platform::Engine& engine = viewer.GetEngine();
     platform::Engine::Scope scope(engine);
     platform::LogCapture quiet(engine.GetLog());
@@ -91,9 +113,76 @@ int ListControls(const demo::DemoAppConfig& config, const ViewOptions& options) 
     return 0;
 }
 
-}  // namespace
+// The window (or the headless frame) as the script drives it.
+struct WindowScriptTarget : demo::ViewScriptTarget {
+    std::function<bool()> frame;
+    const long long& frames;
+    const int& built;
+    platform::Engine& engine;
+    platform::GlRenderer& gl;
+    bool headless;
+    WindowScriptTarget(std::function<bool()> f, const long long& n, const int& b,
+                       platform::Engine& e, platform::GlRenderer& g, bool h)
+        : frame(std::move(f)), frames(n), built(b), engine(e), gl(g), headless(h) {}
+    bool Frame() override { return frame(); }
+    long long FrameNumber() const override { return frames; }
+    int HolesBuilt() const override { return built; }
+    bool Click(const std::string& name) override {
+        platform::UiButton* button = FindButton(engine, name);
+        if (button == nullptr) return false;
+        // Where it was drawn last (a button of a bar lies away from its anchor), else its
+        // anchor.
+        const bool drawn = button->DrawnMax.x > button->DrawnMin.x;
+        const platform::Vector2 at =
+            drawn ? (button->DrawnMin + button->DrawnMax) * 0.5f
+                  : platform::Vector2{button->Anchor.x * static_cast<float>(gl.Width()),
+                                      button->Anchor.y * static_cast<float>(gl.Height())};
+        // Over it, pressed, released: the press lands as a click on the control.
+        gl.SetPointer(at, false);
+        frame();
+        gl.SetPointer(at, true);
+        frame();
+        gl.SetPointer(at, false);
+        frame();
+        gl.ReleasePointer();
+        return true;
+    }
+    std::vector<std::string> Controls() const override { return ShownControls(engine); }
+    std::vector<std::string> ControlPlaces() const override {
+        std::vector<std::string> places;
+        for (const platform::UiButton* b : ShownButtons(engine)) {
+            places.push_back(fmt::format("{} {} {} {} {}", b->Owner().Name(), b->DrawnMin.x,
+                                         b->DrawnMin.y, b->DrawnMax.x, b->DrawnMax.y));
+        }
+        return places;
+    }
+    bool Screenshot(const std::string& file, std::string& error) override {
+        if (headless) {
+            frame();
+            return gl.WritePng(file, error);
+        }
+        gl.CaptureWindowOnPresent();
+        frame();
+        int w = 0, h = 0;
+        const auto& pixels = gl.WindowPixels(w, h);
+        return platform::GlRenderer::WritePng(file, w, h, pixels, error);
+    }
+    std::pair<int, int> Resize(int width, int height) override {
+        if (headless) {
+            gl.Resize(width, height);
+        } else {
+            gl.ResizeWindow(width, height);
+        }
+        // The window manager takes a few frames to hand over the new size.
+        bool open = true;
+        for (int i = 0; i < 30 && open && (gl.Width() != width || gl.Height() != height); ++i)
+            open = frame();
+        return {gl.Width(), gl.Height()};
+    }
+};
 
-int View(const ViewOptions& options) {
+int View(ViewOptions& options) {
+    if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     demo::DemoAppConfig config;
     config.Course = options.Course;
     config.DataPath = options.DataPath;
@@ -123,11 +212,8 @@ int View(const ViewOptions& options) {
 
     long long frame = 0;
     PrintingHost host(&frame);
-    ViewerConfig viewerConfig;
+    ViewerConfig viewerConfig = WindowViewerConfig(options);
     viewerConfig.PrivateKeyXml = platform::SecretString(options.PrivateKeyXml);
-    viewerConfig.Width = options.Width;
-    viewerConfig.Height = options.Height;
-    viewerConfig.TrueShape = options.TrueShape;
     Viewer viewer(std::move(viewerConfig), &host);
     platform::Engine& engine = viewer.GetEngine();
     platform::Engine::Scope scope(engine);
@@ -179,84 +265,48 @@ int View(const ViewOptions& options) {
         while (open) runFrame();
         return 0;
     }
-    platform::FileRead scriptFile = platform::ReadWholeFile(options.ScriptFile, 4 * 1024 * 1024);
-    if (!scriptFile.Data)
-        return Fail("cannot read the script " + options.ScriptFile + ": " + scriptFile.Error);
-    std::istringstream script(std::string(scriptFile.Data->begin(), scriptFile.Data->end()));
+    const auto text = ReadScript(options.ScriptFile, error);
+    if (!text) return Fail(error);
+    std::istringstream script(*text);
 
-    // The window (or the headless frame) as the script drives it.
-    struct Target : demo::ViewScriptTarget {
-        std::function<bool()> frame;
-        const long long& frames;
-        const int& built;
-        platform::Engine& engine;
-        platform::GlRenderer& gl;
-        bool headless;
-        Target(std::function<bool()> f, const long long& n, const int& b, platform::Engine& e,
-               platform::GlRenderer& g, bool h)
-            : frame(std::move(f)), frames(n), built(b), engine(e), gl(g), headless(h) {}
-        bool Frame() override { return frame(); }
-        long long FrameNumber() const override { return frames; }
-        int HolesBuilt() const override { return built; }
-        bool Click(const std::string& name) override {
-            platform::UiButton* button = FindButton(engine, name);
-            if (button == nullptr) return false;
-            // Where it was drawn last (a button of a bar lies away from its anchor), else its
-            // anchor.
-            const bool drawn = button->DrawnMax.x > button->DrawnMin.x;
-            const platform::Vector2 at =
-                drawn ? (button->DrawnMin + button->DrawnMax) * 0.5f
-                      : platform::Vector2{button->Anchor.x * static_cast<float>(gl.Width()),
-                                          button->Anchor.y * static_cast<float>(gl.Height())};
-            // Over it, pressed, released: the press lands as a click on the control.
-            gl.SetPointer(at, false);
-            frame();
-            gl.SetPointer(at, true);
-            frame();
-            gl.SetPointer(at, false);
-            frame();
-            gl.ReleasePointer();
-            return true;
-        }
-        std::vector<std::string> Controls() const override { return ShownControls(engine); }
-        std::vector<std::string> ControlPlaces() const override {
-            std::vector<std::string> places;
-            for (const platform::UiButton* b : ShownButtons(engine)) {
-                places.push_back(fmt::format("{} {} {} {} {}", b->Owner().Name(), b->DrawnMin.x,
-                                             b->DrawnMin.y, b->DrawnMax.x, b->DrawnMax.y));
-            }
-            return places;
-        }
-        bool Screenshot(const std::string& file, std::string& error) override {
-            if (headless) {
-                frame();
-                return gl.WritePng(file, error);
-            }
-            gl.CaptureWindowOnPresent();
-            frame();
-            int w = 0, h = 0;
-            const auto& pixels = gl.WindowPixels(w, h);
-            return platform::GlRenderer::WritePng(file, w, h, pixels, error);
-        }
-        std::pair<int, int> Resize(int width, int height) override {
-            if (headless) {
-                gl.Resize(width, height);
-            } else {
-                gl.ResizeWindow(width, height);
-            }
-            // The window manager takes a few frames to hand over the new size.
-            bool open = true;
-            for (int i = 0; i < 30 && open && (gl.Width() != width || gl.Height() != height); ++i)
-                open = frame();
-            return {gl.Width(), gl.Height()};
-        }
-    } target(
+    WindowScriptTarget target(
         [&] {
             runFrame();
             return open;
         },
         frame, holesBuilt, engine, *gl, options.Headless);
     return demo::RunViewScript(script, options.ScriptFile, target, std::cout, std::cerr);
+}
+
+}  // namespace
+
+Command AddViewCommand(CLI::App& app) {
+    auto options = std::make_shared<ViewOptions>();
+    CLI::App* command = app.add_subcommand(
+        "view", "Open the standalone viewer in a window (the menu without a course)");
+    command->add_option("COURSE", options->Course,
+                        "A course folder of plain shapefiles to view at once");
+    command->add_option("--data", options->DataPath, "The folder of the menu's demo courses");
+    command->add_option("--assets", options->AssetsPath,
+                        "The folder of the harness's courses (default: --data)");
+    AddTrueShapeFlag(command, options->TrueShape);
+    AddPrivateKeyOption(command, options->PrivateKeyFile,
+                        "The viewer's private key (XML), for encrypted courses");
+    AddWrappedOption(command, options->WrappedFile,
+                     "The JSON that pack printed: COURSE is encrypted and opens in the harness");
+    command->add_option("--location", options->Location,
+                        "Where fixes come from: host, gpsd[:PORT] or nmea:FILE");
+    command->add_option("--width", options->Width, "Window width")->check(CLI::Range(64, 8192));
+    command->add_option("--height", options->Height, "Window height")->check(CLI::Range(64, 8192));
+    command->add_option("--script", options->ScriptFile,
+                        "Run scripted controls (frames N, wait-built, click NAME, screenshot FILE, "
+                        "resize W H, quit), then exit");
+    command->add_flag("--headless", options->Headless, "Render off screen (needs --script)")
+        ->needs("--script");
+    command->add_flag("--list-controls", options->ListControls,
+                      "Print the names of the controls a script can click, and exit");
+    Example(command, "golfview view demo-out/courses/parkland");
+    return {command, [options] { return View(*options); }};
 }
 
 }  // namespace golfview::tools

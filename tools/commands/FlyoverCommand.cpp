@@ -1,8 +1,10 @@
-#include "CourseTools.h"
-#include "HostPath.h"
+// flyover: a hole's fly-over rendered headless, frame by frame, to an H.264 MP4 through the
+// ffmpeg program (without it: numbered PNGs next to the file asked for).
+#include "commands/Commands.h"
 
+#include "CourseKeys.h"
+#include "HeadlessHole.h"
 #include "camera/MovementController.h"
-#include "platform/render/GlRenderer.h"
 
 #include <fmt/format.h>
 
@@ -15,11 +17,18 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 extern char** environ;
 
 namespace golfview::tools {
 namespace {
+
+struct FlyoverOptions : HoleViewOptions {
+    std::string PrivateKeyFile;
+    int Fps = 30;
+    int MaxSeconds = 120;
+};
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
@@ -114,21 +123,12 @@ void Progress(int frame, int expected, bool terminal) {
               << "] frame " << frame << std::flush;
 }
 
-}  // namespace
-
-int Flyover(const FlyoverOptions& options) {
-    const RenderOptions& view = options.View;
-    std::string key, iv, error;
-    if (!ReadWrappedKeys(view.WrappedFile, key, iv, error)) return Fail(error);
-    const auto prefs =
-        HostPath::Preferences(view.Course, view.Hole, view.PreferencesJson, key, iv, error);
-    if (!prefs) return Fail(error);
-    if (!std::filesystem::is_directory(view.Course))
-        return Fail(view.Course + " is not a course folder");
-    if (const auto locked =
-            EncryptedWithoutKey(view.Course, view.PrivateKeyXml, view.WrappedFile)) {
-        return Fail(*locked);
-    }
+int Flyover(FlyoverOptions& options) {
+    if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
+    const HoleViewOptions& view = options;
+    std::string error;
+    const auto load = PrepareHoleLoad(view, error);
+    if (!load) return Fail(error);
 
     const bool video = EndsWith(view.Out, ".mp4");
     const auto ffmpeg = video ? FindProgram("ffmpeg") : std::nullopt;
@@ -146,15 +146,12 @@ int Flyover(const FlyoverOptions& options) {
             return Fail("cannot make the folder " + pngFolder);
     }
 
-    auto gl = platform::GlRenderer::CreateHeadless(view.Width, view.Height, error);
-    if (!gl) return Fail("no OpenGL ES: " + error);
-    HostPath host(view.PrivateKeyXml, view.Width, view.Height, view.TrueShape, view.GolferView);
-    platform::Engine& engine = host.GetViewer().GetEngine();
-    engine.SetRenderHook([&] { gl->RenderCameras(engine); });
-    if (!host.LoadHole(*prefs, 600, error)) return Fail(view.Course + ": " + error);
+    HeadlessHole headless;
+    if (!LoadHeadlessHole(view, *load, headless, error)) return Fail(error);
+    HostPath& host = *headless.Host;
     if (!host.CheckHole(view.Hole, error)) return Fail(view.Course + ": " + error);
     // Let the start glide settle before taking off.
-    host.Settle(90, [&] { gl->RenderCameras(engine); });
+    host.Settle(90, [&headless] { headless.Draw(); });
     MovementController* rig = MovementController::Instance();
     if (rig == nullptr) return Fail("the hole view has no camera rig");
 
@@ -182,8 +179,8 @@ int Flyover(const FlyoverOptions& options) {
             const std::string file =
                 (std::filesystem::path(pngFolder) / fmt::format("frame-{:05}.png", frame + 1))
                     .string();
-            if (!gl->WritePng(file, error)) return Fail(error);
-        } else if (!encoder.Write(gl->ReadMainView())) {
+            if (!headless.Gl->WritePng(file, error)) return Fail(error);
+        } else if (!encoder.Write(headless.Gl->ReadMainView())) {
             return Fail("ffmpeg stopped taking frames");
         }
         Progress(frame + 1, expected, terminal);
@@ -198,6 +195,28 @@ int Flyover(const FlyoverOptions& options) {
     std::cout << (pngs ? pngFolder : view.Out) << ": " << frame + 1 << " frames at " << options.Fps
               << " fps\n";
     return 0;
+}
+
+}  // namespace
+
+Command AddFlyoverCommand(CLI::App& app) {
+    auto options = std::make_shared<FlyoverOptions>();
+    CLI::App* command = app.add_subcommand(
+        "flyover", "Render a hole's fly-over headless to an MP4 (or PNG frames)");
+    command->add_option("COURSE", options->Course, "The course folder")->required();
+    command->add_option("--hole", options->Hole, "The hole to fly")->check(CLI::Range(1, 18));
+    command->add_option("--prefs", options->PreferencesJson, "More preferences, as a JSON object");
+    command->add_option("--width", options->Width, "Frame width")->check(CLI::Range(16, 4096));
+    command->add_option("--height", options->Height, "Frame height")->check(CLI::Range(16, 4096));
+    command->add_option("--fps", options->Fps, "Frames per second")->check(CLI::Range(1, 120));
+    AddPrivateKeyOption(command, options->PrivateKeyFile);
+    AddTrueShapeFlag(command, options->TrueShape);
+    AddGolferViewFlag(command, options->GolferView);
+    AddWrappedOption(command, options->WrappedFile);
+    command->add_option("--out", options->Out, "FILE.mp4, or a folder for numbered PNGs")
+        ->required();
+    Example(command, "golfview flyover course --hole 1 --out hole1.mp4");
+    return {command, [options] { return Flyover(*options); }};
 }
 
 }  // namespace golfview::tools
