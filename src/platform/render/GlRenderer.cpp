@@ -3,7 +3,11 @@
 #include "platform/render/GlPasses.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/GlResources.h"
+#include "platform/render/MeshPasses.h"
 #include "platform/render/PngWriter.h"
+#include "platform/render/SceneView.h"
+#include "platform/render/ShadowPass.h"
+#include "platform/render/TerrainPass.h"
 #include "platform/render/UiOverlay.h"
 
 #include <GLES3/gl3.h>

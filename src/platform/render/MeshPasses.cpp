@@ -1,0 +1,122 @@
+#include "platform/render/MeshPasses.h"
+
+#include "platform/engine/SceneObject.h"
+#include "platform/render/SdfFont.h"
+
+namespace golfview::platform::passes {
+namespace {
+
+bool IsText(const Batches::Key& key) { return key.second != nullptr && key.second->Font; }
+
+void ModelsOf(const std::vector<Renderer*>& batch, std::vector<Matrix4>& models) {
+    models.clear();
+    for (Renderer* renderer : batch)
+        models.push_back(renderer->Owner().GetTransform().LocalToWorld());
+}
+
+}  // namespace
+
+Batches MakeBatches(const std::vector<Renderer*>& renderers) {
+    Batches batches;
+    for (Renderer* renderer : renderers) {
+        const auto key = std::make_pair(renderer->SharedMesh.get(), renderer->SharedMaterial.get());
+        auto& batch = batches.members[key];
+        if (batch.empty()) batches.order.push_back(key);
+        batch.push_back(renderer);
+    }
+    return batches;
+}
+
+void DrawSky(const PassContext& context) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(context.programs.sky);
+    glBindVertexArray(context.programs.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++context.stats.drawCalls;
+    ++context.stats.triangles;
+}
+
+void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
+                const Vector3& light) {
+    GLuint program = 0;
+    GLint colorLocation = -1, unlitLocation = -1, receiveLocation = -1;
+    auto use = [&](GLuint next) {
+        if (next == program) return;
+        program = next;
+        glUseProgram(program);
+        Uniform(program, "uViewProj", viewProjection);
+        glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
+        colorLocation = glGetUniformLocation(program, "uColor");
+        unlitLocation = glGetUniformLocation(program, "uUnlit");
+        receiveLocation = glGetUniformLocation(program, "uReceive");
+    };
+    std::vector<Matrix4> models;
+    for (const auto& key : batches.order) {
+        if (IsText(key)) continue;
+        const auto& batch = batches.members.at(key);
+        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
+        if (gpu.count == 0) continue;
+        ModelsOf(batch, models);
+        const Material fallback;
+        const Material& material = key.second ? *key.second : fallback;
+        const bool textured = material.Texture != nullptr;
+        use(textured ? context.programs.meshTextured : context.programs.mesh);
+        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b,
+                    material.Alpha);
+        glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
+        glUniform1i(receiveLocation, batch.front()->ReceiveShadows ? 1 : 0);
+        if (textured) {
+            const GLuint texture = context.resources.Texture(material.Texture, false);
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(glGetUniformLocation(program, "uTexture"), 4);
+            glUniform2f(glGetUniformLocation(program, "uTiling"), material.Tiling.x,
+                        material.Tiling.y);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        DrawInstances(context, gpu, models);
+    }
+}
+
+void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4& viewProjection) {
+    bool any = false;
+    for (const auto& key : batches.order) any = any || IsText(key);
+    if (!any) return;
+    const GLuint program = context.programs.text;
+    glEnable(GL_BLEND);
+    if (!context.counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // Text lies a hair in front of its plate; far off that gap is below the depth buffer's
+    // resolution, and the plate would cover parts of the glyphs. Pull the text towards the camera
+    // by a few depth steps, whatever the distance.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUseProgram(program);
+    Uniform(program, "uViewProj", viewProjection);
+    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    std::vector<Matrix4> models;
+    for (const auto& key : batches.order) {
+        if (!IsText(key)) continue;
+        const auto& batch = batches.members.at(key);
+        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
+        if (gpu.count == 0) continue;
+        const Material& material = *key.second;
+        const GLuint atlas = context.resources.FontAtlas(material.Font);
+        ModelsOf(batch, models);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glUniform4f(glGetUniformLocation(program, "uColor"), material.Color.r, material.Color.g,
+                    material.Color.b, material.Alpha);
+        glUniform3fv(glGetUniformLocation(program, "uOutline"), 1, &material.OutlineColor[0]);
+        DrawInstances(context, gpu, models);
+    }
+    glPolygonOffset(0.0f, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    if (!context.counting) glDisable(GL_BLEND);
+}
+
+}  // namespace golfview::platform::passes

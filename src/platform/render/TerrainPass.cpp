@@ -1,0 +1,221 @@
+#include "platform/render/TerrainPass.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+
+namespace golfview::platform::passes {
+namespace {
+
+// A terrain with the chunks it draws.
+struct Planned {
+    Terrain* terrain;
+    GpuTerrain* gpu;
+    std::vector<lod::ChunkDraw> draws;
+};
+
+// Whether shadow may reach a chunk: only such chunks read the shadow map.
+enum class Shade { Shadowed, Unshadowed };
+// How a chunk's ground is painted: one layer, two layers of the first splat plane (layers
+// 0 to 3, where the fairway, green and bunker edges on the rough lie), or the whole blend.
+enum class Paint { Single, Pair, Blend };
+
+// What every terrain of the pass is drawn under.
+struct TerrainView {
+    const PassContext& context;
+    const lod::LodView& view;
+    const Vector3& light;
+};
+
+// Every terrain uploaded with its chunks chosen, the one with the nearest ground first, so the
+// depth test spares what lies behind it.
+std::vector<Planned> PlanTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
+                                  const lod::LodView& view) {
+    std::vector<Planned> planned;
+    for (Terrain* terrain : terrains)
+        planned.push_back({terrain, &context.resources.Upload(terrain->Data), {}});
+    for (Planned& p : planned) {
+        std::vector<lod::Cover> covers;
+        for (const Planned& other : planned) {
+            if (other.terrain == p.terrain || other.gpu->grid.spacing.x >= p.gpu->grid.spacing.x)
+                continue;
+            covers.push_back({&other.gpu->grid, other.terrain->Owner().GetTransform().Position()});
+        }
+        p.draws = lod::SelectChunks(p.gpu->grid, p.terrain->Owner().GetTransform().Position(), view,
+                                    covers);
+    }
+    if (!view.fullDetail) {
+        auto nearest = [](const Planned& p) {
+            return p.draws.empty() ? INFINITY : p.draws.front().distance;
+        };
+        std::stable_sort(planned.begin(), planned.end(), [&](const Planned& a, const Planned& b) {
+            return nearest(a) < nearest(b);
+        });
+    }
+    return planned;
+}
+
+std::vector<Shade> ShadesOf(const Planned& p, const ShadowCover* cover) {
+    std::vector<Shade> shades;
+    shades.reserve(p.draws.size());
+    const Vector3 corner = p.terrain->Owner().GetTransform().Position();
+    for (const lod::ChunkDraw& chunk : p.draws) {
+        const lod::Chunk& box = p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)];
+        shades.push_back(cover != nullptr && cover->Reaches(corner + box.min, corner + box.max)
+                             ? Shade::Shadowed
+                             : Shade::Unshadowed);
+    }
+    return shades;
+}
+
+unsigned LayersOf(const Planned& p, const lod::ChunkDraw& chunk) {
+    const auto i = static_cast<std::size_t>(chunk.chunk);
+    return i < p.gpu->layers.size() ? p.gpu->layers[i] : 0u;
+}
+
+Paint PaintOf(unsigned layers) {
+    if (std::has_single_bit(layers)) return Paint::Single;
+    return std::popcount(layers) == 2 && layers < 16u ? Paint::Pair : Paint::Blend;
+}
+
+// Sets a program up for a terrain's chunks: its uniforms, splat map, layer pictures and
+// vertices. `tiles` receives the layers' repeats. The location of the chunk's first sample.
+GLint BeginTerrain(const TerrainView& pass, GLuint program, const Planned& p, float (&tiles)[7]) {
+    const Terrain* terrain = p.terrain;
+    const Vector3 corner = terrain->Owner().GetTransform().Position();
+    glUseProgram(program);
+    Uniform(program, "uViewProj", pass.view.viewProjection);
+    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &pass.light[0]);
+    glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
+    glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
+    glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
+    const TerrainLayerLooks* looks = terrain->Looks.get();
+    const GLuint layers = pass.context.resources.Texture(
+        looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
+        true);
+    std::fill(std::begin(tiles), std::end(tiles), 1.0f);
+    for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
+        tiles[i] = looks->Tiles[i];
+    glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
+    glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
+                terrain->Data->Size.z);
+    const float last = static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
+    glUniform2f(glGetUniformLocation(program, "uStep"), terrain->Data->Size.x / last,
+                terrain->Data->Size.z / last);
+    glUniform1i(glGetUniformLocation(program, "uLastSample"),
+                terrain->Data->HeightmapResolution() - 1);
+    const GLint sampleAt = glGetUniformLocation(program, "uChunkSample");
+    Uniform(program, "uModel", glm::translate(Matrix4(1.0f), corner));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, pass.context.programs.shadowMap);
+    glBindVertexArray(p.gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
+    return sampleAt;
+}
+
+// The layer or two a chunk painted with one or two layers shows.
+void SetPaint(GLuint program, unsigned layers, Paint how, const float (&tiles)[7]) {
+    if (how == Paint::Blend) return;
+    const int layer = std::countr_zero(layers);
+    glUniform1f(glGetUniformLocation(program, "uLayer"), static_cast<float>(layer));
+    glUniform1f(glGetUniformLocation(program, "uLayerTile"), layer < 7 ? tiles[layer] : 1.0f);
+    if (how != Paint::Pair) return;
+    const int second = std::countr_zero(layers & (layers - 1));
+    glUniform1f(glGetUniformLocation(program, "uLayerB"), static_cast<float>(second));
+    glUniform1f(glGetUniformLocation(program, "uLayerTileB"), tiles[second]);
+    float pick[4] = {0, 0, 0, 0}, pickB[4] = {0, 0, 0, 0};
+    pick[layer] = pickB[second] = 1.0f;
+    glUniform4fv(glGetUniformLocation(program, "uPick"), 1, pick);
+    glUniform4fv(glGetUniformLocation(program, "uPickB"), 1, pickB);
+}
+
+void DrawChunk(const PassContext& context, GLint sampleAt, const GpuTerrain& gpu,
+               const lod::ChunkDraw& chunk) {
+    // Each chunk's vertices start a block of their own; the indices count within it.
+    const std::size_t base =
+        static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
+    const int columns = std::max(1, gpu.grid.columns);
+    glUniform2i(sampleAt, chunk.chunk % columns * lod::kChunkQuads,
+                chunk.chunk / columns * lod::kChunkQuads);
+    glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
+                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, height)));
+    const lod::LevelIndices& levels = lod::ChunkIndices();
+    const auto level = static_cast<std::size_t>(chunk.level);
+    const auto skirts = static_cast<std::size_t>(chunk.skirts);
+    const int count = levels.count[level][skirts];
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level][skirts]) *
+                                           sizeof(std::uint16_t)));
+    ++context.stats.drawCalls;
+    ++context.stats.terrainChunks;
+    context.stats.triangles += count / 3;
+}
+
+// A terrain's chunks of one shade and one paint, with the program that draws them.
+void DrawChunks(const TerrainView& pass, GLuint program, const Planned& p,
+                const std::vector<Shade>& shades, Shade kind, Paint how) {
+    bool first = true;
+    float tiles[7];
+    GLint sampleAt = -1;
+    for (std::size_t i = 0; i < p.draws.size(); ++i) {
+        const lod::ChunkDraw& chunk = p.draws[i];
+        const unsigned layers = LayersOf(p, chunk);
+        if (shades[i] != kind || PaintOf(layers) != how) continue;
+        if (first) {
+            first = false;
+            sampleAt = BeginTerrain(pass, program, p, tiles);
+        }
+        SetPaint(program, layers, how, tiles);
+        DrawChunk(pass.context, sampleAt, *p.gpu, chunk);
+    }
+}
+
+}  // namespace
+
+lod::LodView LodViewOf(const Engine& engine, const Camera& camera, const Matrix4& viewProjection,
+                       int height) {
+    lod::LodView view;
+    view.viewProjection = viewProjection;
+    view.eye = camera.Owner().GetTransform().Position();
+    view.orthographic = camera.Orthographic;
+    view.pixelsPerMetre =
+        camera.Orthographic
+            ? static_cast<float>(height) / (2.0f * std::max(camera.OrthographicSize, 1e-6f))
+            : static_cast<float>(height) /
+                  (2.0f * std::tan(glm::radians(camera.FieldOfView) * 0.5f));
+    view.fullDetail = engine.TerrainFullDetail;
+    view.maxPixelError *= engine.TerrainErrorScale;
+    return view;
+}
+
+void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
+                  const lod::LodView& view, const Vector3& light, const ShadowCover* cover) {
+    const TerrainView pass{context, view, light};
+    const GlPrograms& gp = context.programs;
+    const Shade kinds[2] = {Shade::Shadowed, Shade::Unshadowed};
+    const GLuint blends[2] = {gp.terrain, gp.terrainUnshadowed};
+    for (const Planned& p : PlanTerrains(context, terrains, view)) {
+        // Ground under the casters first: it is nearest the eye more often than not.
+        const std::vector<Shade> shades = ShadesOf(p, cover);
+        for (int k = 0; k < 2; ++k) {
+            DrawChunks(pass, gp.terrainSingle[k], p, shades, kinds[k], Paint::Single);
+            DrawChunks(pass, gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
+            DrawChunks(pass, blends[k], p, shades, kinds[k], Paint::Blend);
+        }
+        if (context.flushTerrains) glFlush();
+    }
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace golfview::platform::passes
