@@ -2,8 +2,8 @@
 
 namespace golfview::platform::passes {
 
-void Uniform(GLuint program, const char* name, const Matrix4& m) {
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, &m[0][0]);
+void SetMatrix(GLint location, const Matrix4& m) {
+    glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]);
 }
 
 void DrawInstances(const PassContext& context, const GpuMesh& gpu,

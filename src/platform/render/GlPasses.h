@@ -31,7 +31,8 @@ struct PassContext {
     bool flushTerrains = false;
 };
 
-void Uniform(GLuint program, const char* name, const Matrix4& m);
+// A matrix uniform of the program in use.
+void SetMatrix(GLint location, const Matrix4& m);
 
 // Streams one model matrix per instance into the mesh's instance buffer and draws them all.
 void DrawInstances(const PassContext& context, const GpuMesh& gpu,

@@ -22,22 +22,70 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    GLuint program = glCreateProgram();
+constexpr struct {
+    GLint GlProgram::*location;
+    const char* name;
+} kUniforms[] = {
+    {&GlProgram::ViewProj, "uViewProj"},
+    {&GlProgram::Model, "uModel"},
+    {&GlProgram::LightViewProj, "uLightViewProj"},
+    {&GlProgram::Light, "uLight"},
+    {&GlProgram::Shadows, "uShadows"},
+    {&GlProgram::Color, "uColor"},
+    {&GlProgram::Unlit, "uUnlit"},
+    {&GlProgram::Receive, "uReceive"},
+    {&GlProgram::Tiling, "uTiling"},
+    {&GlProgram::Outline, "uOutline"},
+    {&GlProgram::Tile, "uTile"},
+    {&GlProgram::Size, "uSize"},
+    {&GlProgram::Step, "uStep"},
+    {&GlProgram::LastSample, "uLastSample"},
+    {&GlProgram::ChunkSample, "uChunkSample"},
+    {&GlProgram::Layer, "uLayer"},
+    {&GlProgram::LayerTile, "uLayerTile"},
+    {&GlProgram::LayerB, "uLayerB"},
+    {&GlProgram::LayerTileB, "uLayerTileB"},
+    {&GlProgram::Pick, "uPick"},
+    {&GlProgram::PickB, "uPickB"},
+};
+
+// Samplers read the same unit in every frame: set once.
+constexpr struct {
+    const char* name;
+    GLint unit;
+} kSamplers[] = {
+    {"uSplat0", GlPrograms::kSplat0Unit},   {"uSplat1", GlPrograms::kSplat1Unit},
+    {"uLayers", GlPrograms::kLayersUnit},   {"uShadowMap", GlPrograms::kShadowMapUnit},
+    {"uTexture", GlPrograms::kTextureUnit}, {"uAtlas", GlPrograms::kAtlasUnit},
+};
+
+// Linked, with its uniforms' locations and its samplers' units when it links.
+GlProgram Link(const char* vertex, const char* fragment, std::string& error) {
+    GlProgram program;
+    program.Id = glCreateProgram();
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    glAttachShader(program.Id, vs);
+    glAttachShader(program.Id, fs);
+    glLinkProgram(program.Id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok && error.empty()) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("program: ") + log;
+    glGetProgramiv(program.Id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error.empty()) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program.Id, sizeof log, nullptr, log);
+            error = std::string("program: ") + log;
+        }
+        return program;
     }
+    for (const auto& [location, name] : kUniforms)
+        program.*location = glGetUniformLocation(program.Id, name);
+    glUseProgram(program.Id);
+    for (const auto& [name, unit] : kSamplers)
+        glUniform1i(glGetUniformLocation(program.Id, name), unit);
+    glUseProgram(0);
     return program;
 }
 
@@ -93,9 +141,10 @@ bool GlPrograms::Build(std::string& error, bool counting) {
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, meshTextured, terrain, terrainUnshadowed, terrainSingle[0],
-                           terrainSingle[1], terrainPair[0], terrainPair[1], sky, text, depth})
-        glDeleteProgram(program);
+    for (const GlProgram& program :
+         {mesh, meshTextured, terrain, terrainUnshadowed, terrainSingle[0], terrainSingle[1],
+          terrainPair[0], terrainPair[1], sky, text, depth})
+        glDeleteProgram(program.Id);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowMap);

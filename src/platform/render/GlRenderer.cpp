@@ -56,7 +56,7 @@ struct GlRenderer::State {
         ui.Free();
         resources.FreeAll();
         programs.Free();
-        if (counting.mesh != 0) counting.Free();
+        if (counting.mesh.Id != 0) counting.Free();
         FreeTarget(countTarget);
         FreeTarget(main);
     }
@@ -257,7 +257,7 @@ double GlRenderer::CountFragments(Engine& engine, Camera& camera) {
     State& s = *_state;
     s.context->MakeCurrent();
     std::string error;
-    if (s.counting.mesh == 0 && !s.counting.Build(error, true)) return -1.0;
+    if (s.counting.mesh.Id == 0 && !s.counting.Build(error, true)) return -1.0;
     MakeTarget(s.countTarget, s.main.width, s.main.height);
     Draw(engine, camera, s.counting, s.countTarget, true);
     const int w = s.countTarget.width;

@@ -31,7 +31,7 @@ void DrawSky(const PassContext& context) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glUseProgram(context.programs.sky);
+    glUseProgram(context.programs.sky.Id);
     glBindVertexArray(context.programs.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -41,17 +41,13 @@ void DrawSky(const PassContext& context) {
 
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
                 const Vector3& light) {
-    GLuint program = 0;
-    GLint colorLocation = -1, unlitLocation = -1, receiveLocation = -1;
-    auto use = [&](GLuint next) {
-        if (next == program) return;
-        program = next;
-        glUseProgram(program);
-        Uniform(program, "uViewProj", viewProjection);
-        glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &light[0]);
-        colorLocation = glGetUniformLocation(program, "uColor");
-        unlitLocation = glGetUniformLocation(program, "uUnlit");
-        receiveLocation = glGetUniformLocation(program, "uReceive");
+    const GlProgram* program = nullptr;
+    auto use = [&](const GlProgram& next) {
+        if (&next == program) return;
+        program = &next;
+        glUseProgram(next.Id);
+        SetMatrix(next.ViewProj, viewProjection);
+        glUniform3fv(next.Light, 1, &light[0]);
     };
     std::vector<Matrix4> models;
     for (const auto& key : batches.order) {
@@ -64,17 +60,15 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
         const Material& material = key.second ? *key.second : fallback;
         const bool textured = material.Texture != nullptr;
         use(textured ? context.programs.meshTextured : context.programs.mesh);
-        glUniform4f(colorLocation, material.Color.r, material.Color.g, material.Color.b,
+        glUniform4f(program->Color, material.Color.r, material.Color.g, material.Color.b,
                     material.Alpha);
-        glUniform1i(unlitLocation, material.Unlit ? 1 : 0);
-        glUniform1i(receiveLocation, batch.front()->ReceiveShadows ? 1 : 0);
+        glUniform1i(program->Unlit, material.Unlit ? 1 : 0);
+        glUniform1i(program->Receive, batch.front()->ReceiveShadows ? 1 : 0);
         if (textured) {
             const GLuint texture = context.resources.Texture(material.Texture, false);
-            glActiveTexture(GL_TEXTURE4);
+            glActiveTexture(GL_TEXTURE0 + GlPrograms::kTextureUnit);
             glBindTexture(GL_TEXTURE_2D, texture);
-            glUniform1i(glGetUniformLocation(program, "uTexture"), 4);
-            glUniform2f(glGetUniformLocation(program, "uTiling"), material.Tiling.x,
-                        material.Tiling.y);
+            glUniform2f(program->Tiling, material.Tiling.x, material.Tiling.y);
             glActiveTexture(GL_TEXTURE0);
         }
         DrawInstances(context, gpu, models);
@@ -85,7 +79,7 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     bool any = false;
     for (const auto& key : batches.order) any = any || IsText(key);
     if (!any) return;
-    const GLuint program = context.programs.text;
+    const GlProgram& program = context.programs.text;
     glEnable(GL_BLEND);
     if (!context.counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -94,9 +88,8 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     // by a few depth steps, whatever the distance.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    glUseProgram(program);
-    Uniform(program, "uViewProj", viewProjection);
-    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    glUseProgram(program.Id);
+    SetMatrix(program.ViewProj, viewProjection);
     std::vector<Matrix4> models;
     for (const auto& key : batches.order) {
         if (!IsText(key)) continue;
@@ -106,11 +99,11 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
         const Material& material = *key.second;
         const GLuint atlas = context.resources.FontAtlas(material.Font);
         ModelsOf(batch, models);
-        glActiveTexture(GL_TEXTURE0);
+        glActiveTexture(GL_TEXTURE0 + GlPrograms::kAtlasUnit);
         glBindTexture(GL_TEXTURE_2D, atlas);
-        glUniform4f(glGetUniformLocation(program, "uColor"), material.Color.r, material.Color.g,
-                    material.Color.b, material.Alpha);
-        glUniform3fv(glGetUniformLocation(program, "uOutline"), 1, &material.OutlineColor[0]);
+        glUniform4f(program.Color, material.Color.r, material.Color.g, material.Color.b,
+                    material.Alpha);
+        glUniform3fv(program.Outline, 1, &material.OutlineColor[0]);
         DrawInstances(context, gpu, models);
     }
     glPolygonOffset(0.0f, 0.0f);

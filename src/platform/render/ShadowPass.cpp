@@ -96,8 +96,8 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(programs.depth);
-    Uniform(programs.depth, "uViewProj", casters.light);
+    glUseProgram(programs.depth.Id);
+    SetMatrix(programs.depth.ViewProj, casters.light);
     for (const auto& [weak, models] : casters.meshes) {
         if (const std::shared_ptr<const Mesh> mesh = weak.lock())
             DrawInstances(context, context.resources.Upload(mesh), models);
@@ -106,15 +106,15 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters)
 }
 
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
-    for (GLuint program :
-         {context.programs.terrain, context.programs.terrainSingle[0],
-          context.programs.terrainPair[0], context.programs.mesh, context.programs.meshTextured}) {
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uShadowMap"), 3);
-        glUniform1i(glGetUniformLocation(program, "uShadows"), shadows ? 1 : 0);
-        Uniform(program, "uLightViewProj", lightViewProjection);
+    const GlPrograms& programs = context.programs;
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
+    glBindTexture(GL_TEXTURE_2D, programs.shadowMap);
+    for (const GlProgram* program :
+         {&programs.terrain, &programs.terrainSingle[0], &programs.terrainPair[0], &programs.mesh,
+          &programs.meshTextured}) {
+        glUseProgram(program->Id);
+        glUniform1i(program->Shadows, shadows ? 1 : 0);
+        SetMatrix(program->LightViewProj, lightViewProjection);
     }
 }
 

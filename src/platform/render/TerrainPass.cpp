@@ -80,16 +80,14 @@ Paint PaintOf(unsigned layers) {
 }
 
 // Sets a program up for a terrain's chunks: its uniforms, splat map, layer pictures and
-// vertices. `tiles` receives the layers' repeats. The location of the chunk's first sample.
-GLint BeginTerrain(const TerrainView& pass, GLuint program, const Planned& p, float (&tiles)[7]) {
+// vertices. `tiles` receives the layers' repeats.
+void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Planned& p,
+                  float (&tiles)[7]) {
     const Terrain* terrain = p.terrain;
     const Vector3 corner = terrain->Owner().GetTransform().Position();
-    glUseProgram(program);
-    Uniform(program, "uViewProj", pass.view.viewProjection);
-    glUniform3fv(glGetUniformLocation(program, "uLight"), 1, &pass.light[0]);
-    glUniform1i(glGetUniformLocation(program, "uSplat0"), 0);
-    glUniform1i(glGetUniformLocation(program, "uSplat1"), 1);
-    glUniform1i(glGetUniformLocation(program, "uLayers"), 2);
+    glUseProgram(program.Id);
+    SetMatrix(program.ViewProj, pass.view.viewProjection);
+    glUniform3fv(program.Light, 1, &pass.light[0]);
     const TerrainLayerLooks* looks = terrain->Looks.get();
     const GLuint layers = pass.context.resources.Texture(
         looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
@@ -97,52 +95,47 @@ GLint BeginTerrain(const TerrainView& pass, GLuint program, const Planned& p, fl
     std::fill(std::begin(tiles), std::end(tiles), 1.0f);
     for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
         tiles[i] = looks->Tiles[i];
-    glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
-    glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
-                terrain->Data->Size.z);
+    glUniform1fv(program.Tile, 7, tiles);
+    glUniform2f(program.Size, terrain->Data->Size.x, terrain->Data->Size.z);
     const float last = static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
-    glUniform2f(glGetUniformLocation(program, "uStep"), terrain->Data->Size.x / last,
-                terrain->Data->Size.z / last);
-    glUniform1i(glGetUniformLocation(program, "uLastSample"),
-                terrain->Data->HeightmapResolution() - 1);
-    const GLint sampleAt = glGetUniformLocation(program, "uChunkSample");
-    Uniform(program, "uModel", glm::translate(Matrix4(1.0f), corner));
-    glActiveTexture(GL_TEXTURE0);
+    glUniform2f(program.Step, terrain->Data->Size.x / last, terrain->Data->Size.z / last);
+    glUniform1i(program.LastSample, terrain->Data->HeightmapResolution() - 1);
+    SetMatrix(program.Model, glm::translate(Matrix4(1.0f), corner));
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kSplat0Unit);
     glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kSplat1Unit);
     glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
-    glActiveTexture(GL_TEXTURE2);
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kLayersUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
-    glActiveTexture(GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, pass.context.programs.shadowMap);
     glBindVertexArray(p.gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
-    return sampleAt;
 }
 
 // The layer or two a chunk painted with one or two layers shows.
-void SetPaint(GLuint program, unsigned layers, Paint how, const float (&tiles)[7]) {
+void SetPaint(const GlProgram& program, unsigned layers, Paint how, const float (&tiles)[7]) {
     if (how == Paint::Blend) return;
     const int layer = std::countr_zero(layers);
-    glUniform1f(glGetUniformLocation(program, "uLayer"), static_cast<float>(layer));
-    glUniform1f(glGetUniformLocation(program, "uLayerTile"), layer < 7 ? tiles[layer] : 1.0f);
+    glUniform1f(program.Layer, static_cast<float>(layer));
+    glUniform1f(program.LayerTile, layer < 7 ? tiles[layer] : 1.0f);
     if (how != Paint::Pair) return;
     const int second = std::countr_zero(layers & (layers - 1));
-    glUniform1f(glGetUniformLocation(program, "uLayerB"), static_cast<float>(second));
-    glUniform1f(glGetUniformLocation(program, "uLayerTileB"), tiles[second]);
+    glUniform1f(program.LayerB, static_cast<float>(second));
+    glUniform1f(program.LayerTileB, tiles[second]);
     float pick[4] = {0, 0, 0, 0}, pickB[4] = {0, 0, 0, 0};
     pick[layer] = pickB[second] = 1.0f;
-    glUniform4fv(glGetUniformLocation(program, "uPick"), 1, pick);
-    glUniform4fv(glGetUniformLocation(program, "uPickB"), 1, pickB);
+    glUniform4fv(program.Pick, 1, pick);
+    glUniform4fv(program.PickB, 1, pickB);
 }
 
-void DrawChunk(const PassContext& context, GLint sampleAt, const GpuTerrain& gpu,
+void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTerrain& gpu,
                const lod::ChunkDraw& chunk) {
     // Each chunk's vertices start a block of their own; the indices count within it.
     const std::size_t base =
         static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
     const int columns = std::max(1, gpu.grid.columns);
-    glUniform2i(sampleAt, chunk.chunk % columns * lod::kChunkQuads,
+    glUniform2i(program.ChunkSample, chunk.chunk % columns * lod::kChunkQuads,
                 chunk.chunk / columns * lod::kChunkQuads);
     glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
                           reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
@@ -161,21 +154,20 @@ void DrawChunk(const PassContext& context, GLint sampleAt, const GpuTerrain& gpu
 }
 
 // A terrain's chunks of one shade and one paint, with the program that draws them.
-void DrawChunks(const TerrainView& pass, GLuint program, const Planned& p,
+void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned& p,
                 const std::vector<Shade>& shades, Shade kind, Paint how) {
     bool first = true;
     float tiles[7];
-    GLint sampleAt = -1;
     for (std::size_t i = 0; i < p.draws.size(); ++i) {
         const lod::ChunkDraw& chunk = p.draws[i];
         const unsigned layers = LayersOf(p, chunk);
         if (shades[i] != kind || PaintOf(layers) != how) continue;
         if (first) {
             first = false;
-            sampleAt = BeginTerrain(pass, program, p, tiles);
+            BeginTerrain(pass, program, p, tiles);
         }
         SetPaint(program, layers, how, tiles);
-        DrawChunk(pass.context, sampleAt, *p.gpu, chunk);
+        DrawChunk(pass.context, program, *p.gpu, chunk);
     }
 }
 
@@ -202,18 +194,18 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
     const TerrainView pass{context, view, light};
     const GlPrograms& gp = context.programs;
     const Shade kinds[2] = {Shade::Shadowed, Shade::Unshadowed};
-    const GLuint blends[2] = {gp.terrain, gp.terrainUnshadowed};
+    const GlProgram* blends[2] = {&gp.terrain, &gp.terrainUnshadowed};
     for (const Planned& p : PlanTerrains(context, terrains, view)) {
         // Ground under the casters first: it is nearest the eye more often than not.
         const std::vector<Shade> shades = ShadesOf(p, cover);
         for (int k = 0; k < 2; ++k) {
             DrawChunks(pass, gp.terrainSingle[k], p, shades, kinds[k], Paint::Single);
             DrawChunks(pass, gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
-            DrawChunks(pass, blends[k], p, shades, kinds[k], Paint::Blend);
+            DrawChunks(pass, *blends[k], p, shades, kinds[k], Paint::Blend);
         }
         if (context.flushTerrains) glFlush();
     }
-    glActiveTexture(GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
     glActiveTexture(GL_TEXTURE0);
 }
