@@ -1,6 +1,7 @@
 #include "platform/render/GlPrograms.h"
 
 #include "ShaderSources.h"
+#include "platform/engine/Terrain.h"
 
 #include <string>
 #include <string_view>
@@ -97,14 +98,16 @@ bool GlPrograms::Build(std::string& error, bool counting) {
         return std::string(source).replace(0, std::string_view("#version 300 es\n").size(),
                                            "#version 300 es\n" + defines);
     };
-    auto variant = [&](std::string defines) {
-        return variantOf(shaders::kTerrainFrag, std::move(defines));
+    // The terrain's ground layers, as the engine counts them.
+    const std::string layers = "#define GV_TERRAIN_LAYERS " + std::to_string(kTerrainLayers) + "\n";
+    auto variant = [&](const std::string& defines) {
+        return variantOf(shaders::kTerrainFrag, layers + defines);
     };
     mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
     meshTextured =
         Link(shaders::kMeshVert,
              fragment(variantOf(shaders::kMeshFrag, "#define GV_TEXTURED 1\n").c_str()), error);
-    terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
+    terrain = Link(shaders::kTerrainVert, fragment(variant("").c_str()), error);
     terrainUnshadowed =
         Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
     const char* shades[2] = {"", "#define GV_UNSHADOWED 1\n"};

@@ -74,6 +74,8 @@ void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
 
 // The splat map as two RGBA textures, layers 0-3 and 4-7: the terrain keeps it in that form. It
 // goes up in strips of rows read from the map as it is kept, so a packed map is never unpacked.
+static_assert(kSplatPlaneLayers == 4 && kTerrainLayers <= 2 * kSplatPlaneLayers,
+              "the terrain shaders read two RGBA planes of the splat map");
 void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
     glActiveTexture(GL_TEXTURE0);
     const int a = data.AlphamapResolution();

@@ -17,9 +17,11 @@ struct Planned {
 
 // Whether shadow may reach a chunk: only such chunks read the shadow map.
 enum class Shade { Shadowed, Unshadowed };
-// How a chunk's ground is painted: one layer, two layers of the first splat plane (layers
-// 0 to 3, where the fairway, green and bunker edges on the rough lie), or the whole blend.
+// How a chunk's ground is painted: one layer, two layers of the first splat plane (whose
+// weights one fetch of it gives), or the whole blend.
 enum class Paint { Single, Pair, Blend };
+// The layers of the first splat plane, as bits of a chunk's layer mask.
+constexpr unsigned kFirstPlaneLayers = (1u << kSplatPlaneLayers) - 1u;
 
 // What every terrain of the pass is drawn under.
 struct TerrainView {
@@ -76,13 +78,14 @@ unsigned LayersOf(const Planned& p, const lod::ChunkDraw& chunk) {
 
 Paint PaintOf(unsigned layers) {
     if (std::has_single_bit(layers)) return Paint::Single;
-    return std::popcount(layers) == 2 && layers < 16u ? Paint::Pair : Paint::Blend;
+    return std::popcount(layers) == 2 && (layers & ~kFirstPlaneLayers) == 0u ? Paint::Pair
+                                                                             : Paint::Blend;
 }
 
 // Sets a program up for a terrain's chunks: its uniforms, splat map, layer pictures and
 // vertices. `tiles` receives the layers' repeats.
 void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Planned& p,
-                  float (&tiles)[7]) {
+                  float (&tiles)[kTerrainLayers]) {
     const Terrain* terrain = p.terrain;
     const Vector3 corner = terrain->Owner().GetTransform().Position();
     glUseProgram(program.Id);
@@ -93,9 +96,9 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
         looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
         true);
     std::fill(std::begin(tiles), std::end(tiles), 1.0f);
-    for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
+    for (std::size_t i = 0; looks != nullptr && i < kTerrainLayers && i < looks->Tiles.size(); ++i)
         tiles[i] = looks->Tiles[i];
-    glUniform1fv(program.Tile, 7, tiles);
+    glUniform1fv(program.Tile, kTerrainLayers, tiles);
     glUniform2f(program.Size, terrain->Data->Size.x, terrain->Data->Size.z);
     const float last = static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
     glUniform2f(program.Step, terrain->Data->Size.x / last, terrain->Data->Size.z / last);
@@ -114,16 +117,17 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
 }
 
 // The layer or two a chunk painted with one or two layers shows.
-void SetPaint(const GlProgram& program, unsigned layers, Paint how, const float (&tiles)[7]) {
+void SetPaint(const GlProgram& program, unsigned layers, Paint how,
+              const float (&tiles)[kTerrainLayers]) {
     if (how == Paint::Blend) return;
     const int layer = std::countr_zero(layers);
     glUniform1f(program.Layer, static_cast<float>(layer));
-    glUniform1f(program.LayerTile, layer < 7 ? tiles[layer] : 1.0f);
+    glUniform1f(program.LayerTile, layer < kTerrainLayers ? tiles[layer] : 1.0f);
     if (how != Paint::Pair) return;
     const int second = std::countr_zero(layers & (layers - 1));
     glUniform1f(program.LayerB, static_cast<float>(second));
     glUniform1f(program.LayerTileB, tiles[second]);
-    float pick[4] = {0, 0, 0, 0}, pickB[4] = {0, 0, 0, 0};
+    float pick[kSplatPlaneLayers] = {}, pickB[kSplatPlaneLayers] = {};
     pick[layer] = pickB[second] = 1.0f;
     glUniform4fv(program.Pick, 1, pick);
     glUniform4fv(program.PickB, 1, pickB);
@@ -157,7 +161,7 @@ void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTe
 void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned& p,
                 const std::vector<Shade>& shades, Shade kind, Paint how) {
     bool first = true;
-    float tiles[7];
+    float tiles[kTerrainLayers];
     for (std::size_t i = 0; i < p.draws.size(); ++i) {
         const lod::ChunkDraw& chunk = p.draws[i];
         const unsigned layers = LayersOf(p, chunk);
