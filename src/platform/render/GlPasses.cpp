@@ -8,15 +8,15 @@ void SetMatrix(GLint location, const Matrix4& m) {
 
 void DrawInstances(const PassContext& context, const GpuMesh& gpu,
                    const std::vector<Matrix4>& models) {
-    glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+    glBindVertexArray(gpu.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Instances);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4)),
                  models.data(), GL_STREAM_DRAW);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.Count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(models.size()));
-    ++context.stats.drawCalls;
-    context.stats.triangles +=
-        static_cast<long long>(gpu.count / 3) * static_cast<long long>(models.size());
+    ++context.Stats.DrawCalls;
+    context.Stats.Triangles +=
+        static_cast<long long>(gpu.Count / 3) * static_cast<long long>(models.size());
 }
 
 }  // namespace golfview::platform::passes

@@ -12,23 +12,23 @@ namespace golfview::platform::passes {
 
 // What a frame submitted.
 struct FrameStats {
-    int drawCalls = 0;
-    long long triangles = 0;
-    int terrainChunks = 0;
+    int DrawCalls = 0;
+    long long Triangles = 0;
+    int TerrainChunks = 0;
     // Fragments shaded per pixel of the view, when the frame was counted.
-    double fragmentsPerPixel = 0.0;
+    double FragmentsPerPixel = 0.0;
 };
 
 // What the passes draw with.
 struct PassContext {
-    const GlPrograms& programs;
-    GlResources& resources;
-    FrameStats& stats;
+    const GlPrograms& Programs;
+    GlResources& Resources;
+    FrameStats& Stats;
     // Counting fragments: every pass blends by addition.
-    bool counting = false;
+    bool Counting = false;
     // A software rasterizer starts on what is flushed while this thread sets up what follows:
     // each terrain is flushed as it is drawn. (A tiling GPU would store and reload its tiles.)
-    bool flushTerrains = false;
+    bool FlushTerrains = false;
 };
 
 // A matrix uniform of the program in use.

@@ -24,8 +24,8 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
 }
 
 constexpr struct {
-    GLint GlProgram::*location;
-    const char* name;
+    GLint GlProgram::*Location;
+    const char* Name;
 } kUniforms[] = {
     {&GlProgram::ViewProj, "uViewProj"},
     {&GlProgram::Model, "uModel"},
@@ -52,8 +52,8 @@ constexpr struct {
 
 // Samplers read the same unit in every frame: set once.
 constexpr struct {
-    const char* name;
-    GLint unit;
+    const char* Name;
+    GLint Unit;
 } kSamplers[] = {
     {"uSplat0", GlPrograms::kSplat0Unit},   {"uSplat1", GlPrograms::kSplat1Unit},
     {"uLayers", GlPrograms::kLayersUnit},   {"uShadowMap", GlPrograms::kShadowMapUnit},
@@ -103,27 +103,27 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     auto variant = [&](const std::string& defines) {
         return variantOf(shaders::kTerrainFrag, layers + defines);
     };
-    mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
-    meshTextured =
+    Mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
+    MeshTextured =
         Link(shaders::kMeshVert,
              fragment(variantOf(shaders::kMeshFrag, "#define GV_TEXTURED 1\n").c_str()), error);
-    terrain = Link(shaders::kTerrainVert, fragment(variant("").c_str()), error);
-    terrainUnshadowed =
+    Terrain = Link(shaders::kTerrainVert, fragment(variant("").c_str()), error);
+    TerrainUnshadowed =
         Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
     const char* shades[2] = {"", "#define GV_UNSHADOWED 1\n"};
     for (int i = 0; i < 2; ++i) {
-        terrainSingle[i] = Link(
+        TerrainSingle[i] = Link(
             shaders::kTerrainVert,
             fragment(variant(std::string("#define GV_SINGLE 1\n") + shades[i]).c_str()), error);
-        terrainPair[i] =
+        TerrainPair[i] =
             Link(shaders::kTerrainVert,
                  fragment(variant(std::string("#define GV_PAIR 1\n") + shades[i]).c_str()), error);
     }
-    sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
-    text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
-    depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
-    glGenTextures(1, &shadowMap);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    Sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
+    Text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
+    Depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
+    glGenTextures(1, &ShadowMap);
+    glBindTexture(GL_TEXTURE_2D, ShadowMap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -132,25 +132,25 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glGenFramebuffers(1, &ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowMap, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (!error.empty()) return false;
-    glGenVertexArrays(1, &skyVao);
+    glGenVertexArrays(1, &SkyVao);
     return true;
 }
 
 void GlPrograms::Free() {
     for (const GlProgram& program :
-         {mesh, meshTextured, terrain, terrainUnshadowed, terrainSingle[0], terrainSingle[1],
-          terrainPair[0], terrainPair[1], sky, text, depth})
+         {Mesh, MeshTextured, Terrain, TerrainUnshadowed, TerrainSingle[0], TerrainSingle[1],
+          TerrainPair[0], TerrainPair[1], Sky, Text, Depth})
         glDeleteProgram(program.Id);
-    glDeleteVertexArrays(1, &skyVao);
-    glDeleteFramebuffers(1, &shadowFbo);
-    glDeleteTextures(1, &shadowMap);
+    glDeleteVertexArrays(1, &SkyVao);
+    glDeleteFramebuffers(1, &ShadowFbo);
+    glDeleteTextures(1, &ShadowMap);
     *this = {};
 }
 

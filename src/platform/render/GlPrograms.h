@@ -27,16 +27,16 @@ struct GlPrograms {
     static constexpr GLint kSplat0Unit = 0, kSplat1Unit = 1, kLayersUnit = 2, kShadowMapUnit = 3,
                            kTextureUnit = 4, kAtlasUnit = 0;
 
-    GlProgram mesh, terrain, sky, text, depth;
-    GlProgram meshTextured;  // meshes whose material has a picture
+    GlProgram Mesh, Terrain, Sky, Text, Depth;
+    GlProgram MeshTextured;  // meshes whose material has a picture
     // The terrain's program for ground no shadow reaches (no shadow lookup).
-    GlProgram terrainUnshadowed;
+    GlProgram TerrainUnshadowed;
     // The same two for ground of one layer, which reads neither the splat map nor a second
     // layer (shadowed, unshadowed), and for two layers of the first splat plane.
-    GlProgram terrainSingle[2];
-    GlProgram terrainPair[2];
-    GLuint skyVao = 0;
-    GLuint shadowFbo = 0, shadowMap = 0;
+    GlProgram TerrainSingle[2];
+    GlProgram TerrainPair[2];
+    GLuint SkyVao = 0;
+    GLuint ShadowFbo = 0, ShadowMap = 0;
 
     // With a context current. False, with the compiler's or linker's words, when one fails.
     // Counting programs keep the vertex stages and only count the fragments they shade.

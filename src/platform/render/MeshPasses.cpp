@@ -20,8 +20,8 @@ Batches MakeBatches(const std::vector<Renderer*>& renderers) {
     Batches batches;
     for (Renderer* renderer : renderers) {
         const auto key = std::make_pair(renderer->SharedMesh.get(), renderer->SharedMaterial.get());
-        auto& batch = batches.members[key];
-        if (batch.empty()) batches.order.push_back(key);
+        auto& batch = batches.Members[key];
+        if (batch.empty()) batches.Order.push_back(key);
         batch.push_back(renderer);
     }
     return batches;
@@ -31,12 +31,12 @@ void DrawSky(const PassContext& context) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glUseProgram(context.programs.sky.Id);
-    glBindVertexArray(context.programs.skyVao);
+    glUseProgram(context.Programs.Sky.Id);
+    glBindVertexArray(context.Programs.SkyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
-    ++context.stats.drawCalls;
-    ++context.stats.triangles;
+    ++context.Stats.DrawCalls;
+    ++context.Stats.Triangles;
 }
 
 void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix4& viewProjection,
@@ -50,22 +50,22 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
         glUniform3fv(next.Light, 1, &light[0]);
     };
     std::vector<Matrix4> models;
-    for (const auto& key : batches.order) {
+    for (const auto& key : batches.Order) {
         if (IsText(key)) continue;
-        const auto& batch = batches.members.at(key);
-        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
-        if (gpu.count == 0) continue;
+        const auto& batch = batches.Members.at(key);
+        GpuMesh& gpu = context.Resources.Upload(batch.front()->SharedMesh);
+        if (gpu.Count == 0) continue;
         ModelsOf(batch, models);
         const Material fallback;
         const Material& material = key.second ? *key.second : fallback;
         const bool textured = material.Texture != nullptr;
-        use(textured ? context.programs.meshTextured : context.programs.mesh);
+        use(textured ? context.Programs.MeshTextured : context.Programs.Mesh);
         glUniform4f(program->Color, material.Color.r, material.Color.g, material.Color.b,
                     material.Alpha);
         glUniform1i(program->Unlit, material.Unlit ? 1 : 0);
         glUniform1i(program->Receive, batch.front()->ReceiveShadows ? 1 : 0);
         if (textured) {
-            const GLuint texture = context.resources.Texture(material.Texture, false);
+            const GLuint texture = context.Resources.Texture(material.Texture, false);
             glActiveTexture(GL_TEXTURE0 + GlPrograms::kTextureUnit);
             glBindTexture(GL_TEXTURE_2D, texture);
             glUniform2f(program->Tiling, material.Tiling.x, material.Tiling.y);
@@ -77,11 +77,11 @@ void DrawMeshes(const PassContext& context, const Batches& batches, const Matrix
 
 void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4& viewProjection) {
     bool any = false;
-    for (const auto& key : batches.order) any = any || IsText(key);
+    for (const auto& key : batches.Order) any = any || IsText(key);
     if (!any) return;
-    const GlProgram& program = context.programs.text;
+    const GlProgram& program = context.Programs.Text;
     glEnable(GL_BLEND);
-    if (!context.counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!context.Counting) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     // Text lies a hair in front of its plate; far off that gap is below the depth buffer's
     // resolution, and the plate would cover parts of the glyphs. Pull the text towards the camera
@@ -91,13 +91,13 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     glUseProgram(program.Id);
     SetMatrix(program.ViewProj, viewProjection);
     std::vector<Matrix4> models;
-    for (const auto& key : batches.order) {
+    for (const auto& key : batches.Order) {
         if (!IsText(key)) continue;
-        const auto& batch = batches.members.at(key);
-        GpuMesh& gpu = context.resources.Upload(batch.front()->SharedMesh);
-        if (gpu.count == 0) continue;
+        const auto& batch = batches.Members.at(key);
+        GpuMesh& gpu = context.Resources.Upload(batch.front()->SharedMesh);
+        if (gpu.Count == 0) continue;
         const Material& material = *key.second;
-        const GLuint atlas = context.resources.FontAtlas(material.Font);
+        const GLuint atlas = context.Resources.FontAtlas(material.Font);
         ModelsOf(batch, models);
         glActiveTexture(GL_TEXTURE0 + GlPrograms::kAtlasUnit);
         glBindTexture(GL_TEXTURE_2D, atlas);
@@ -109,7 +109,7 @@ void DrawTexts(const PassContext& context, const Batches& batches, const Matrix4
     glPolygonOffset(0.0f, 0.0f);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
-    if (!context.counting) glDisable(GL_BLEND);
+    if (!context.Counting) glDisable(GL_BLEND);
 }
 
 }  // namespace golfview::platform::passes

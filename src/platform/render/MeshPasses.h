@@ -15,8 +15,8 @@ namespace golfview::platform::passes {
 // their first renderer came.
 struct Batches {
     using Key = std::pair<const Mesh*, const Material*>;
-    std::map<Key, std::vector<Renderer*>> members;
-    std::vector<Key> order;
+    std::map<Key, std::vector<Renderer*>> Members;
+    std::vector<Key> Order;
 };
 Batches MakeBatches(const std::vector<Renderer*>& renderers);
 

@@ -19,14 +19,14 @@ SceneView Collect(Engine& engine, const Camera& camera) {
     };
     SceneView view;
     for (Terrain* terrain : terrains) {
-        if (visible(*terrain) && terrain->Data) view.terrains.push_back(terrain);
+        if (visible(*terrain) && terrain->Data) view.Terrains.push_back(terrain);
     }
     for (Renderer* renderer : renderers) {
-        if (visible(*renderer) && renderer->SharedMesh) view.renderers.push_back(renderer);
+        if (visible(*renderer) && renderer->SharedMesh) view.Renderers.push_back(renderer);
     }
     for (const DirectionalLight* l : lights) {
         if (l->Enabled() && !l->IsDestroyed() && l->Owner().ActiveInHierarchy()) {
-            view.sun = l;
+            view.Sun = l;
             break;
         }
     }
@@ -46,17 +46,17 @@ void AddViewKey(ViewKey& key, Engine& engine, const Camera& camera, const Vector
     key.Add(engine.TerrainFullDetail);
     key.Add(engine.TerrainErrorScale);
     const SceneView view = Collect(engine, camera);
-    key.Add(view.sun != nullptr);
-    if (view.sun != nullptr) {
-        key.Add(view.sun->Owner().GetTransform().LocalToWorld());
-        key.Add(view.sun->Shadows);
-        key.Add(view.sun->ShadowArea);
-        key.Add(view.sun->Intensity);
+    key.Add(view.Sun != nullptr);
+    if (view.Sun != nullptr) {
+        key.Add(view.Sun->Owner().GetTransform().LocalToWorld());
+        key.Add(view.Sun->Shadows);
+        key.Add(view.Sun->ShadowArea);
+        key.Add(view.Sun->Intensity);
     } else {
         key.Add(fallbackLight);
     }
-    key.Add(view.terrains.size());
-    for (const Terrain* terrain : view.terrains) {
+    key.Add(view.Terrains.size());
+    for (const Terrain* terrain : view.Terrains) {
         const TerrainData& data = *terrain->Data;
         key.Add(terrain->Data);
         key.Add(data.HeightsVersion());
@@ -65,8 +65,8 @@ void AddViewKey(ViewKey& key, Engine& engine, const Camera& camera, const Vector
         key.Add(terrain->Looks);
         key.Add(terrain->Owner().GetTransform().LocalToWorld());
     }
-    key.Add(view.renderers.size());
-    for (const Renderer* renderer : view.renderers) {
+    key.Add(view.Renderers.size());
+    for (const Renderer* renderer : view.Renderers) {
         key.Add(renderer->SharedMesh);
         key.Add(renderer->Owner().GetTransform().LocalToWorld());
         key.Add(renderer->CastShadows);

@@ -14,9 +14,9 @@ namespace golfview::platform::passes {
 // What a camera sees: the enabled, active components of its culling mask, in scene order, and the
 // first enabled sun of any layer.
 struct SceneView {
-    std::vector<Terrain*> terrains;
-    std::vector<Renderer*> renderers;
-    const DirectionalLight* sun = nullptr;
+    std::vector<Terrain*> Terrains;
+    std::vector<Renderer*> Renderers;
+    const DirectionalLight* Sun = nullptr;
 };
 SceneView Collect(Engine& engine, const Camera& camera);
 // What the camera's picture is drawn from, onto `key`: its own placement and lens, and what it

@@ -65,7 +65,7 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
 
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
     ShadowCasters casters;
-    casters.light = cover.Light();
+    casters.Light = cover.Light();
     std::map<const Mesh*, std::size_t> slot;
     for (Renderer* renderer : renderers) {
         if (!renderer->CastShadows) continue;
@@ -73,45 +73,45 @@ ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, Shad
             (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
             continue;
         const auto [at, added] =
-            slot.try_emplace(renderer->SharedMesh.get(), casters.meshes.size());
-        if (added) casters.meshes.emplace_back(renderer->SharedMesh, std::vector<Matrix4>{});
-        casters.meshes[at->second].second.push_back(
+            slot.try_emplace(renderer->SharedMesh.get(), casters.Meshes.size());
+        if (added) casters.Meshes.emplace_back(renderer->SharedMesh, std::vector<Matrix4>{});
+        casters.Meshes[at->second].second.push_back(
             renderer->Owner().GetTransform().LocalToWorld());
         cover.Mark(renderer->WorldBounds());
     }
-    casters.key.Add(casters.light);
-    for (const auto& [mesh, models] : casters.meshes) {
-        casters.key.Add(mesh.lock());
-        casters.key.Add(models.size());
-        for (const Matrix4& model : models) casters.key.Add(model);
+    casters.Key.Add(casters.Light);
+    for (const auto& [mesh, models] : casters.Meshes) {
+        casters.Key.Add(mesh.lock());
+        casters.Key.Add(models.size());
+        for (const Matrix4& model : models) casters.Key.Add(model);
     }
     return casters;
 }
 
 void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters) {
-    const GlPrograms& programs = context.programs;
-    glBindFramebuffer(GL_FRAMEBUFFER, programs.shadowFbo);
+    const GlPrograms& programs = context.Programs;
+    glBindFramebuffer(GL_FRAMEBUFFER, programs.ShadowFbo);
     glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(programs.depth.Id);
-    SetMatrix(programs.depth.ViewProj, casters.light);
-    for (const auto& [weak, models] : casters.meshes) {
+    glUseProgram(programs.Depth.Id);
+    SetMatrix(programs.Depth.ViewProj, casters.Light);
+    for (const auto& [weak, models] : casters.Meshes) {
         if (const std::shared_ptr<const Mesh> mesh = weak.lock())
-            DrawInstances(context, context.resources.Upload(mesh), models);
+            DrawInstances(context, context.Resources.Upload(mesh), models);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightViewProjection) {
-    const GlPrograms& programs = context.programs;
+    const GlPrograms& programs = context.Programs;
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, programs.shadowMap);
+    glBindTexture(GL_TEXTURE_2D, programs.ShadowMap);
     for (const GlProgram* program :
-         {&programs.terrain, &programs.terrainSingle[0], &programs.terrainPair[0], &programs.mesh,
-          &programs.meshTextured}) {
+         {&programs.Terrain, &programs.TerrainSingle[0], &programs.TerrainPair[0], &programs.Mesh,
+          &programs.MeshTextured}) {
         glUseProgram(program->Id);
         glUniform1i(program->Shadows, shadows ? 1 : 0);
         SetMatrix(program->LightViewProj, lightViewProjection);

@@ -40,11 +40,11 @@ private:
 // What the sun's map is drawn from: the light, and each caster mesh with one placement per
 // instance, in drawing order. The same casters under the same light make the same map.
 struct ShadowCasters {
-    Matrix4 light{1.0f};
+    Matrix4 Light{1.0f};
     // Weak: a kept list never keeps a mesh alive.
-    std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> meshes;
-    ViewKey key;  // of all the above
-    bool operator==(const ShadowCasters& other) const { return key == other.key; }
+    std::vector<std::pair<std::weak_ptr<const Mesh>, std::vector<Matrix4>>> Meshes;
+    ViewKey Key;  // of all the above
+    bool operator==(const ShadowCasters& other) const { return Key == other.Key; }
 };
 // The renderers that cast shadows, marking where they lie.
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);

@@ -10,9 +10,9 @@ namespace {
 
 // A terrain with the chunks it draws.
 struct Planned {
-    Terrain* terrain;
-    GpuTerrain* gpu;
-    std::vector<lod::ChunkDraw> draws;
+    platform::Terrain* Terrain;
+    GpuTerrain* Gpu;
+    std::vector<lod::ChunkDraw> Draws;
 };
 
 // Whether shadow may reach a chunk: only such chunks read the shadow map.
@@ -25,9 +25,9 @@ constexpr unsigned kFirstPlaneLayers = (1u << kSplatPlaneLayers) - 1u;
 
 // What every terrain of the pass is drawn under.
 struct TerrainView {
-    const PassContext& context;
-    const lod::LodView& view;
-    const Vector3& light;
+    const PassContext& Context;
+    const lod::LodView& View;
+    const Vector3& Light;
 };
 
 // Every terrain uploaded with its chunks chosen, the one with the nearest ground first, so the
@@ -36,20 +36,20 @@ std::vector<Planned> PlanTerrains(const PassContext& context, const std::vector<
                                   const lod::LodView& view) {
     std::vector<Planned> planned;
     for (Terrain* terrain : terrains)
-        planned.push_back({terrain, &context.resources.Upload(terrain->Data), {}});
+        planned.push_back({terrain, &context.Resources.Upload(terrain->Data), {}});
     for (Planned& p : planned) {
         std::vector<lod::Cover> covers;
         for (const Planned& other : planned) {
-            if (other.terrain == p.terrain || other.gpu->grid.spacing.x >= p.gpu->grid.spacing.x)
+            if (other.Terrain == p.Terrain || other.Gpu->Grid.Spacing.x >= p.Gpu->Grid.Spacing.x)
                 continue;
-            covers.push_back({&other.gpu->grid, other.terrain->Owner().GetTransform().Position()});
+            covers.push_back({&other.Gpu->Grid, other.Terrain->Owner().GetTransform().Position()});
         }
-        p.draws = lod::SelectChunks(p.gpu->grid, p.terrain->Owner().GetTransform().Position(), view,
+        p.Draws = lod::SelectChunks(p.Gpu->Grid, p.Terrain->Owner().GetTransform().Position(), view,
                                     covers);
     }
-    if (!view.fullDetail) {
+    if (!view.FullDetail) {
         auto nearest = [](const Planned& p) {
-            return p.draws.empty() ? INFINITY : p.draws.front().distance;
+            return p.Draws.empty() ? INFINITY : p.Draws.front().Distance;
         };
         std::stable_sort(planned.begin(), planned.end(), [&](const Planned& a, const Planned& b) {
             return nearest(a) < nearest(b);
@@ -60,11 +60,11 @@ std::vector<Planned> PlanTerrains(const PassContext& context, const std::vector<
 
 std::vector<Shade> ShadesOf(const Planned& p, const ShadowCover* cover) {
     std::vector<Shade> shades;
-    shades.reserve(p.draws.size());
-    const Vector3 corner = p.terrain->Owner().GetTransform().Position();
-    for (const lod::ChunkDraw& chunk : p.draws) {
-        const lod::Chunk& box = p.gpu->grid.chunks[static_cast<std::size_t>(chunk.chunk)];
-        shades.push_back(cover != nullptr && cover->Reaches(corner + box.min, corner + box.max)
+    shades.reserve(p.Draws.size());
+    const Vector3 corner = p.Terrain->Owner().GetTransform().Position();
+    for (const lod::ChunkDraw& chunk : p.Draws) {
+        const lod::Chunk& box = p.Gpu->Grid.Chunks[static_cast<std::size_t>(chunk.Chunk)];
+        shades.push_back(cover != nullptr && cover->Reaches(corner + box.Min, corner + box.Max)
                              ? Shade::Shadowed
                              : Shade::Unshadowed);
     }
@@ -72,8 +72,8 @@ std::vector<Shade> ShadesOf(const Planned& p, const ShadowCover* cover) {
 }
 
 unsigned LayersOf(const Planned& p, const lod::ChunkDraw& chunk) {
-    const auto i = static_cast<std::size_t>(chunk.chunk);
-    return i < p.gpu->layers.size() ? p.gpu->layers[i] : 0u;
+    const auto i = static_cast<std::size_t>(chunk.Chunk);
+    return i < p.Gpu->Layers.size() ? p.Gpu->Layers[i] : 0u;
 }
 
 Paint PaintOf(unsigned layers) {
@@ -86,13 +86,13 @@ Paint PaintOf(unsigned layers) {
 // vertices. `tiles` receives the layers' repeats.
 void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Planned& p,
                   float (&tiles)[kTerrainLayers]) {
-    const Terrain* terrain = p.terrain;
+    const Terrain* terrain = p.Terrain;
     const Vector3 corner = terrain->Owner().GetTransform().Position();
     glUseProgram(program.Id);
-    SetMatrix(program.ViewProj, pass.view.viewProjection);
-    glUniform3fv(program.Light, 1, &pass.light[0]);
+    SetMatrix(program.ViewProj, pass.View.ViewProjection);
+    glUniform3fv(program.Light, 1, &pass.Light[0]);
     const TerrainLayerLooks* looks = terrain->Looks.get();
-    const GLuint layers = pass.context.resources.Texture(
+    const GLuint layers = pass.Context.Resources.Texture(
         looks ? std::shared_ptr<const TextureImage>(terrain->Looks, &looks->Images) : nullptr,
         true);
     std::fill(std::begin(tiles), std::end(tiles), 1.0f);
@@ -105,15 +105,15 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
     glUniform1i(program.LastSample, terrain->Data->HeightmapResolution() - 1);
     SetMatrix(program.Model, glm::translate(Matrix4(1.0f), corner));
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kSplat0Unit);
-    glBindTexture(GL_TEXTURE_2D, p.gpu->splat0);
+    glBindTexture(GL_TEXTURE_2D, p.Gpu->Splat0);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kSplat1Unit);
-    glBindTexture(GL_TEXTURE_2D, p.gpu->splat1);
+    glBindTexture(GL_TEXTURE_2D, p.Gpu->Splat1);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kLayersUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, pass.context.programs.shadowMap);
-    glBindVertexArray(p.gpu->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, p.gpu->vbo);
+    glBindTexture(GL_TEXTURE_2D, pass.Context.Programs.ShadowMap);
+    glBindVertexArray(p.Gpu->Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.Gpu->Vbo);
 }
 
 // The layer or two a chunk painted with one or two layers shows.
@@ -137,24 +137,24 @@ void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTe
                const lod::ChunkDraw& chunk) {
     // Each chunk's vertices start a block of their own; the indices count within it.
     const std::size_t base =
-        static_cast<std::size_t>(chunk.chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
-    const int columns = std::max(1, gpu.grid.columns);
-    glUniform2i(program.ChunkSample, chunk.chunk % columns * lod::kChunkQuads,
-                chunk.chunk / columns * lod::kChunkQuads);
+        static_cast<std::size_t>(chunk.Chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
+    const int columns = std::max(1, gpu.Grid.Columns);
+    glUniform2i(program.ChunkSample, chunk.Chunk % columns * lod::kChunkQuads,
+                chunk.Chunk / columns * lod::kChunkQuads);
     glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
-                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, nx)));
+                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, Nx)));
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
-                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, height)));
+                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, Height)));
     const lod::LevelIndices& levels = lod::ChunkIndices();
-    const auto level = static_cast<std::size_t>(chunk.level);
-    const auto skirts = static_cast<std::size_t>(chunk.skirts);
-    const int count = levels.count[level][skirts];
+    const auto level = static_cast<std::size_t>(chunk.Level);
+    const auto skirts = static_cast<std::size_t>(chunk.Skirts);
+    const int count = levels.Count[level][skirts];
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(static_cast<std::size_t>(levels.first[level][skirts]) *
+                   reinterpret_cast<void*>(static_cast<std::size_t>(levels.First[level][skirts]) *
                                            sizeof(std::uint16_t)));
-    ++context.stats.drawCalls;
-    ++context.stats.terrainChunks;
-    context.stats.triangles += count / 3;
+    ++context.Stats.DrawCalls;
+    ++context.Stats.TerrainChunks;
+    context.Stats.Triangles += count / 3;
 }
 
 // A terrain's chunks of one shade and one paint, with the program that draws them.
@@ -162,8 +162,8 @@ void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned
                 const std::vector<Shade>& shades, Shade kind, Paint how) {
     bool first = true;
     float tiles[kTerrainLayers];
-    for (std::size_t i = 0; i < p.draws.size(); ++i) {
-        const lod::ChunkDraw& chunk = p.draws[i];
+    for (std::size_t i = 0; i < p.Draws.size(); ++i) {
+        const lod::ChunkDraw& chunk = p.Draws[i];
         const unsigned layers = LayersOf(p, chunk);
         if (shades[i] != kind || PaintOf(layers) != how) continue;
         if (first) {
@@ -171,7 +171,7 @@ void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned
             BeginTerrain(pass, program, p, tiles);
         }
         SetPaint(program, layers, how, tiles);
-        DrawChunk(pass.context, program, *p.gpu, chunk);
+        DrawChunk(pass.Context, program, *p.Gpu, chunk);
     }
 }
 
@@ -180,37 +180,37 @@ void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned
 lod::LodView LodViewOf(const Engine& engine, const Camera& camera, const Matrix4& viewProjection,
                        int height) {
     lod::LodView view;
-    view.viewProjection = viewProjection;
-    view.eye = camera.Owner().GetTransform().Position();
-    view.orthographic = camera.Orthographic;
-    view.pixelsPerMetre =
+    view.ViewProjection = viewProjection;
+    view.Eye = camera.Owner().GetTransform().Position();
+    view.Orthographic = camera.Orthographic;
+    view.PixelsPerMetre =
         camera.Orthographic
             ? static_cast<float>(height) / (2.0f * std::max(camera.OrthographicSize, 1e-6f))
             : static_cast<float>(height) /
                   (2.0f * std::tan(glm::radians(camera.FieldOfView) * 0.5f));
-    view.fullDetail = engine.TerrainFullDetail;
-    view.maxPixelError *= engine.TerrainErrorScale;
+    view.FullDetail = engine.TerrainFullDetail;
+    view.MaxPixelError *= engine.TerrainErrorScale;
     return view;
 }
 
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
                   const lod::LodView& view, const Vector3& light, const ShadowCover* cover) {
     const TerrainView pass{context, view, light};
-    const GlPrograms& gp = context.programs;
+    const GlPrograms& gp = context.Programs;
     const Shade kinds[2] = {Shade::Shadowed, Shade::Unshadowed};
-    const GlProgram* blends[2] = {&gp.terrain, &gp.terrainUnshadowed};
+    const GlProgram* blends[2] = {&gp.Terrain, &gp.TerrainUnshadowed};
     for (const Planned& p : PlanTerrains(context, terrains, view)) {
         // Ground under the casters first: it is nearest the eye more often than not.
         const std::vector<Shade> shades = ShadesOf(p, cover);
         for (int k = 0; k < 2; ++k) {
-            DrawChunks(pass, gp.terrainSingle[k], p, shades, kinds[k], Paint::Single);
-            DrawChunks(pass, gp.terrainPair[k], p, shades, kinds[k], Paint::Pair);
+            DrawChunks(pass, gp.TerrainSingle[k], p, shades, kinds[k], Paint::Single);
+            DrawChunks(pass, gp.TerrainPair[k], p, shades, kinds[k], Paint::Pair);
             DrawChunks(pass, *blends[k], p, shades, kinds[k], Paint::Blend);
         }
-        if (context.flushTerrains) glFlush();
+        if (context.FlushTerrains) glFlush();
     }
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, context.programs.shadowMap);
+    glBindTexture(GL_TEXTURE_2D, context.Programs.ShadowMap);
     glActiveTexture(GL_TEXTURE0);
 }
 
