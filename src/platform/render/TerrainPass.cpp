@@ -161,7 +161,7 @@ void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTe
 void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned& p,
                 const std::vector<Shade>& shades, Shade kind, Paint how) {
     bool first = true;
-    float tiles[kTerrainLayers];
+    float tiles[kTerrainLayers] = {};
     for (std::size_t i = 0; i < p.Draws.size(); ++i) {
         const lod::ChunkDraw& chunk = p.Draws[i];
         const unsigned layers = LayersOf(p, chunk);
