@@ -96,7 +96,7 @@ void BM_TerrainChunks(benchmark::State& state) {
                                                 platform::lod::kChunkVertices);
     for (auto _ : state) {
         auto grid = platform::lod::BuildChunks(data, vertices.data());
-        benchmark::DoNotOptimize(grid.chunks.data());
+        benchmark::DoNotOptimize(grid.Chunks.data());
     }
     state.counters["chunks"] = static_cast<double>(side) * side;
 }

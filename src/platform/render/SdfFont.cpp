@@ -50,58 +50,58 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::st
     font->_capHeight = std::max(1.0f, static_cast<float>(y1) * scale);
 
     struct Baked {
-        int code, w, h, xoff, yoff;
-        unsigned char* pixels;
+        int Code, W, H, Xoff, Yoff;
+        unsigned char* Pixels;
     };
     std::vector<Baked> baked;
     for (int code = 32; code < 127; ++code) {
         Baked b{code, 0, 0, 0, 0, nullptr};
-        b.pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
-                                         &b.w, &b.h, &b.xoff, &b.yoff);
+        b.Pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
+                                         &b.W, &b.H, &b.Xoff, &b.Yoff);
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
-        font->_glyphs[static_cast<std::size_t>(code)].advance = static_cast<float>(advance) * scale;
+        font->_glyphs[static_cast<std::size_t>(code)].Advance = static_cast<float>(advance) * scale;
         baked.push_back(b);
     }
     // Shelf packing into a fixed-width atlas.
     int penX = 0, penY = 0, shelf = 0;
     std::vector<std::pair<int, int>> places;
     for (const Baked& b : baked) {
-        if (penX + b.w > kAtlasWidth) {
+        if (penX + b.W > kAtlasWidth) {
             penX = 0;
             penY += shelf + 1;
             shelf = 0;
         }
         places.emplace_back(penX, penY);
-        penX += b.w + 1;
-        shelf = std::max(shelf, b.h);
+        penX += b.W + 1;
+        shelf = std::max(shelf, b.H);
     }
     font->_width = kAtlasWidth;
     font->_height = penY + shelf + 1;
     font->_atlas.assign(static_cast<std::size_t>(font->_width) * font->_height, 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
         const Baked& b = baked[i];
-        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.code)];
-        if (b.pixels != nullptr) {
+        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.Code)];
+        if (b.Pixels != nullptr) {
             const auto [px, py] = places[i];
-            for (int y = 0; y < b.h; ++y) {
-                std::copy_n(b.pixels + static_cast<std::size_t>(y) * b.w, b.w,
+            for (int y = 0; y < b.H; ++y) {
+                std::copy_n(b.Pixels + static_cast<std::size_t>(y) * b.W, b.W,
                             font->_atlas.begin() + static_cast<long>((py + y) * font->_width + px));
             }
             const auto fw = static_cast<float>(font->_width);
             const auto fh = static_cast<float>(font->_height);
-            g.u0 = static_cast<float>(px) / fw;
-            g.u1 = static_cast<float>(px + b.w) / fw;
-            g.v0 = static_cast<float>(py) / fh;
-            g.v1 = static_cast<float>(py + b.h) / fh;
+            g.U0 = static_cast<float>(px) / fw;
+            g.U1 = static_cast<float>(px + b.W) / fw;
+            g.V0 = static_cast<float>(py) / fh;
+            g.V1 = static_cast<float>(py + b.H) / fh;
             // stb's y offset points down from the baseline; ours points up.
-            g.x0 = static_cast<float>(b.xoff);
-            g.x1 = static_cast<float>(b.xoff + b.w);
-            g.y0 = -static_cast<float>(b.yoff + b.h);
-            g.y1 = -static_cast<float>(b.yoff);
-            stbtt_FreeSDF(b.pixels, nullptr);
+            g.X0 = static_cast<float>(b.Xoff);
+            g.X1 = static_cast<float>(b.Xoff + b.W);
+            g.Y0 = -static_cast<float>(b.Yoff + b.H);
+            g.Y1 = -static_cast<float>(b.Yoff);
+            stbtt_FreeSDF(b.Pixels, nullptr);
         }
-        g.present = true;
+        g.Present = true;
     }
     return font;
 }
@@ -112,20 +112,20 @@ Mesh SdfFont::BuildText(std::string_view text, float height, float& width) const
     float pen = 0.0f;
     for (char ch : text) {
         const auto code = static_cast<unsigned char>(ch);
-        if (code >= _glyphs.size() || !_glyphs[code].present) continue;
+        if (code >= _glyphs.size() || !_glyphs[code].Present) continue;
         const Glyph& g = _glyphs[code];
-        if (g.u1 > g.u0) {
+        if (g.U1 > g.U0) {
             const auto base = static_cast<std::uint32_t>(mesh.Positions.size());
-            mesh.Positions.push_back({(pen + g.x0) * scale, g.y0 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x1) * scale, g.y0 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x1) * scale, g.y1 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x0) * scale, g.y1 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X0) * scale, g.Y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X1) * scale, g.Y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X1) * scale, g.Y1 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X0) * scale, g.Y1 * scale, 0.0f});
             mesh.TexCoords.insert(mesh.TexCoords.end(),
-                                  {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}});
+                                  {{g.U0, g.V1}, {g.U1, g.V1}, {g.U1, g.V0}, {g.U0, g.V0}});
             mesh.Triangles.insert(mesh.Triangles.end(),
                                   {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        pen += g.advance;
+        pen += g.Advance;
     }
     width = pen * scale;
     // Centred on the origin: half the width left, half the cap height down.

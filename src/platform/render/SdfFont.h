@@ -29,10 +29,10 @@ public:
 
 private:
     struct Glyph {
-        bool present = false;
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas rectangle
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen, in pixels of the bake
-        float advance = 0;
+        bool Present = false;
+        float U0 = 0, V0 = 0, U1 = 0, V1 = 0;  // atlas rectangle
+        float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // quad relative to the pen, in pixels of the bake
+        float Advance = 0;
     };
     int _width = 0;
     int _height = 0;

@@ -35,23 +35,23 @@ bool Shown(const Component& c) {
 
 // The elements to draw, each kind in scene order.
 struct Elements {
-    std::vector<UiText*> texts;
-    std::vector<UiButton*> buttons;
-    std::vector<UiPanel*> panels;
+    std::vector<UiText*> Texts;
+    std::vector<UiButton*> Buttons;
+    std::vector<UiPanel*> Panels;
 };
 Elements ShownElements(Engine& engine) {
     Elements all;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
-            root->GetComponentsInChildren(all.texts);
-            root->GetComponentsInChildren(all.buttons);
-            root->GetComponentsInChildren(all.panels);
+            root->GetComponentsInChildren(all.Texts);
+            root->GetComponentsInChildren(all.Buttons);
+            root->GetComponentsInChildren(all.Panels);
         }
     }
     auto hidden = [](const Component* c) { return !Shown(*c); };
-    std::erase_if(all.texts, hidden);
-    std::erase_if(all.buttons, hidden);
-    std::erase_if(all.panels, hidden);
+    std::erase_if(all.Texts, hidden);
+    std::erase_if(all.Buttons, hidden);
+    std::erase_if(all.Panels, hidden);
     return all;
 }
 
@@ -188,11 +188,11 @@ void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
     const Elements shown = ShownElements(engine);
     key.Add(Pointer);
     key.Add(PointerDown);
-    for (const UiPanel* panel : shown.panels) {
+    for (const UiPanel* panel : shown.Panels) {
         key.Add('p');
         key.Add(panel->Text);
     }
-    for (const UiText* text : shown.texts) {
+    for (const UiText* text : shown.Texts) {
         key.Add('t');
         key.Add(text->Text);
         key.Add(text->Anchor);
@@ -200,7 +200,7 @@ void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
         key.Add(text->Color);
         key.Add(text->Background);
     }
-    for (const UiButton* button : shown.buttons) {
+    for (const UiButton* button : shown.Buttons) {
         key.Add('b');
         key.Add(button->Label);
         key.Add(button->Anchor);
@@ -222,12 +222,12 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     ImGui::NewFrame();
     int index = 0;
     std::vector<std::function<void()>> clicked;
-    for (UiPanel* panel : shown.panels) DrawPanel(*panel, io.DisplaySize, index++);
-    for (UiText* text : shown.texts) {
+    for (UiPanel* panel : shown.Panels) DrawPanel(*panel, io.DisplaySize, index++);
+    for (UiText* text : shown.Texts) {
         if (!text->Text.empty()) DrawText(*text, io.DisplaySize, index++);
     }
     std::map<int, std::vector<UiButton*>> bars;
-    for (UiButton* button : shown.buttons) {
+    for (UiButton* button : shown.Buttons) {
         if (button->Bar >= 0) {
             bars[button->Bar].push_back(button);
         } else if (DrawButton(*button, io.DisplaySize, index++) && button->OnClick) {

@@ -7,7 +7,7 @@ in vec2 vUv;
 uniform sampler2D uSplat0;
 uniform sampler2D uSplat1;
 uniform sampler2DArray uLayers;
-uniform float uTile[7];
+uniform float uTile[GV_TERRAIN_LAYERS];  // GV_TERRAIN_LAYERS: defined as the program is built
 uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
@@ -51,17 +51,21 @@ void main() {
     fragColor = Shaded((w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001));
 }
 #else
+#if GV_TERRAIN_LAYERS > 8
+#error "the splat map's two planes hold eight layers"
+#endif
 void main() {
-    vec4 a = texture(uSplat0, vUv);
-    vec4 b = texture(uSplat1, vUv);
-    float w[7] = float[7](a.r, a.g, a.b, a.a, b.r, b.g, b.b);
+    // Four layers a plane, one a channel.
+    vec4 planes[2] = vec4[2](texture(uSplat0, vUv), texture(uSplat1, vUv));
+    float w[GV_TERRAIN_LAYERS];
+    for (int i = 0; i < GV_TERRAIN_LAYERS; ++i) w[i] = planes[i / 4][i % 4];
     // Only the two heaviest layers are fetched: a painted texel holds at most two, and the
     // filter blends a third in only where three regions meet. (A branch per layer would not
     // save the fetches: a software rasterizer runs both sides of it.) The loop unrolls, so no
     // array is indexed by a value that differs from pixel to pixel.
     float w1 = w[0], w2 = -1.0, t1 = uTile[0], t2 = uTile[0];
     float l1 = 0.0, l2 = 0.0;
-    for (int i = 1; i < 7; ++i) {
+    for (int i = 1; i < GV_TERRAIN_LAYERS; ++i) {
         bool best = w[i] > w1;
         bool next = !best && w[i] > w2;
         w2 = best ? w1 : (next ? w[i] : w2);
