@@ -31,10 +31,18 @@
 extern "C" {
 #endif
 
+/* GOLFVIEW_BUILDING is defined by the library's own build only: there the API is exported; a
+ * host sees plain declarations (imports from the DLL on Windows). */
 #if defined(_WIN32)
+#if defined(GOLFVIEW_BUILDING)
 #define GV_API __declspec(dllexport)
 #else
+#define GV_API __declspec(dllimport)
+#endif
+#elif defined(GOLFVIEW_BUILDING)
 #define GV_API __attribute__((visibility("default")))
+#else
+#define GV_API
 #endif
 
 typedef struct gv_viewer gv_viewer;
@@ -47,7 +55,9 @@ typedef enum gv_status {
     GV_ERROR_NO_SUCH_METHOD = 4,   /* the object does not take that message */
     GV_ERROR_INTERNAL = 5,         /* anything else; the error is logged */
     GV_ERROR_NO_RENDERER = 6,      /* the window cannot be drawn into; the reason is logged */
-    GV_ERROR_NOT_LOADED = 7        /* there is no view (or no drawing) to act on */
+    GV_ERROR_NOT_LOADED = 7,       /* there is no view (or no drawing) to act on */
+    GV_ERROR_VERSION_MISMATCH = 8  /* a struct's struct_size is not this library's: the host was
+                                      built against another golfview.h; nothing was read */
 } gv_status;
 
 /* Host callbacks. Any may be null. They are called on the thread that is inside gv_tick or a
@@ -67,7 +77,20 @@ typedef struct gv_callbacks {
     void (*load_failed)(void* user_data, const char* reason);
 } gv_callbacks;
 
+/* The structs a host fills or receives start with struct_size, which the host sets to
+ * sizeof(the struct) of the header it was built with. Fields are only ever added at the end, and
+ * adding one changes the library's minor version and so its SONAME (MAJOR.MINOR).
+ *
+ * The library takes only the size of its own layout and refuses any other with
+ * GV_ERROR_VERSION_MISMATCH and a log line naming both sizes, reading nothing else of the
+ * struct. A smaller size would be a header older than this library and a larger one a newer
+ * header; since the SONAME changes with every layout, a host that loads this library under its
+ * SONAME was built with this layout, and another size can only mean a header that is not the
+ * library's own (a stale copy, a binding written by hand). Guessing which fields it meant would
+ * misread them, so nothing is guessed. */
 typedef struct gv_config {
+    /* sizeof(gv_config), set by the host. */
+    size_t struct_size;
     /* The viewer's RSA private key in XML key-value form. Copied, kept only in memory and wiped
      * when the viewer is destroyed. May be null: encrypted courses then fail to load. */
     const char* private_key_xml;
@@ -111,8 +134,10 @@ typedef struct gv_config {
 GV_API const char* gv_version(void);
 GV_API const char* gv_status_text(gv_status status);
 
-/* Makes a viewer. GV_ERROR_INVALID_ARGUMENT for sizes out of range; GV_ERROR_INTERNAL, with the
- * reason in the log, when the font cannot be read or drawing off screen cannot start. */
+/* Makes a viewer; a null config makes one with every default. GV_ERROR_VERSION_MISMATCH when
+ * config->struct_size is not sizeof(gv_config) (said on stderr: the host's log callback is not
+ * read); GV_ERROR_INVALID_ARGUMENT for sizes out of range; GV_ERROR_INTERNAL, with the reason
+ * in the log, when the font cannot be read or drawing off screen cannot start. */
 GV_API gv_status gv_create(const gv_config* config, gv_viewer** out_viewer);
 /* Destroys a viewer; from inside a callback, once the call that ran the callback returns. */
 GV_API void gv_destroy(gv_viewer* viewer);
@@ -139,6 +164,7 @@ GV_API gv_status gv_tick(gv_viewer* viewer, double delta_seconds);
 #define GV_MAX_HOLES 18
 typedef enum gv_unit { GV_UNIT_YARDS = 0, GV_UNIT_METRES = 1 } gv_unit;
 typedef struct gv_hole_data {
+    size_t struct_size;      /* sizeof(gv_hole_data), set by the host before the call */
     int hole;                /* the hole on show, 0 while none */
     int hole_count;          /* how many holes the course has */
     int holes[GV_MAX_HOLES]; /* their numbers, the first hole_count of these */
@@ -146,7 +172,9 @@ typedef struct gv_hole_data {
     double front, centre, back; /* of the green, from the tee or the player */
     double layup;               /* of the layup marker, from the tee or the player */
 } gv_hole_data;
-/* Fills `info`; GV_ERROR_NOT_LOADED while no course is loaded (info then says so too). */
+/* Fills `info`; GV_ERROR_NOT_LOADED while no course is loaded (info then says so too).
+ * GV_ERROR_VERSION_MISMATCH, leaving `info` untouched, when info->struct_size is not
+ * sizeof(gv_hole_data). */
 GV_API gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info);
 
 /* The last frame drawn, RGBA8, rows from the top, into the host's buffer of `capacity` bytes.
@@ -165,7 +193,13 @@ typedef enum gv_touch_phase {
     GV_TOUCH_CANCEL = 3
 } gv_touch_phase;
 GV_API gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y);
-/* The mouse position and its buttons (bit 0 left, bit 1 right, bit 2 middle). */
+/* The mouse buttons, as bits of gv_mouse's `buttons`. */
+typedef enum gv_mouse_button {
+    GV_MOUSE_LEFT = 1,
+    GV_MOUSE_RIGHT = 2,
+    GV_MOUSE_MIDDLE = 4
+} gv_mouse_button;
+/* The mouse position and the buttons held down (GV_MOUSE_* or-ed together, 0 for none). */
 GV_API gv_status gv_mouse(gv_viewer* viewer, double x, double y, int buttons);
 /* Whether the device has a touch screen (taps then come from touches, not the mouse). */
 GV_API gv_status gv_set_touch_supported(gv_viewer* viewer, int supported);

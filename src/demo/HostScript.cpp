@@ -115,6 +115,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
     Output output{&out};
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml =
         options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.true_shape = options.TrueShape ? 1 : 0;
@@ -302,27 +303,27 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
             }
             if (command == "tap") {
                 gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
-                gv_mouse(raw, numbers[0], numbers[1], 1);
+                gv_mouse(raw, numbers[0], numbers[1], GV_MOUSE_LEFT);
                 runFrames(1);
                 gv_touch(raw, 0, GV_TOUCH_UP, numbers[0], numbers[1]);
                 gv_mouse(raw, numbers[0], numbers[1], 0);
                 runFrames(1);
             } else if (command == "rightclick") {
-                gv_mouse(raw, numbers[0], numbers[1], 2);
+                gv_mouse(raw, numbers[0], numbers[1], GV_MOUSE_RIGHT);
                 runFrames(1);
                 gv_mouse(raw, numbers[0], numbers[1], 0);
                 runFrames(1);
             } else {
                 const auto steps = static_cast<long long>(numbers[4]);
                 gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
-                gv_mouse(raw, numbers[0], numbers[1], 1);
+                gv_mouse(raw, numbers[0], numbers[1], GV_MOUSE_LEFT);
                 runFrames(1);
                 for (long long i = 1; i <= steps; ++i) {
                     const double t = static_cast<double>(i) / static_cast<double>(steps);
                     const double x = numbers[0] + (numbers[2] - numbers[0]) * t;
                     const double y = numbers[1] + (numbers[3] - numbers[1]) * t;
                     gv_touch(raw, 0, GV_TOUCH_MOVE, x, y);
-                    gv_mouse(raw, x, y, 1);
+                    gv_mouse(raw, x, y, GV_MOUSE_LEFT);
                     runFrames(1);
                 }
                 gv_touch(raw, 0, GV_TOUCH_UP, numbers[2], numbers[3]);

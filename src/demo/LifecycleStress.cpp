@@ -39,6 +39,7 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
     StressResult result;
     Counters counters;
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml =
         courses.PrivateKeyXml.empty() ? nullptr : courses.PrivateKeyXml.c_str();
     config.callbacks.user_data = &counters;
@@ -165,10 +166,10 @@ StressResult RunLifecycleStress(const StressCourses& courses, std::uint64_t seed
         } else if (what < 78) {
             const double x = pick(1280), y = pick(720);
             gv_touch(raw, 0, GV_TOUCH_DOWN, x, y);
-            gv_mouse(raw, x, y, 1);
+            gv_mouse(raw, x, y, GV_MOUSE_LEFT);
             for (int i = 1; i <= 4; ++i) {
                 gv_touch(raw, 0, GV_TOUCH_MOVE, x + 40.0 * i, y - 25.0 * i);
-                gv_mouse(raw, x + 40.0 * i, y - 25.0 * i, 1);
+                gv_mouse(raw, x + 40.0 * i, y - 25.0 * i, GV_MOUSE_LEFT);
                 frames(1);
             }
             gv_touch(raw, 0, GV_TOUCH_UP, x + 160.0, y - 100.0);

@@ -201,6 +201,8 @@ const char* gv_status_text(gv_status status) {
             return "cannot draw into the window";
         case GV_ERROR_NOT_LOADED:
             return "nothing loaded";
+        case GV_ERROR_VERSION_MISMATCH:
+            return "built against another golfview.h";
     }
     return "unknown status";
 }
@@ -212,7 +214,18 @@ bool SizeInRange(int width, int height) {
            (width > 0 && height > 0 && width <= 16384 && height <= 16384);
 }
 
+// The refusal of a struct whose layout is not this library's (see golfview.h), or empty when
+// the size is right.
+std::string LayoutMismatch(const char* type, std::size_t given, std::size_t own) {
+    if (given == own) return {};
+    return std::string("golfview ") + GV_VERSION_STRING + " refuses a " + type +
+           " whose struct_size is " + std::to_string(given) + " bytes: its own is " +
+           std::to_string(own) +
+           " (the host was built against another golfview.h; rebuild it with this one)";
+}
+
 // Before a viewer exists its log cannot take the line: the host's log callback, else stderr.
+// Only for a config whose layout is known to be this library's.
 void LogBeforeViewer(const gv_config* config, const std::string& line) {
     if (config != nullptr && config->callbacks.log) {
         config->callbacks.log(config->callbacks.user_data, line.c_str());
@@ -226,11 +239,21 @@ void LogBeforeViewer(const gv_config* config, const std::string& line) {
 gv_status gv_create(const gv_config* config, gv_viewer** out_viewer) {
     if (out_viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
     *out_viewer = nullptr;
+    if (config != nullptr) {
+        const std::string mismatch =
+            LayoutMismatch("gv_config", config->struct_size, sizeof(gv_config));
+        if (!mismatch.empty()) {
+            // Its callbacks are not where this layout has them: stderr, never the host's log.
+            golfview::platform::AppLog().Write(mismatch);
+            return GV_ERROR_VERSION_MISMATCH;
+        }
+    }
     if (config != nullptr && !SizeInRange(config->width, config->height)) {
         return GV_ERROR_INVALID_ARGUMENT;
     }
     try {
-        const gv_config empty{};
+        gv_config empty{};
+        empty.struct_size = sizeof empty;
         auto viewer = std::make_unique<gv_viewer>(config ? *config : empty);
         if (config != nullptr && config->draw_offscreen) {
             const golfview::ViewerConfig& size = viewer->viewer.Config();
@@ -414,10 +437,17 @@ gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude)
 
 gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
     if (viewer == nullptr || info == nullptr) return GV_ERROR_INVALID_ARGUMENT;
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    *info = gv_hole_data{};
-    info->front = info->centre = info->back = info->layup = none;
     return Guarded(viewer, [&] {
+        const std::string mismatch =
+            LayoutMismatch("gv_hole_data", info->struct_size, sizeof(gv_hole_data));
+        if (!mismatch.empty()) {
+            viewer->viewer.GetEngine().GetLog().Write(mismatch);
+            return GV_ERROR_VERSION_MISMATCH;
+        }
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        *info = gv_hole_data{};
+        info->struct_size = sizeof(gv_hole_data);
+        info->front = info->centre = info->back = info->layup = none;
         const golfview::CourseTerrainLoader* loader = golfview::CourseTerrainLoader::Instance();
         if (loader == nullptr || !loader->CourseShapeData()) return GV_ERROR_NOT_LOADED;
         for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) {

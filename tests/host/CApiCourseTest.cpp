@@ -36,6 +36,7 @@ struct Host {
 
 gv_config ConfigFor(Host& host, const std::string& privateKey = "") {
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml = privateKey.empty() ? nullptr : privateKey.c_str();
     config.callbacks.user_data = &host;
     config.callbacks.hole_loaded = [](void* u) { static_cast<Host*>(u)->Heard("loaded"); };
@@ -195,7 +196,8 @@ TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
             const std::string more = ", \"DistanceUnit\": " + std::to_string(unit);
             ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, hole, more).c_str()), GV_OK);
             FramesUntil(1);
-            gv_hole_data info;
+            gv_hole_data info{};
+            info.struct_size = sizeof info;
             ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
             EXPECT_EQ(info.hole, hole);
             EXPECT_EQ(info.hole_count, 3);
@@ -253,11 +255,12 @@ TEST_F(CApiCourseTest, TouchAndMouseCountFromTheTopLeft) {
 
     ASSERT_EQ(gv_set_touch_supported(viewer, 0), GV_OK);
     auto rightClick = [&](double y) {
-        gv_mouse(viewer, 640, y, 2);
+        gv_mouse(viewer, 640, y, GV_MOUSE_RIGHT);
         Frames(1);
         gv_mouse(viewer, 640, y, 0);
         Frames(1);
-        gv_hole_data info;
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
         EXPECT_EQ(gv_hole_info(viewer, &info), GV_OK);
         return info.layup;
     };
@@ -295,7 +298,7 @@ TEST_F(CApiCourseTest, DestroyFromInsideEachCallback) {
         }
         if (which == "layup" && viewer != nullptr) {
             Frames(120);
-            gv_mouse(viewer, 640, 400, 2);
+            gv_mouse(viewer, 640, 400, GV_MOUSE_RIGHT);
         }
         Frames(60);
         EXPECT_EQ(viewer, nullptr) << "the callback never came";
@@ -314,7 +317,8 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
     ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
     FramesUntil(2);
     EXPECT_THAT(host.calls, ElementsAre("loaded", "loaded"));
-    gv_hole_data info;
+    gv_hole_data info{};
+    info.struct_size = sizeof info;
     ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
     EXPECT_EQ(info.hole, 2);
 }

@@ -25,6 +25,7 @@ protected:
                    .string();
         courses = testing::MakeStressCourses(root);
         gv_config config{};
+        config.struct_size = sizeof config;
         config.draw_offscreen = 1;
         config.callbacks.user_data = &loaded;
         config.callbacks.hole_loaded = [](void* u) { ++*static_cast<int*>(u); };
