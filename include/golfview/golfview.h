@@ -94,7 +94,9 @@ typedef struct gv_config {
     /* The viewer's RSA private key in XML key-value form. Copied, kept only in memory and wiped
      * when the viewer is destroyed. May be null: encrypted courses then fail to load. */
     const char* private_key_xml;
-    /* A TrueType font for labels; null for the built-in default. */
+    /* A TrueType font for every text, the labels' and the screen's; null for the built-in
+     * DejaVu Sans Bold, compiled into the library (no font file is then read). A path that is
+     * no readable TrueType font fails gv_create, the log naming it. */
     const char* font_path;
     /* Size of the drawing surface in pixels, 1 to 16384 each; both 0 for the default 1280 x
      * 720. */

@@ -1,11 +1,16 @@
 #include "golfview/golfview.h"
 #include "platform/base/Log.h"
+#include "platform/io/FontFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -257,6 +262,56 @@ TEST(CApi, AStructOfAnotherLayoutIsRefused) {
     }
     EXPECT_STREQ(gv_status_text(GV_ERROR_VERSION_MISMATCH), "built against another golfview.h");
     gv_destroy(viewer);
+}
+
+// A font_path that names no usable font: refused by name, no viewer made, nothing aborts.
+TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("golfview-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    const auto font = golfview::platform::FontFile::BuiltIn()->Bytes();
+    const std::string whole(font.begin(), font.end());
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", (folder / "none.ttf").string(), "Could not open file"},
+        {"a folder", folder.string(), "folder"},
+        {"an empty file", write("empty.ttf", ""), "is not a TrueType font"},
+        {"a text", write("notes.ttf", "these are no glyphs at all, only words"),
+         "is not a TrueType font"},
+        {"a font cut short", write("cut.ttf", whole.substr(0, 4096)), "is not a TrueType font"},
+        {"a font cut in its directory", write("head.ttf", whole.substr(0, 40)),
+         "is not a TrueType font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder r;
+        gv_config config = ConfigFor(r);
+        config.font_path = c.path.c_str();
+        gv_viewer* viewer = nullptr;
+        EXPECT_EQ(gv_create(&config, &viewer), GV_ERROR_INTERNAL);
+        EXPECT_EQ(viewer, nullptr);
+        ASSERT_EQ(r.log.size(), 1u);
+        EXPECT_THAT(r.log[0], HasSubstr("Cannot read the font " + c.path));
+        EXPECT_THAT(r.log[0], HasSubstr(c.reason));
+    }
+    // The whole font, from a file of the host's: taken.
+    Recorder r;
+    gv_config config = ConfigFor(r);
+    const std::string path = write("whole.ttf", whole);
+    config.font_path = path.c_str();
+    gv_viewer* viewer = nullptr;
+    EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
+    gv_destroy(viewer);
+    fs::remove_all(folder);
 }
 
 TEST(CApi, VersionComesFromTheProject) {
