@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -163,6 +164,36 @@ gv_status DeliverJson(gv_viewer* viewer, const char* method, const char* json) {
     return Deliver(viewer, GV_ENTRY_OBJECT, method, json);
 }
 
+// The Load3DView record of a course folder and hole, with the wrapped key and IV of `wrapped`
+// (what `golfview pack` prints) when there is one; none for a folder that is no UTF-8, which
+// JSON cannot carry. Throws JsonError for a wrapped text that does not hold them.
+std::optional<std::string> LoadCourseMessage(const char* folder, int hole, const char* wrapped) {
+    nlohmann::ordered_json message = {{"FilesPath", folder}, {"HoleNumber", hole}};
+    if (wrapped != nullptr) {
+        using golfview::platform::JsonError;
+        nlohmann::ordered_json keys;
+        try {
+            keys = golfview::platform::ParseJson(wrapped, 16);
+        } catch (const JsonError& e) {
+            throw JsonError(std::string("The wrapped key is no JSON: ") + e.what());
+        }
+        const auto* key =
+            keys.is_object() ? golfview::platform::FindMember(keys, "EncryptedKey") : nullptr;
+        const auto* iv =
+            keys.is_object() ? golfview::platform::FindMember(keys, "EncryptedIV") : nullptr;
+        if (key == nullptr || iv == nullptr || !key->is_string() || !iv->is_string()) {
+            throw JsonError("The wrapped key holds no EncryptedKey and EncryptedIV texts");
+        }
+        message["EncryptedKey"] = *key;
+        message["EncryptedIV"] = *iv;
+    }
+    try {
+        return message.dump();
+    } catch (const nlohmann::json::type_error&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -294,6 +325,19 @@ gv_status gv_send_message(gv_viewer* viewer, const char* object_name, const char
 
 gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json) {
     return DeliverJson(viewer, "Load3DView", preferences_json);
+}
+
+gv_status gv_load_course(gv_viewer* viewer, const char* folder, int hole,
+                         const char* wrapped_key_json) {
+    if (viewer == nullptr || folder == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    std::optional<std::string> message;
+    const gv_status made = Guarded(viewer, [&] {
+        message = LoadCourseMessage(folder, hole, wrapped_key_json);
+        if (message) return GV_OK;
+        viewer->viewer.GetEngine().GetLog().Write("The course folder's name is no UTF-8 text");
+        return GV_ERROR_INVALID_ARGUMENT;
+    });
+    return made == GV_OK ? DeliverJson(viewer, "Load3DView", message->c_str()) : made;
 }
 
 gv_status gv_show_hole(gv_viewer* viewer, const char* preferences_json) {
