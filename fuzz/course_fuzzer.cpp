@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(folder / golfview::CourseIntegrity::kFileName) << record;
     }
     gv_config config{};
+    config.struct_size = sizeof config;
     if (packed) config.private_key_xml = Keys().PrivateXml.c_str();
     gv_viewer* viewer = nullptr;
     if (gv_create(&config, &viewer) != GV_OK) std::abort();

@@ -146,6 +146,7 @@ void LogJavaFailure(JNIEnv* env, Bridge* bridge) {
 // GolfView.HoleInfo of what the viewer shows, or null while nothing is loaded.
 jobject HoleInfoObject(JNIEnv* env, gv_viewer* viewer) {
     gv_hole_data info;
+    info.struct_size = sizeof info;
     if (gv_hole_info(viewer, &info) != GV_OK || g_golfView == nullptr) return nullptr;
     jintArray holes = env->NewIntArray(info.hole_count);
     if (holes == nullptr) return nullptr;
@@ -289,6 +290,7 @@ JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     std::string key = ToUtf8(env, privateKey);
     const std::string font = ToUtf8(env, fontPath);
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml = privateKey ? key.c_str() : nullptr;
     config.font_path = fontPath ? font.c_str() : nullptr;
     config.width = width;

@@ -251,7 +251,7 @@ std::optional<std::vector<double>> Numbers(std::string_view argument, std::size_
 int Tap(ScriptRun& run, std::string_view command, std::string_view argument) {
     const auto at = Numbers(argument, 2);
     if (!at) return run.Fail(fmt::format("{} needs X and Y", command));
-    Point(run.viewer, GV_TOUCH_DOWN, (*at)[0], (*at)[1], 1);
+    Point(run.viewer, GV_TOUCH_DOWN, (*at)[0], (*at)[1], GV_MOUSE_LEFT);
     run.Frames(1);
     Point(run.viewer, GV_TOUCH_UP, (*at)[0], (*at)[1], 0);
     run.Frames(1);
@@ -261,7 +261,7 @@ int Tap(ScriptRun& run, std::string_view command, std::string_view argument) {
 int RightClick(ScriptRun& run, std::string_view command, std::string_view argument) {
     const auto at = Numbers(argument, 2);
     if (!at) return run.Fail(fmt::format("{} needs X and Y", command));
-    gv_mouse(run.viewer, (*at)[0], (*at)[1], 2);
+    gv_mouse(run.viewer, (*at)[0], (*at)[1], GV_MOUSE_RIGHT);
     run.Frames(1);
     gv_mouse(run.viewer, (*at)[0], (*at)[1], 0);
     run.Frames(1);
@@ -277,11 +277,11 @@ int Drag(ScriptRun& run, std::string_view, std::string_view argument) {
     }
     const double x1 = (*numbers)[0], y1 = (*numbers)[1], x2 = (*numbers)[2], y2 = (*numbers)[3];
     const auto steps = static_cast<long long>((*numbers)[4]);
-    Point(run.viewer, GV_TOUCH_DOWN, x1, y1, 1);
+    Point(run.viewer, GV_TOUCH_DOWN, x1, y1, GV_MOUSE_LEFT);
     run.Frames(1);
     for (long long i = 1; i <= steps; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(steps);
-        Point(run.viewer, GV_TOUCH_MOVE, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 1);
+        Point(run.viewer, GV_TOUCH_MOVE, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, GV_MOUSE_LEFT);
         run.Frames(1);
     }
     Point(run.viewer, GV_TOUCH_UP, x2, y2, 0);
@@ -370,6 +370,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
     Output output{&out};
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml =
         options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.true_shape = options.TrueShape ? 1 : 0;

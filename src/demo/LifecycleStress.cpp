@@ -42,6 +42,7 @@ public:
     // False, with the failure noted, when no viewer could be made.
     bool Start() {
         gv_config config{};
+        config.struct_size = sizeof config;
         config.private_key_xml =
             _courses.PrivateKeyXml.empty() ? nullptr : _courses.PrivateKeyXml.c_str();
         config.callbacks.user_data = &_counters;
@@ -217,10 +218,10 @@ private:
         } else if (what < 78) {
             const double x = Pick(1280), y = Pick(720);
             gv_touch(_raw, 0, GV_TOUCH_DOWN, x, y);
-            gv_mouse(_raw, x, y, 1);
+            gv_mouse(_raw, x, y, GV_MOUSE_LEFT);
             for (int i = 1; i <= 4; ++i) {
                 gv_touch(_raw, 0, GV_TOUCH_MOVE, x + 40.0 * i, y - 25.0 * i);
-                gv_mouse(_raw, x + 40.0 * i, y - 25.0 * i, 1);
+                gv_mouse(_raw, x + 40.0 * i, y - 25.0 * i, GV_MOUSE_LEFT);
                 Frames(1);
             }
             gv_touch(_raw, 0, GV_TOUCH_UP, x + 160.0, y - 100.0);

@@ -10,20 +10,10 @@
 #include "terrain/GroundLooks.h"
 
 #include <array>
-#include <cstdio>
 
 namespace golfview::assets {
 
-std::shared_ptr<const platform::SdfFont> LabelFont() {
-    static const std::shared_ptr<const platform::SdfFont> font = [] {
-        std::string error;
-        auto loaded = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-        if (!loaded)
-            std::fprintf(stderr, "golfview: distance labels without text: %s\n", error.c_str());
-        return loaded;
-    }();
-    return font;
-}
+std::shared_ptr<const platform::SdfFont> LabelFont() { return platform::SdfFont::BuiltIn(); }
 
 namespace {
 

@@ -10,8 +10,7 @@
 
 namespace golfview::assets {
 
-// The label font, baked once per process and shared by every scene (none, said once on stderr,
-// when the font cannot be read).
+// The label font: the built-in one, baked once per process and shared by every scene.
 std::shared_ptr<const platform::SdfFont> LabelFont();
 
 // The layer materials: unlit, in the colour code the layer camera's decoder reads.

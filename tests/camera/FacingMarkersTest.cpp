@@ -98,9 +98,8 @@ TEST_F(FacingTest, TheFlagNeverShowsSmallerThanItsPixels) {
 // Labels that would cover each other on screen: the nearest keeps its place, the farther ones
 // rise above it, their points stay; labels apart stay as they are.
 TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
-    std::string error;
-    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-    ASSERT_TRUE(font) << error;
+    const auto font = platform::SdfFont::BuiltIn();
+    ASSERT_TRUE(font);
     engine.GetInput().SetScreenSize(1280, 720);
     engine.GetScene(0)->CreateRoot("Spacing").AddComponent<LabelSpacing>();
     platform::SceneObject& parent = engine.GetScene(0)->CreateRoot("Labels");

@@ -1,6 +1,7 @@
 // The C API on real courses: what a failed load tells the host, what gv_hole_info answers, where
 // touches land, and what a host may do from inside a callback.
 #include "golfview/golfview.h"
+#include "support/Fixtures.h"
 #include "support/StressCourses.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct Host {
 
 gv_config ConfigFor(Host& host, const std::string& privateKey = "") {
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml = privateKey.empty() ? nullptr : privateKey.c_str();
     config.callbacks.user_data = &host;
     config.callbacks.hole_loaded = [](void* u) { static_cast<Host*>(u)->Heard("loaded"); };
@@ -54,6 +57,18 @@ gv_config ConfigFor(Host& host, const std::string& privateKey = "") {
 }
 
 std::string Quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// Runs the golfview program with `arguments`: what it printed, or none when it failed.
+std::optional<std::string> RunCli(const std::string& arguments) {
+    std::FILE* pipe = ::popen((std::string(GOLFVIEW_CLI) + " " + arguments).c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return text;
+}
 
 class CApiCourseTest : public ::testing::Test {
 protected:
@@ -195,7 +210,8 @@ TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
             const std::string more = ", \"DistanceUnit\": " + std::to_string(unit);
             ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, hole, more).c_str()), GV_OK);
             FramesUntil(1);
-            gv_hole_data info;
+            gv_hole_data info{};
+            info.struct_size = sizeof info;
             ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
             EXPECT_EQ(info.hole, hole);
             EXPECT_EQ(info.hole_count, 3);
@@ -253,11 +269,12 @@ TEST_F(CApiCourseTest, TouchAndMouseCountFromTheTopLeft) {
 
     ASSERT_EQ(gv_set_touch_supported(viewer, 0), GV_OK);
     auto rightClick = [&](double y) {
-        gv_mouse(viewer, 640, y, 2);
+        gv_mouse(viewer, 640, y, GV_MOUSE_RIGHT);
         Frames(1);
         gv_mouse(viewer, 640, y, 0);
         Frames(1);
-        gv_hole_data info;
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
         EXPECT_EQ(gv_hole_info(viewer, &info), GV_OK);
         return info.layup;
     };
@@ -295,12 +312,99 @@ TEST_F(CApiCourseTest, DestroyFromInsideEachCallback) {
         }
         if (which == "layup" && viewer != nullptr) {
             Frames(120);
-            gv_mouse(viewer, 640, 400, 2);
+            gv_mouse(viewer, 640, 400, GV_MOUSE_RIGHT);
         }
         Frames(60);
         EXPECT_EQ(viewer, nullptr) << "the callback never came";
         EXPECT_EQ(host.calls.back().rfind(which, 0), 0u);
     }
+}
+
+// gv_load_course with what `golfview pack` printed loads the packed course on the hole asked
+// for; without it the course is refused as encrypted; a plain course needs none.
+TEST_F(CApiCourseTest, LoadCourseTakesTheWrappedKeyPackPrints) {
+    const std::string work = root + "/packing";
+    std::filesystem::create_directories(work);
+    const std::string key = work + "/viewer.xml", pem = work + "/viewer.pem";
+    const std::string packed = work + "/packed";
+    ASSERT_TRUE(RunCli("keygen --private-out " + Quoted(key) + " --public-out " + Quoted(pem)));
+    const std::optional<std::string> wrapped =
+        RunCli("pack " + Quoted(courses->Plain) + " --public-key " + Quoted(pem) + " --out " +
+               Quoted(packed));
+    ASSERT_TRUE(wrapped);
+    const std::string privateKey = testing::ReadText(key);
+
+    struct Case {
+        std::string folder;
+        int hole;
+        const char* wrapped;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {packed, 2, wrapped->c_str(), {"loaded"}},
+        {packed, 1, nullptr, {"failed: The course in '" + packed + "' is encrypted"}},
+        {courses->Plain, 3, nullptr, {"loaded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.folder << " hole " << c.hole);
+        host = Host{};
+        Create(privateKey);
+        ASSERT_EQ(gv_load_course(viewer, c.folder.c_str(), c.hole, c.wrapped), GV_OK);
+        FramesUntil(1);
+        Frames(10);
+        ASSERT_EQ(host.calls.size(), c.heard.size()) << ::testing::PrintToString(host.calls);
+        for (std::size_t i = 0; i < c.heard.size(); ++i)
+            EXPECT_THAT(host.calls[i], HasSubstr(c.heard[i]));
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
+        if (c.heard[0] == "loaded") {
+            ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+            EXPECT_EQ(info.hole, c.hole);
+            EXPECT_GT(info.centre, 0.0);
+        }
+        gv_destroy(viewer);
+        viewer = nullptr;
+    }
+}
+
+// A wrapped key that is no JSON, or lacks a text: refused with the reason in the log before
+// anything is sent, and nothing loads.
+TEST_F(CApiCourseTest, LoadCourseRefusesABadWrappedKey) {
+    struct Case {
+        const char* wrapped;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{\"EncryptedKey\": \"a2V5\", ", "is no JSON"},
+        {"", "is no JSON"},
+        {"[\"a2V5\", \"aXY=\"]", "holds no EncryptedKey and EncryptedIV"},
+        {"{\"EncryptedKey\": \"a2V5\"}", "holds no EncryptedKey and EncryptedIV"},
+        {"{\"EncryptedKey\": \"a2V5\", \"EncryptedIV\": 7}",
+         "holds no EncryptedKey and EncryptedIV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wrapped);
+        host = Host{};
+        Create(courses->PrivateKeyXml);
+        EXPECT_EQ(gv_load_course(viewer, courses->Encrypted.c_str(), 1, c.wrapped),
+                  GV_ERROR_INVALID_JSON);
+        ASSERT_EQ(host.log.size(), 1u);
+        EXPECT_THAT(host.log[0], HasSubstr(c.reason));
+        Frames(60);
+        EXPECT_TRUE(host.calls.empty()) << ::testing::PrintToString(host.calls);
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
+        EXPECT_EQ(gv_hole_info(viewer, &info), GV_ERROR_NOT_LOADED);
+        gv_destroy(viewer);
+        viewer = nullptr;
+    }
+    host = Host{};
+    Create();
+    EXPECT_EQ(gv_load_course(viewer, nullptr, 1, nullptr), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_load_course(nullptr, courses->Plain.c_str(), 1, nullptr),
+              GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(gv_load_course(viewer, "\xff\xfe course", 1, nullptr), GV_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(host.log, ElementsAre(HasSubstr("no UTF-8")));
 }
 
 // A callback may send a message: hole_loaded asks for the next hole, which then loads.
@@ -314,7 +418,8 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
     ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
     FramesUntil(2);
     EXPECT_THAT(host.calls, ElementsAre("loaded", "loaded"));
-    gv_hole_data info;
+    gv_hole_data info{};
+    info.struct_size = sizeof info;
     ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
     EXPECT_EQ(info.hole, 2);
 }

@@ -190,9 +190,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
         ->GetTransform()
         .SetPosition({pin.x, GetTerrainHeight(pin, corner, *terrain->Data), pin.z});
     // Distance labels at the green's front and back and at the bunkers, turned to the camera.
-    std::string fontError;
-    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), fontError);
-    ASSERT_TRUE(font) << fontError;
+    const auto font = platform::SdfFont::BuiltIn();
+    ASSERT_TRUE(font);
     std::vector<SceneLabel*> labels;
     const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
         pin, course->HoleItems.at(1).GreenShapeRecords->front().get(), hole.TeeCenterPoint,

@@ -155,6 +155,7 @@ std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, 
                                                      bool fullDetail) {
     int loaded = 0;
     gv_config config{};
+    config.struct_size = sizeof config;
     config.draw_offscreen = 1;
     config.width = kWidth;
     config.height = kHeight;

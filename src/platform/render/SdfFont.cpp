@@ -1,8 +1,7 @@
 #include "platform/render/SdfFont.h"
 
-#include "platform/io/FileSystem.h"
-
 #include <algorithm>
+#include <cstdio>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -24,23 +23,46 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 constexpr int kAtlasWidth = 1024;
 
-}  // namespace
-
-const char* SdfFont::DefaultPath() {
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// stb reads wherever a font's table directory points, unchecked: a cut or damaged file would have
+// it read past the bytes. Every table of the font starting at `start` must lie within them.
+bool TablesInside(std::span<const std::uint8_t> bytes, std::size_t start) {
+    auto number = [&](std::size_t at, int size) {
+        std::size_t value = 0;
+        for (int i = 0; i < size; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    if (start > bytes.size() || bytes.size() - start < 12) return false;
+    const std::size_t tables = number(start + 4, 2);
+    if ((bytes.size() - start - 12) / 16 < tables) return false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = start + 12 + 16 * i;
+        const std::size_t offset = number(record + 8, 4), length = number(record + 12, 4);
+        if (offset > bytes.size() || length > bytes.size() - offset) return false;
+    }
+    return true;
 }
 
-std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::string& error) {
-    FileRead read = ReadWholeFile(ttfPath);
-    if (!read.Data) {
-        error = read.Error;
-        return nullptr;
-    }
+}  // namespace
+
+std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
+    static const std::shared_ptr<const SdfFont> font = [] {
+        std::string error;
+        auto baked = Load(*FontFile::BuiltIn(), error);
+        // Only a build that compiled in something else than a font gets here.
+        if (!baked) std::fprintf(stderr, "golfview: texts without letters: %s\n", error.c_str());
+        return baked;
+    }();
+    return font;
+}
+
+std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& error) {
+    const std::span<const std::uint8_t> bytes = file.Bytes();
     stbtt_fontinfo info;
-    if (read.Data->size() < 12 ||
-        !stbtt_InitFont(&info, read.Data->data(),
-                        stbtt_GetFontOffsetForIndex(read.Data->data(), 0))) {
-        error = "'" + ttfPath + "' is not a TrueType font";
+    // Bytes that are no font have no offset (-1), from which stb would read before them.
+    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    if (offset < 0 || !TablesInside(bytes, static_cast<std::size_t>(offset)) ||
+        !stbtt_InitFont(&info, bytes.data(), offset)) {
+        error = "'" + file.Name() + "' is not a TrueType font";
         return nullptr;
     }
     auto font = std::make_shared<SdfFont>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Mesh.h"
+#include "platform/io/FontFile.h"
 
 #include <array>
 #include <memory>
@@ -14,10 +15,10 @@ namespace golfview::platform {
 // stays sharp at any size: the renderer thresholds the distance instead of the coverage.
 class SdfFont {
 public:
-    // DejaVu Sans Bold from fonts-dejavu-core.
-    static const char* DefaultPath();
-    // Null, with the reason in `error`, when the file cannot be read or is not a font.
-    static std::shared_ptr<const SdfFont> Load(const std::string& ttfPath, std::string& error);
+    // The built-in font (FontFile::BuiltIn), baked once for the process.
+    static std::shared_ptr<const SdfFont> BuiltIn();
+    // Null, with the reason (naming the font) in `error`, when the bytes are not a TrueType font.
+    static std::shared_ptr<const SdfFont> Load(const FontFile& font, std::string& error);
 
     int AtlasWidth() const { return _width; }
     int AtlasHeight() const { return _height; }

@@ -1,6 +1,6 @@
 #include "platform/render/UiOverlay.h"
 
-#include "platform/render/SdfFont.h"
+#include "platform/io/FontFile.h"
 #include "platform/ui/Ui.h"
 
 #include <backends/imgui_impl_opengl3.h>
@@ -164,7 +164,6 @@ bool UiOverlay::Setup(int width, int height, std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    io.Fonts->AddFontFromFileTTF(SdfFont::DefaultPath(), 24.0f);
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowRounding = 8.0f;
     ImGui::GetStyle().FrameRounding = 6.0f;
@@ -182,6 +181,22 @@ void UiOverlay::Free() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(_ui);
     _ui = nullptr;
+    _font.reset();
+    _drawn = false;
+}
+
+void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (_drawn) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts->Clear();
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    const std::span<const std::uint8_t> bytes = font->Bytes();
+    // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
+    io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), 24.0f, &config);
+    _font = std::move(font);
+    if (_drawn) ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
@@ -213,12 +228,16 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     const Elements shown = ShownElements(engine);
     std::unique_lock<std::mutex> turn(ImGuiTurn());
     ImGui::SetCurrentContext(_ui);
+    // Checked before a frame, so that the backend's first frame makes its texture of this font.
+    std::shared_ptr<const FontFile> font = engine.TextFont ? engine.TextFont : FontFile::BuiltIn();
+    if (font != _font) UseFont(std::move(font));
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DeltaTime = 1.0f / 60.0f;
     io.MousePos = ImVec2(Pointer.x, Pointer.y);
     io.MouseDown[0] = PointerDown;
     ImGui_ImplOpenGL3_NewFrame();
+    _drawn = true;
     ImGui::NewFrame();
     int index = 0;
     std::vector<std::function<void()>> clicked;

@@ -19,6 +19,7 @@ public final class GolfView implements AutoCloseable {
     public static final int ERROR_INTERNAL = 5;
     public static final int ERROR_NO_RENDERER = 6;
     public static final int ERROR_NOT_LOADED = 7;
+    public static final int ERROR_VERSION_MISMATCH = 8;
 
     /** Touch phases for {@link #touch}. */
     public static final int TOUCH_DOWN = 0;
