@@ -1,5 +1,6 @@
 #include "holeview/HoleViewScene.h"
 
+#include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
@@ -49,6 +50,14 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.HoleBuildRunning = config.HoleBuildRunning;
     loader.TrueShape = config.TrueShape;
     loader.GolferView = config.GolferView;
+    if (config.GolferView) {
+        loader.FrameForPlayer = [&loader](const platform::Vector3& player) {
+            loader.FrameGolferView(player);
+        };
+        platform::SceneObject* camera = scene.Find("MainCamera");
+        if (auto* follow = camera ? camera->GetComponent<FollowTarget>() : nullptr)
+            follow->FlyFieldOfView = 32.0f;
+    }
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
     loadingView.SetActive(false);
     loader.LoadingView = &loadingView;
