@@ -112,9 +112,9 @@ platform::Routine FollowTarget::FlyIn(Vector3 startPos, Vector3 startDir) {
     const Vector3 towards =
         rig ? Horizontal(rig->GetTransform().Position() - camera.Position()) : Horizontal(startDir);
     camera.SetEulerAngles({FlyLookDownAngle, platform::YawOf(towards), 0.0f});
-    if (FlyFieldOfView > 0.0f) {
-        if (auto* lens = Owner().GetComponent<platform::Camera>())
-            lens->FieldOfView = FlyFieldOfView;
+    if (auto* lens = Owner().GetComponent<platform::Camera>()) {
+        if (FlyFieldOfView > 0.0f) lens->FieldOfView = FlyFieldOfView;
+        if (FlyNearClip > 0.0f) lens->NearClip = FlyNearClip;
     }
     _velocity = Vector3(0.0f);
     _animate = true;

@@ -74,6 +74,10 @@ std::optional<CameraFraming> FitAt(const FramingGoal& goal, const Basis& basis, 
                std::max(box.Bottom, y)};
     }
     framing.GreenBox = goal.Green.empty() ? ScreenRect{} : box;
+    framing.NearestDepth = std::numeric_limits<float>::infinity();
+    each([&](const Vector3& q) {
+        framing.NearestDepth = std::min(framing.NearestDepth, glm::dot(q - eye, basis.forward));
+    });
     return framing;
 }
 
@@ -105,12 +109,12 @@ std::optional<CameraFraming> FrameView(const FramingGoal& goal) {
     return best;
 }
 
-ScreenRect FreeScreenArea(platform::Engine& engine, int width, int height) {
+ScreenRect FreeScreenArea(platform::Engine& engine, int width, int height, float margin) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // The overlay's texts are one 24-pixel line in an 8-pixel padding; the estimate stands for
     // the drawn box, which exists only once a frame has been drawn.
     constexpr float kLine = 24.0f, kPadding = 8.0f, kGap = 6.0f;
-    ScreenRect free{0.04f * w, 0.03f * h, 0.96f * w, 0.96f * h};
+    ScreenRect free{margin * w, margin * h, (1.0f - margin) * w, (1.0f - margin) * h};
     for (platform::Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
             std::vector<platform::UiText*> texts;

@@ -30,7 +30,7 @@ struct FramingGoal {
     // The field of view tried, widest first; the widest whose green reaches `GreenPixels`
     // wins (a nearer camera, less flattened), else the one whose green is largest.
     float MinFieldOfView = 10.0f, MaxFieldOfView = 30.0f;
-    platform::Vector2 GreenPixels{100.0f, 26.0f};
+    platform::Vector2 GreenPixels{120.0f, 36.0f};
 };
 
 // A camera pose for a FollowTarget: its offset in the anchor's frame (y up, z forward), pitch and
@@ -40,6 +40,8 @@ struct CameraFraming {
     float Pitch = 20.0f;
     float FieldOfView = 32.0f;
     ScreenRect GreenBox;
+    // The depth of the nearest point: the near plane may come that close.
+    float NearestDepth = 0.0f;
 };
 
 // The nearest pose that keeps every point and the green inside the safe rectangle; none without
@@ -47,8 +49,8 @@ struct CameraFraming {
 std::optional<CameraFraming> FrameView(const FramingGoal& goal);
 
 // The part of a screen of that size left for the hole: below the screen texts anchored in its
-// upper half and the buttons drawn there, above the buttons drawn in its lower half, within a
-// margin of the sides.
-ScreenRect FreeScreenArea(platform::Engine& engine, int width, int height);
+// upper half and the buttons drawn there, above the buttons drawn in its lower half, and
+// `margin` (a fraction of the screen) inside its edges.
+ScreenRect FreeScreenArea(platform::Engine& engine, int width, int height, float margin = 0.04f);
 
 }  // namespace golfview

@@ -8,6 +8,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace golfview {
@@ -23,6 +24,7 @@ constexpr float kGolferPitch = 20.0f;
 constexpr float kFlagRoom = 36.0f;
 // A fly-over ends looking down on the green from nearer.
 constexpr float kGreenPitch = 30.0f;
+constexpr float kNearClip = 0.3f;
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0.0f, v.z}; }
 
@@ -78,6 +80,9 @@ void CourseTerrainLoader::FrameGolferView(const std::optional<Vector3>& player) 
     if (!framing) return;
     follow->SetFraming(framing->Offset, framing->Pitch);
     lens->FieldOfView = framing->FieldOfView;
+    // From far back the depth buffer keeps the ground apart from the land beyond it only with
+    // the near plane pushed out too.
+    lens->NearClip = std::max(kNearClip, 0.4f * framing->NearestDepth);
     if (!player) follow->PlaceAt(goal.Anchor, goal.Direction);
     if (player) follow->Follow();
 }
