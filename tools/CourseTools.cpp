@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/Json.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
@@ -410,6 +411,83 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                      : Json(nullptr)}};
 }
 
+Json ScreenBoxesJson(const ScreenBoxes& boxes) {
+    auto box = [](const PixelBox& b) {
+        auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+        return Json::array({tenth(b.X0), tenth(b.Y0), tenth(b.X1), tenth(b.Y1)});
+    };
+    auto optional = [&](const std::optional<PixelBox>& b) { return b ? box(*b) : Json(nullptr); };
+    Json labels = Json::array();
+    for (const auto& l : boxes.Labels) {
+        labels.push_back(Json{{"text", l.Text},
+                              {"kind", l.Kind},
+                              {"point", VectorJson(l.Point)},
+                              {"box", box(l.Box)}});
+    }
+    Json texts = Json::array();
+    for (const auto& t : boxes.Texts)
+        texts.push_back(Json{{"name", t.Name}, {"text", t.Text}, {"box", box(t.Box)}});
+    return Json{
+        {"size", Json::array({boxes.Width, boxes.Height})},
+        {"green", optional(boxes.Green)},
+        {"flag", optional(boxes.Flag)},
+        {"tee", optional(boxes.Tee)},
+        {"whole",
+         Json{{"green", boxes.GreenWhole}, {"flag", boxes.FlagWhole}, {"tee", boxes.TeeWhole}}},
+        {"labels", std::move(labels)},
+        {"texts", std::move(texts)}};
+}
+
+void DrawScreenBoxes(const ScreenBoxes& boxes, std::vector<std::uint8_t>& rgba) {
+    const int w = boxes.Width, h = boxes.Height;
+    if (rgba.size() < static_cast<std::size_t>(w) * h * 4) return;
+    auto frame = [&](const PixelBox& b, std::array<std::uint8_t, 3> c) {
+        const int x0 = std::clamp(static_cast<int>(std::floor(b.X0)), 0, w - 1);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(b.X1)), 0, w - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(b.Y0)), 0, h - 1);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(b.Y1)), 0, h - 1);
+        auto dot = [&](int x, int y) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+        };
+        for (int x = x0; x <= x1; ++x) dot(x, y0), dot(x, y1);
+        for (int y = y0; y <= y1; ++y) dot(x0, y), dot(x1, y);
+    };
+    if (boxes.Green) frame(*boxes.Green, {0, 255, 255});
+    if (boxes.Flag) frame(*boxes.Flag, {255, 0, 255});
+    if (boxes.Tee) frame(*boxes.Tee, {255, 255, 0});
+    for (const auto& l : boxes.Labels) frame(l.Box, {255, 128, 0});
+    for (const auto& t : boxes.Texts) frame(t.Box, {255, 255, 255});
+}
+
+// The screen boxes after the host path on a headless renderer of the asked size, once the
+// camera has settled.
+std::optional<Json> ScreenJson(const InspectOptions& options, const std::string& key,
+                               const std::string& iv, std::string& error) {
+    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
+                                             key, iv, error);
+    if (!prefs) return std::nullopt;
+    auto gl =
+        platform::GlRenderer::CreateHeadless(options.ScreenWidth, options.ScreenHeight, error);
+    if (!gl) {
+        error = "no OpenGL ES: " + error;
+        return std::nullopt;
+    }
+    HostPath host(options.PrivateKeyXml, options.ScreenWidth, options.ScreenHeight,
+                  options.TrueShape, options.GolferView);
+    platform::Engine& engine = host.GetViewer().GetEngine();
+    engine.SetRenderHook([&] { gl->RenderCameras(engine); });
+    if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
+    if (!host.CheckHole(options.Hole, error)) return std::nullopt;
+    host.Settle(120, [&] { gl->RenderCameras(engine); });
+    CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr) {
+        error = "the hole view is missing";
+        return std::nullopt;
+    }
+    return ScreenBoxesJson(MeasureScreenBoxes(*loader, options.ScreenWidth, options.ScreenHeight));
+}
+
 namespace {
 
 std::string Point3(const Json& p) {
@@ -596,6 +674,12 @@ int Inspect(const InspectOptions& options) {
             auto labels = LabelsJson(options, encryptedKey, encryptedIV, labelError);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
+        }
+        if (options.ScreenWidth > 0) {
+            std::string screenError;
+            auto screen = ScreenJson(options, encryptedKey, encryptedIV, screenError);
+            if (!screen) return Fail(screenError);
+            out["screen"] = std::move(*screen);
         }
     }
     out["log"] = log.Lines();

@@ -2,7 +2,11 @@
 
 #include "CourseImport.h"
 #include "demo/CourseGenerator.h"
+#include "holeview/ScreenBoxes.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels: built in the golfer's view
+    int ScreenWidth = 0;          // with --screen WxH: the hole's screen boxes at that size
+    int ScreenHeight = 0;
 };
 
 // Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
@@ -69,7 +75,13 @@ struct RenderOptions {
     bool Stats = false;            // print what the frame submitted and the fragments it shaded
     bool TrueShape = false;        // holes in their true shapes
     bool GolferView = false;       // the golfer's view (implies true shapes)
+    bool ScreenBoxes = false;      // the screen boxes drawn over the picture
 };
+
+// The screen boxes of a hole view (holeview/ScreenBoxes.h) as JSON.
+nlohmann::ordered_json ScreenBoxesJson(const golfview::ScreenBoxes& boxes);
+// Draws them over an RGBA8 picture of that size, rows from the top.
+void DrawScreenBoxes(const golfview::ScreenBoxes& boxes, std::vector<std::uint8_t>& rgba);
 
 // Loads the course through the host path on a headless renderer, waits for the hole and writes
 // the main camera's view as PNG.

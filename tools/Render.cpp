@@ -132,7 +132,16 @@ int Render(const RenderOptions& options) {
         loader->PlaceObjectsForPoints(*course->HeightPoints, course->BasePoint);
     }
     host.Settle(kSettleFrames, [&] { gl->RenderCameras(engine); });
-    if (!gl->WritePng(options.Out, error)) return Fail(error);
+    if (options.ScreenBoxes) {
+        CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        if (loader == nullptr) return Fail("the hole view is missing");
+        std::vector<std::uint8_t> picture = gl->ReadMainView();
+        DrawScreenBoxes(MeasureScreenBoxes(*loader, gl->Width(), gl->Height()), picture);
+        if (!platform::GlRenderer::WritePng(options.Out, gl->Width(), gl->Height(), picture, error))
+            return Fail(error);
+    } else if (!gl->WritePng(options.Out, error)) {
+        return Fail(error);
+    }
     if (options.Stats) {
         platform::Camera* camera = platform::Camera::Main(engine);
         if (camera == nullptr) return Fail("the hole view has no main camera");

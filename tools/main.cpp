@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -219,6 +220,22 @@ int Run(int argc, char** argv) {
         ->add_option("--prefs", inspectOptions.PreferencesJson,
                      "More preferences for --labels, as a JSON object")
         ->needs("--labels");
+    std::string inspectScreen;
+    inspect
+        ->add_option("--screen", inspectScreen,
+                     "Build the hole on a WxH screen as a host would and print where the green, "
+                     "flag, tee, labels and screen texts are drawn (pixel boxes from the top left)")
+        ->needs("--hole")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                int w = 0, h = 0, used = 0;
+                if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
+                    used != static_cast<int>(text.size()) || w < 16 || h < 16 || w > 8192 ||
+                    h > 8192)
+                    return std::string("a screen size is WIDTHxHEIGHT, each 16 to 8192");
+                return std::string();
+            },
+            "WxH"));
     Example(inspect,
             "golfview inspect packed --private-key viewer-key.xml --wrapped wrapped.json --hole 3");
 
@@ -245,6 +262,8 @@ int Run(int argc, char** argv) {
     render->add_flag("--stats", renderOptions.Stats,
                      "Print the triangles, draw calls and terrain chunks of the frame, and the "
                      "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");
+    render->add_flag("--screen-boxes", renderOptions.ScreenBoxes,
+                     "Draw the boxes inspect --screen prints over the picture");
     render->add_flag("--elevation-points", renderOptions.ElevationPoints,
                      "Also mark every measured elevation point, to see them against the terrain");
     Example(render, "golfview render course --hole 4 --out hole4.png");
@@ -327,6 +346,10 @@ int Run(int argc, char** argv) {
     }
     if (inspect->parsed()) {
         if (!TakePrivateKey(inspectKey, inspectOptions.PrivateKeyXml)) return kFailed;
+        if (!inspectScreen.empty()) {
+            std::sscanf(inspectScreen.c_str(), "%dx%d", &inspectOptions.ScreenWidth,
+                        &inspectOptions.ScreenHeight);
+        }
         return golfview::tools::Inspect(inspectOptions);
     }
 

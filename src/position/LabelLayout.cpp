@@ -2,6 +2,7 @@
 
 #include "camera/FacingMarkers.h"
 #include "camera/HoleFraming.h"
+#include "geo/ProjectionHelper.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "position/DistanceLabels.h"
@@ -151,6 +152,31 @@ void GolferLabelLayout::LateUpdate() {
         }
     }
 
+    // The green's outline on the screen: its labels keep off it.
+    std::optional<ScreenRect> greenBox;
+    if (View->FlagRef.Get() != _outlineFlag) {
+        _outlineFlag = View->FlagRef.Get();
+        _outline.clear();
+        const HoleShapeInfo* shapes = View->ShownHoleShapes();
+        const ShapeFileRecord* record = shapes ? GetActiveGreenRecord(*View, *shapes) : nullptr;
+        if (record != nullptr && !record->Parts.empty() && View->CourseShapes) {
+            for (const ShapePoint& q : record->Parts.front().Points) {
+                Vector3 p = ProjectionHelper::GroundPosition(q, View->CourseShapes->BasePoint);
+                p.y = terrain::GetTerrainHeight(p, View->HoleTerrain);
+                _outline.push_back(p);
+            }
+        }
+    }
+    for (const Vector3& p : _outline) {
+        float depth = 0.0f;
+        const auto s = view.Project(p, depth);
+        if (!s) continue;
+        greenBox =
+            greenBox ? ScreenRect{std::min(greenBox->Left, s->x), std::min(greenBox->Top, s->y),
+                                  std::max(greenBox->Right, s->x), std::max(greenBox->Bottom, s->y)}
+                     : ScreenRect{s->x, s->y, s->x, s->y};
+    }
+
     // The labels in the order of keeping.
     std::vector<SceneLabel*> green;
     for (const platform::ObjectRef* ref :
@@ -237,15 +263,19 @@ void GolferLabelLayout::LateUpdate() {
     for (SceneLabel* label : green) {
         if (auto s = measure(*label)) column.push_back(*s);
     }
+    // Beside the flag and clear of the green: right of both, else left of both.
+    const float rightEdge =
+        std::max(flagBox ? flagBox->Right : 0.0f, greenBox ? greenBox->Right + kGap : 0.0f);
+    const float leftEdge = std::min(flagBox ? flagBox->Left : view.width,
+                                    greenBox ? greenBox->Left - kGap : view.width);
     const bool left =
-        flagBox && !column.empty() && flagBox->Right + 2.0f * column.front().half.x > area.Right;
+        flagBox && !column.empty() && rightEdge + 2.0f * column.front().half.x > area.Right;
     float top = flagBox ? flagBox->Top : 0.0f;
     std::vector<Vector2> wants(column.size());
     for (std::size_t k = column.size(); k-- > 0;) {  // the column top down: back, front
         const Sized& s = column[k];
         if (flagBox) {
-            wants[k] = {left ? flagBox->Left - s.half.x : flagBox->Right + s.half.x,
-                        top + s.half.y};
+            wants[k] = {left ? leftEdge - s.half.x : rightEdge + s.half.x, top + s.half.y};
             top += 2.0f * s.half.y + 0.5f;  // clear of the one above, whatever the rounding
         } else {
             wants[k] = {s.at.x, s.at.y - kStand - s.half.y};

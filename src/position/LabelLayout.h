@@ -22,6 +22,11 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    // The active green's outline on the ground, kept while the flag it was read for stands.
+    const platform::SceneObject* _outlineFlag = nullptr;
+    std::vector<platform::Vector3> _outline;
 };
 
 // Whether a label's plate is drawn: shown, and not left out by the layout.
