@@ -103,9 +103,10 @@ bool CourseTerrainLoader::FrameGreenAfterFlight() {
     const platform::Input& input = GetEngine().GetInput();
     goal.Width = input.ScreenWidth();
     goal.Height = input.ScreenHeight();
-    // The green in the middle of the picture, some two fifths of its width or height.
+    // The green in the middle of the picture, some two fifths of its width (less only when it
+    // would otherwise pass three fifths of its height).
     const float w = static_cast<float>(goal.Width), h = static_cast<float>(goal.Height);
-    goal.Safe = {0.3f * w, 0.3f * h, 0.7f * w, 0.7f * h};
+    goal.Safe = {0.3f * w, 0.2f * h, 0.7f * w, 0.8f * h};
     goal.Pitch = kGreenPitch;
     goal.MinFieldOfView = goal.MaxFieldOfView = lens->FieldOfView;
     const std::optional<CameraFraming> framing = FrameView(goal);
