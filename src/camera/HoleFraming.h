@@ -29,7 +29,7 @@ struct FramingGoal {
     float Pitch = 20.0f;
     // The field of view tried, widest first; the widest whose green reaches `GreenPixels`
     // wins (a nearer camera, less flattened), else the one whose green is largest.
-    float MinFieldOfView = 10.0f, MaxFieldOfView = 30.0f;
+    float MinFieldOfView = 6.0f, MaxFieldOfView = 30.0f;
     platform::Vector2 GreenPixels{120.0f, 36.0f};
 };
 

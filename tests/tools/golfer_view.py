@@ -112,7 +112,8 @@ def read_png(path):
         pos += 12 + length
     raw, stride, rows, prior = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for x in range(stride):
             a = line[x - 4] if x >= 4 else 0
             b, c = prior[x], prior[x - 4] if x >= 4 else 0
@@ -169,7 +170,8 @@ def main():
         jobs, checked, failures = [], 0, []
         with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 2)) as pool:
             for folder in folders(work):
-                holes = sorted(int(n) for n in json.loads(run("inspect", folder, "--json"))["holes"])
+                listed = json.loads(run("inspect", folder, "--json"))["holes"]
+                holes = sorted(int(n) for n in listed)
                 for hole in holes:
                     for width, height in SCREENS:
                         jobs.append(((folder, hole, width, height),
