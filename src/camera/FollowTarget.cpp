@@ -115,6 +115,7 @@ platform::Routine FollowTarget::FlyIn(Vector3 startPos, Vector3 startDir) {
     if (auto* lens = Owner().GetComponent<platform::Camera>()) {
         if (FlyFieldOfView > 0.0f) lens->FieldOfView = FlyFieldOfView;
         if (FlyNearClip > 0.0f) lens->NearClip = FlyNearClip;
+        if (FlyFarClip > 0.0f) lens->FarClip = FlyFarClip;
     }
     _velocity = Vector3(0.0f);
     _animate = true;

@@ -19,9 +19,9 @@ public:
     platform::Vector3 FlyOffsetFromTarget{0.0f, 25.0f, -40.0f};
     float LookDownAngle = 35.0f;
     float FlyLookDownAngle = 18.0f;
-    // The camera's field of view and near plane in a flight; 0 keeps the one it has.
+    // The camera's field of view and clip planes in a flight; 0 keeps the one it has.
     float FlyFieldOfView = 0.0f;
-    float FlyNearClip = 0.0f;
+    float FlyNearClip = 0.0f, FlyFarClip = 0.0f;
 
     void PlaceAt(const platform::Vector3& startPos, const platform::Vector3& startDir);
     void LookAtDirection(const platform::Vector3& direction);

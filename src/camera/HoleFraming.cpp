@@ -76,7 +76,9 @@ std::optional<CameraFraming> FitAt(const FramingGoal& goal, const Basis& basis, 
     framing.GreenBox = goal.Green.empty() ? ScreenRect{} : box;
     framing.NearestDepth = std::numeric_limits<float>::infinity();
     each([&](const Vector3& q) {
-        framing.NearestDepth = std::min(framing.NearestDepth, glm::dot(q - eye, basis.forward));
+        const float depth = glm::dot(q - eye, basis.forward);
+        framing.NearestDepth = std::min(framing.NearestDepth, depth);
+        framing.FarthestDepth = std::max(framing.FarthestDepth, depth);
     });
     return framing;
 }

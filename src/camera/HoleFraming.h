@@ -40,8 +40,8 @@ struct CameraFraming {
     float Pitch = 20.0f;
     float FieldOfView = 32.0f;
     ScreenRect GreenBox;
-    // The depth of the nearest point: the near plane may come that close.
-    float NearestDepth = 0.0f;
+    // The depths of the nearest and farthest points: where the near and far planes may come.
+    float NearestDepth = 0.0f, FarthestDepth = 0.0f;
 };
 
 // The nearest pose that keeps every point and the green inside the safe rectangle; none without

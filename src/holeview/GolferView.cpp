@@ -24,7 +24,7 @@ constexpr float kGolferPitch = 20.0f;
 constexpr float kFlagRoom = 36.0f;
 // A fly-over ends looking down on the green from nearer.
 constexpr float kGreenPitch = 30.0f;
-constexpr float kNearClip = 0.3f;
+constexpr float kNearClip = 0.3f, kFarClip = 3000.0f;
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0.0f, v.z}; }
 
@@ -83,6 +83,9 @@ void CourseTerrainLoader::FrameGolferView(const std::optional<Vector3>& player) 
     // From far back the depth buffer keeps the ground apart from the land beyond it only with
     // the near plane pushed out too.
     lens->NearClip = std::max(kNearClip, 0.4f * framing->NearestDepth);
+    // The narrowest views stand farther back than the scene's far plane: the land beyond the
+    // green stays in the picture.
+    lens->FarClip = std::max(kFarClip, 2.0f * framing->FarthestDepth);
     if (!player) follow->PlaceAt(goal.Anchor, goal.Direction);
     if (player) follow->Follow();
 }

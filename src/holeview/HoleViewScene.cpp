@@ -61,6 +61,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
             const auto* lens = camera->GetComponent<platform::Camera>();
             follow->FlyFieldOfView = lens ? lens->FieldOfView : 32.0f;
             follow->FlyNearClip = lens ? lens->NearClip : 0.3f;
+            follow->FlyFarClip = lens ? lens->FarClip : 3000.0f;
         }
     }
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
