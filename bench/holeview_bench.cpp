@@ -55,7 +55,7 @@ double ThreadCpuMs() {
 struct ViewerRig {
     // Headless, or in a window (an X11 window id) that shows every frame or only new pictures.
     explicit ViewerRig(bool fullDetail = false, void* window = nullptr,
-                       bool onlyNewPictures = false)
+                       bool onlyNewPictures = false, bool golferView = false)
         : onlyNew(onlyNewPictures) {
         const bench::EncryptedCourse& course = bench::Course();
         std::string error;
@@ -65,6 +65,7 @@ struct ViewerRig {
         ViewerConfig config;
         config.PrivateKeyXml = course.keys.PrivateXml;
         config.TerrainFullDetail = fullDetail;
+        config.GolferView = golferView;
         viewer = std::make_unique<Viewer>(std::move(config), &host);
         scope = std::make_unique<platform::Engine::Scope>(viewer->GetEngine());
         log = std::make_unique<platform::LogCapture>(viewer->GetEngine().GetLog());
@@ -206,6 +207,29 @@ void BM_HoleFrame(benchmark::State& state) {
     if (platform::Camera* camera = platform::Camera::Main(engine))
         state.counters["fragments_per_pixel"] = rig.gl->CountFragments(engine, *camera);
 }
+// A frame of hole 1 drawn while nothing else changes, in the described view (0) and in the
+// golfer's view (1): its farther camera, its flag and its label layout each frame.
+void BM_GolferViewFrame(benchmark::State& state) {
+    ViewerRig rig(false, nullptr, false, state.range(0) == 1);
+    rig.ShowFirstHole();
+    const double mainBefore = ThreadCpuMs();
+    int frame = 0;
+    for (auto _ : state) {
+        NudgePointer(*rig.gl, ++frame);
+        rig.Frame();
+    }
+    state.counters["main_thread_ms"] =
+        (ThreadCpuMs() - mainBefore) / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(rig.gl->Triangles());
+}
+BENCHMARK(BM_GolferViewFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
+
 BENCHMARK(BM_HoleFrame)
     ->Arg(0)
     ->Arg(1)

@@ -1,5 +1,6 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "position/LabelLayout.h"
 #include "position/PlayerPositionController.h"
 #include "position/PositionMarkerController.h"
 
@@ -356,7 +357,12 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
     PlacePlayerPositionMarker(start);
     PlaceHoleProps(hsc, base);
     PlaceSceneDistanceLabels(hsc, front, back, base);
-    PlaceBunkerDistanceLabels(scenes);
+    // The golfer's view labels only the hole's own hazards along its line of play.
+    if (GolferView) {
+        position::PlaceHazardLabels(*this, Owner(), hsc, green);
+    } else {
+        PlaceBunkerDistanceLabels(scenes);
+    }
     UpdateSceneLabelDistance(start, base);
 }
 

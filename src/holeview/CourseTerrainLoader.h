@@ -82,6 +82,12 @@ public:
     platform::SceneObject* PlaceObjectsForPoints(const std::vector<ShapePoint>& heightPoints,
                                                  const GeoFrame& referencePoint);
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
+    // The golfer's view: frames the camera on the hole from behind the tee, or (given) from
+    // behind the player; and on the green where a fly-over stopped.
+    void FrameGolferView(const std::optional<platform::Vector3>& player);
+    bool FrameGreenAfterFlight();
+    // The active green's outline at terrain height; empty without one.
+    std::vector<platform::Vector3> GreenOutline() const;
 
     // GPS: the per-frame step from the player's fix, and whether a point lies over the hole
     // terrain or within kHoleBoundaryOffset of it.

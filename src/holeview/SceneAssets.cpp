@@ -184,6 +184,21 @@ platform::ObjectTemplate FlagTemplate() {
     };
 }
 
+platform::ObjectTemplate GolferFlagTemplate() {
+    return [](SceneObject& parent) {
+        static const auto pole = std::make_shared<Mesh>(platform::Frustum(0.05f, 0.05f, 2.4f, 6));
+        static const auto cloth = std::make_shared<Mesh>(platform::Quad(0.0f, 1.55f, 1.2f, 2.35f));
+        static const auto white = Colour("golfer pole", 1.0f, 1.0f, 1.0f, true);
+        static const auto red = Colour("golfer cloth", 0.95f, 0.08f, 0.08f, true);
+        SceneObject& flag = parent.CreateChild("Flag");
+        flag.SetLayer(parent.Layer());
+        Part(flag, "Pole", pole, white);
+        Part(flag, "Cloth", cloth, red);
+        flag.AddComponent<TeeboxMarker>();
+        return &flag;
+    };
+}
+
 platform::ObjectTemplate PlayerPositionMarkerTemplate() {
     return [](SceneObject& parent) {
         static const auto puck = std::make_shared<Mesh>(platform::Frustum(1.5f, 1.3f, 0.35f, 24));

@@ -47,6 +47,9 @@ inline constexpr int kTreeVariants = 3;
 
 // The flag on its pole: 2.4 m, a yellow cloth at the top.
 platform::ObjectTemplate FlagTemplate();
+// The golfer's view's flag: a white pole and a red cloth that stand out from grass, sand and the
+// dark label plates, turned to face the camera; the label layout grows it with distance.
+platform::ObjectTemplate GolferFlagTemplate();
 
 // The player's marker: a blue puck with a pin, 3 m across.
 platform::ObjectTemplate PlayerPositionMarkerTemplate();

@@ -5,6 +5,7 @@
 #include "scene/CourseSceneInfo.h"
 #include "viewstate/ViewPreferences.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,8 @@ struct HoleViewState {
     platform::ObjectRef GreenFrontLabelRef, GreenBackLabelRef, GreenCenterLabelRef, FlagRef;
     // Kept over hole changes.
     platform::ObjectRef PlayerPositionMarkerRef;
+    // Set in the golfer's view: frames the view again once the rig stands behind the player.
+    std::function<void(const platform::Vector3& playerPos)> FrameForPlayer;
     // The player's position the labels were last measured from.
     std::optional<platform::Vector3> LastPlayerPos;
     // What the green's labels say, as numbers in the labels' unit (none without those labels).

@@ -4,6 +4,7 @@
 #include "CourseKeys.h"
 #include "HoleSvg.h"
 #include "HostPath.h"
+#include "ScreenBoxOutput.h"
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
@@ -46,7 +47,8 @@ struct InspectOptions {
     bool Labels = false;          // with --labels: the hole's distance labels after the host path
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
-    bool GolferView = false;      // --labels: built in the golfer's view
+    bool GolferView = false;      // --labels, --screen: built in the golfer's view
+    std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
 };
 
 using Json = nlohmann::ordered_json;
@@ -141,6 +143,29 @@ Json GreenOnScreen(CourseTerrainLoader& loader) {
     }
     auto pixel = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
     return Json::array({pixel(x0), pixel(y0), pixel(x1), pixel(y1)});
+}
+
+// The start view's screen boxes after the host path, on a headless screen of the asked size.
+std::optional<Json> ScreenJson(const InspectOptions& options, const std::string& key,
+                               const std::string& iv, std::string& error) {
+    const auto size = ParseScreenSize(options.Screen);
+    if (!size) {
+        error = "a screen size is WIDTHxHEIGHT, each 16 to 8192";
+        return std::nullopt;
+    }
+    HoleViewOptions view;
+    view.Course = options.Course;
+    view.PrivateKeyXml = options.PrivateKeyXml;
+    view.Hole = options.Hole;
+    view.PreferencesJson = options.PreferencesJson;
+    view.Width = size->first;
+    view.Height = size->second;
+    view.TrueShape = options.TrueShape;
+    view.GolferView = options.GolferView;
+    auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key,
+                                       iv, error);
+    if (!prefs) return std::nullopt;
+    return SettledScreenBoxes(view, HoleLoad{std::move(*prefs), key, iv}, error);
 }
 
 // The distance labels after the host path: a viewer without a renderer loads the course with
@@ -380,6 +405,12 @@ int Inspect(InspectOptions& options) {
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
         }
+        if (!options.Screen.empty()) {
+            std::string screenError;
+            auto screen = ScreenJson(options, encryptedKey, encryptedIV, screenError);
+            if (!screen) return Fail(screenError);
+            out["screen"] = std::move(*screen);
+        }
     }
     out["log"] = log.Lines();
     out["unknownLayerFiles"] = unknown;
@@ -423,6 +454,19 @@ Command AddInspectCommand(CLI::App& app) {
         ->add_option("--prefs", options->PreferencesJson,
                      "More preferences for --labels, as a JSON object")
         ->needs("--labels");
+    command
+        ->add_option("--screen", options->Screen,
+                     "Build the hole on a WxH screen as a host would and print where the green, "
+                     "flag, tee, labels and screen texts are drawn (pixel boxes from the top left)")
+        ->needs("--hole")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ParseScreenSize(text) ? std::string()
+                                             : std::string(
+                                                   "a screen size is WIDTHxHEIGHT, each "
+                                                   "16 to 8192");
+            },
+            "WxH"));
     Example(command,
             "golfview inspect packed --private-key viewer-key.xml --wrapped wrapped.json --hole 3");
     return {command, [options] { return Inspect(*options); }};

@@ -3,6 +3,7 @@
 
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
+#include "ScreenBoxOutput.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "scene/CourseSceneInfo.h"
 
@@ -21,6 +22,7 @@ struct RenderOptions : HoleViewOptions {
     bool AllHoles = false;         // Out is a folder: hole-NN.png for every hole and overview.png
     bool ElevationPoints = false;  // also a marker at every measured elevation point
     bool Stats = false;            // print what the frame submitted and the fragments it shaded
+    bool ScreenBoxes = false;      // the screen boxes drawn over the picture
 };
 
 // Two seconds: the camera settles behind the rig (and the screen texts size themselves on their
@@ -124,7 +126,16 @@ int Render(RenderOptions& options) {
     }
     headless.Host->Settle(kSettleFrames, [&headless] { headless.Draw(); });
     platform::GlRenderer& gl = *headless.Gl;
-    if (!gl.WritePng(options.Out, error)) return Fail(error);
+    if (options.ScreenBoxes) {
+        CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+        if (loader == nullptr) return Fail("the hole view is missing");
+        std::vector<std::uint8_t> picture = gl.ReadMainView();
+        DrawScreenBoxes(MeasureScreenBoxes(*loader, gl.Width(), gl.Height()), picture);
+        if (!platform::GlRenderer::WritePng(options.Out, gl.Width(), gl.Height(), picture, error))
+            return Fail(error);
+    } else if (!gl.WritePng(options.Out, error)) {
+        return Fail(error);
+    }
     if (options.Stats) {
         platform::Camera* camera = platform::Camera::Main(headless.GetEngine());
         if (camera == nullptr) return Fail("the hole view has no main camera");
@@ -157,6 +168,8 @@ Command AddRenderCommand(CLI::App& app) {
     command->add_flag(
         "--all-holes", options->AllHoles,
         "Write hole-NN.png for every hole and overview.png, a contact sheet of them all");
+    command->add_flag("--screen-boxes", options->ScreenBoxes,
+                      "Draw the boxes inspect --screen prints over the picture");
     command->add_flag("--stats", options->Stats,
                       "Print the triangles, draw calls and terrain chunks of the frame, and the "
                       "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");

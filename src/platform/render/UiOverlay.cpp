@@ -73,13 +73,16 @@ void DrawPanel(const UiPanel& panel, const ImVec2& display, int index) {
     ImGui::End();
 }
 
-void DrawText(const UiText& text, const ImVec2& display, int index) {
+void DrawText(UiText& text, const ImVec2& display, int index) {
     Place(text.Anchor, display);
     ImGui::SetNextWindowBgAlpha(text.Background ? 0.6f : 0.0f);
     ImGui::Begin(("##text" + std::to_string(index)).c_str(), nullptr, kBare);
     ImGui::SetWindowFontScale(text.Scale);
     ImGui::TextColored(ImVec4(text.Color.r, text.Color.g, text.Color.b, 1.0f), "%s",
                        text.Text.c_str());
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    text.DrawnMin = {at.x, at.y};
+    text.DrawnMax = {at.x + size.x, at.y + size.y};
     ImGui::End();
 }
 
