@@ -49,12 +49,12 @@ protected:
         options.Seed = 5;
         demo::WriteCourse(folder, options);
 
-        engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
-            scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
+        engine.RegisterScene(0, "Render", [](platform::Scene& entry) {
+            entry.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
             assets::ConfigureSceneLoader(
-                scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
-            assets::CreateTerrain(scene, "HoleTerrain", 11, 129, 256);
-            assets::CreateLayerCamera(scene, 512);
+                entry.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::CreateTerrain(entry, "HoleTerrain", 11, 129, 256);
+            assets::CreateLayerCamera(entry, 512);
         });
         engine.LoadEntryScene(0);
         engine.SetRenderHook([this] { gl->RenderCameras(engine); });
