@@ -291,24 +291,24 @@ void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
     preview.FlagTemplate = assets::FlagTemplate();
     DelaunayTerrain* p = &preview;
     platform::SceneObject* cam = &cameraObject;
-    BarButton(root, "Render", "Render", 0.94f, [p, cam] {
+    BarButton(root, "Render", "Render", kBarAnchorY, [p, cam] {
         p->HandleRenderButtonClick();
         // Look at the preview from its south-west, above.
         if (platform::SceneObject* g = p->GroundTerrain.Get()) {
             const auto* t = g->GetComponent<platform::Terrain>();
             const platform::Vector3 corner = g->GetTransform().Position();
             const platform::Vector3 size = t && t->Data ? t->Data->Size : platform::Vector3(500.0f);
-            const platform::Vector3 centre =
+            const platform::Vector3 center =
                 corner + platform::Vector3(size.x * 0.5f, 0.0f, size.z * 0.5f);
             const float reach = std::max(size.x, size.z);
             cam->GetTransform().SetPosition(
-                centre + platform::Vector3(-0.35f * reach, 0.45f * reach, -0.35f * reach));
+                center + platform::Vector3(-0.35f * reach, 0.45f * reach, -0.35f * reach));
             cam->GetTransform().SetRotation(
-                platform::LookRotation(centre - cam->GetTransform().Position()));
+                platform::LookRotation(center - cam->GetTransform().Position()));
         }
     });
     platform::Engine* e = &engine;
-    BarButton(root, "Menu", "Menu", 0.94f, [e] { e->LoadSceneSingle("Menu"); });
+    BarButton(root, "Menu", "Menu", kBarAnchorY, [e] { e->LoadSceneSingle("Menu"); });
     Text(root, "Folder", {0.5f, 0.06f}).Text = config.AssetsPath + "/" + folderName;
 }
 
