@@ -140,7 +140,7 @@ private:
     std::vector<platform::ObjectRef> _holeItems;
     std::vector<platform::ObjectRef> _labels;
     float _camPathDistanceStep = 20.0f;
-    float ScaleFactor = 1.0f;
+    float _scaleFactor = 1.0f;
     bool _courseTerrainCreated = false;
     bool _holeUnbuildable = false;
     std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;

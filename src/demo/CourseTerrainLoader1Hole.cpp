@@ -179,8 +179,8 @@ void CourseTerrainLoader1::PlaceFlag(const ShapeFileRecord& pin, const GeoFrame&
     if (pinPoints.empty()) return;
     if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
         const Vector3 at = GroundPoint(pinPoints.front(), base);
-        flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * ScaleFactor, at.z});
-        flag->GetTransform().SetLocalScale(Vector3(ScaleFactor));
+        flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * _scaleFactor, at.z});
+        flag->GetTransform().SetLocalScale(Vector3(_scaleFactor));
         _holeItems.emplace_back(flag);
     }
 }
