@@ -129,7 +129,7 @@ bool WriteFileSafely(const fs::path& target, const std::string& bytes, unsigned 
 
 BuildFolderGuard::~BuildFolderGuard() {
     std::error_code error;
-    if (!path.empty() && Exists(path)) fs::remove_all(path, error);
+    if (!Path.empty() && Exists(Path)) fs::remove_all(Path, error);
 }
 
 int WriteCourseFolder(const std::string& folder, bool force,

@@ -33,7 +33,7 @@ bool WriteFileSafely(const std::filesystem::path& target, const std::string& byt
 
 // Removes a folder this tool built, on the way out of a failed command.
 struct BuildFolderGuard {
-    std::filesystem::path path;
+    std::filesystem::path Path;
     ~BuildFolderGuard();
 };
 

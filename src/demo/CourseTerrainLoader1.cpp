@@ -1,6 +1,7 @@
 #include "demo/CourseTerrainLoader1.h"
 
 #include "camera/MovementController.h"
+#include "coursedata/CourseShapeInfo.h"
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
 #include "geo/ProjectionHelper.h"
@@ -23,6 +24,7 @@ namespace golfview {
 
 using platform::Routine;
 using platform::Vector3;
+namespace layers = CourseShapeName;
 
 namespace {
 
@@ -138,7 +140,7 @@ void CourseTerrainLoader1::LoadCourse() {
         auto file = parser.Read(platform::JoinPath(folder, name), {}, {});
         if (!file) continue;
         std::string stem = name.substr(0, name.size() - 4);
-        file->Name = stem == "marshvegetation" ? "sand" : stem;
+        file->Name = stem == "marshvegetation" ? std::string(layers::Sand) : stem;
         file->UpdateMinValues();
         _shapeFiles.push_back(std::shared_ptr<ShapeFile>(std::move(file)));
     }
@@ -168,8 +170,8 @@ RecordList CourseTerrainLoader1::HoleRecords(std::string_view name) const {
 }
 
 GeoFrame CourseTerrainLoader1::BaseReference(const std::vector<std::shared_ptr<ShapeFile>>& files) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    ShapePoint base{inf, inf, inf};
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    ShapePoint base{kInf, kInf, kInf};
     auto take = [&base](const ShapePoint& p) {
         base.x = std::min(base.x, p.x);
         base.y = std::min(base.y, p.y);
@@ -184,7 +186,7 @@ GeoFrame CourseTerrainLoader1::BaseReference(const std::vector<std::shared_ptr<S
         }
     }
     // The experiment keeps the equator-scale frame.
-    return GeoFrame::At(base.x == inf ? ShapePoint{0.0, 0.0, 0.0} : base, false);
+    return GeoFrame::At(base.x == kInf ? ShapePoint{0.0, 0.0, 0.0} : base, false);
 }
 
 float CourseTerrainLoader1::TerrainHeight(const Vector3& worldPos) const {
@@ -210,7 +212,7 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
                 terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f,
                                        SmoothingStepFactor);
             } else {
-                terrain::UpdateTerrainNoH(AllRecords("perimeter"), base, course->Owner(),
+                terrain::UpdateTerrainNoH(AllRecords(layers::Perimeter), base, course->Owner(),
                                           *course->Data, -2.0f);
             }
             terrain::ApplyTerrainBaseTexture(*course->Data, false);
@@ -221,7 +223,7 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
     if (HeightFromShape) {
         points = pointsOf(HoleRecords("Point"));
     } else {
-        const RecordList perimeter = HoleRecords("perimeter");
+        const RecordList perimeter = HoleRecords(layers::Perimeter);
         const std::string file = AssetsPath + "/" + FolderName + "/elevation_data.json";
         try {
             if (!perimeter.empty()) points = Elevation::GetCourseHPoints(perimeter, file);
@@ -234,8 +236,8 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
             terrain::UpdateTerrain(points, base, hole->Owner(), *hole->Data, 0.0f,
                                    SmoothingStepFactor);
         } else {
-            terrain::UpdateTerrainNoH(HoleRecords("perimeter"), base, hole->Owner(), *hole->Data,
-                                      0.0f);
+            terrain::UpdateTerrainNoH(HoleRecords(layers::Perimeter), base, hole->Owner(),
+                                      *hole->Data, 0.0f);
         }
         terrain::ApplyTerrainBaseTexture(*hole->Data, false);
     }
@@ -278,9 +280,9 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     co_await platform::WaitForNextFrame{};
 
     CourseSceneDataLoader* meshes = CourseSceneDataLoader::Instance();
-    const RecordList fairway = HoleRecords("fairway");
-    const RecordList green = HoleRecords("green");
-    const RecordList greenCenters = HoleRecords("greencenter");
+    const RecordList fairway = HoleRecords(layers::Fairway);
+    const RecordList green = HoleRecords(layers::Green);
+    const RecordList greenCenters = HoleRecords(layers::Greencenter);
     if (meshes == nullptr || hole == nullptr || fairway.empty() || green.empty() ||
         greenCenters.empty()) {
         ReportUnbuildable(meshes != nullptr && hole != nullptr, fairway, green);

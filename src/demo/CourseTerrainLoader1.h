@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace golfview {
@@ -55,8 +56,6 @@ public:
 
     int SmoothingStepFactor = 1;
     std::vector<int> SmoothingStepValues{1, 2};
-    static constexpr float EarthsRadius = 6378137.0f;
-    static constexpr float DegreeToRadians = 0.017453292519943f;
 
     void NextHoleButtonClick();
     void PrevHoleButtonClick();
@@ -131,7 +130,7 @@ private:
     RecordList AllRecords(std::string_view name) const;
     float TerrainHeight(const platform::Vector3& worldPos) const;
     void SetText(const platform::ObjectRef& label, const std::string& text) const;
-    void MakeBorders(const RecordList& records, const std::string& layer, const GeoFrame& base,
+    void MakeBorders(const RecordList& records, std::string_view layer, const GeoFrame& base,
                      platform::SceneObject& parent);
     platform::SceneObject* MakeLabel(const platform::Vector3& at, float distance);
     void ShowIntervalLabel();
@@ -141,7 +140,7 @@ private:
     std::vector<platform::ObjectRef> _holeItems;
     std::vector<platform::ObjectRef> _labels;
     float _camPathDistanceStep = 20.0f;
-    float ScaleFactor = 1.0f;
+    float _scaleFactor = 1.0f;
     bool _courseTerrainCreated = false;
     bool _holeUnbuildable = false;
     std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;

@@ -2,6 +2,7 @@
 // the distance labels, the course's water, bridges and paths, the trees and the fly path.
 #include "demo/CourseTerrainLoader1.h"
 
+#include "coursedata/CourseShapeInfo.h"
 #include "geo/ProjectionHelper.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/engine/Terrain.h"
@@ -21,6 +22,7 @@ namespace golfview {
 
 using platform::Vector2;
 using platform::Vector3;
+namespace layers = CourseShapeName;
 
 namespace {
 
@@ -33,8 +35,8 @@ void SetLayerRecursively(platform::SceneObject& object, int layer) {
 }
 
 float BorderWidth(std::string_view layer) {
-    if (layer == "fairway") return 1.5f;
-    if (layer == "bunker") return 0.75f;
+    if (layer == layers::Fairway) return 1.5f;
+    if (layer == layers::Bunker) return 0.75f;
     return 1.0f;
 }
 
@@ -91,7 +93,7 @@ std::pair<Vector3, Vector3> CourseTerrainLoader1::GreenFrontBack(
     return {front, back};
 }
 
-void CourseTerrainLoader1::MakeBorders(const RecordList& records, const std::string& layer,
+void CourseTerrainLoader1::MakeBorders(const RecordList& records, std::string_view layer,
                                        const GeoFrame& base, platform::SceneObject& parent) {
     CourseSceneDataLoader* meshes = CourseSceneDataLoader::Instance();
     if (meshes == nullptr) return;
@@ -110,8 +112,8 @@ void CourseTerrainLoader1::MakeBorders(const RecordList& records, const std::str
             holder.GetTransform().SetLocalPosition({0.0f, height, 0.0f});
             holder.SetLayer(parent.Layer());
             const std::vector<Vector2> ring = BorderRing(points, width);
-            meshes->MakeMesh(ring, std::vector<float>(ring.size(), 0.0f), layer + "_Border",
-                             holder);
+            meshes->MakeMesh(ring, std::vector<float>(ring.size(), 0.0f),
+                             std::string(layer) + "_Border", holder);
             std::vector<platform::Renderer*> renderers;
             holder.GetComponentsInChildren(renderers);
             for (platform::Renderer* renderer : renderers) {
@@ -154,17 +156,19 @@ platform::SceneObject& CourseTerrainLoader1::MakeHoleLayers(CourseSceneDataLoade
                                                             HoleBoxes& boxes) {
     platform::SceneObject& rt1 = Owner().CreateChild("RT1Parent");
     rt1.SetLayer(kLayer1);
-    boxes.Fairway = meshes.CreateMeshForParts(fairway, "fairway", base, kLayer1, rt1);
-    MakeBorders(fairway, "fairway", base, rt1);
-    const RecordList bunkers = HoleRecords("bunker");
-    meshes.CreateMeshForParts(bunkers, "bunker", base, kLayer1, rt1);
-    MakeBorders(bunkers, "bunker", base, rt1);
-    const RecordList teeboxes = HoleRecords("teebox");
-    boxes.Tee = meshes.CreateMeshForParts(teeboxes, "teebox", base, kLayer1, rt1);
-    MakeBorders(teeboxes, "teebox", base, rt1);
-    boxes.Green = meshes.CreateMeshForParts(green, "green", base, kLayer1, rt1);
-    if (const RecordList sand = HoleRecords("sand"); !sand.empty()) {
-        meshes.CreateMeshForParts(sand, "sand", base, kLayer1, rt1);
+    boxes.Fairway =
+        meshes.CreateMeshForParts(fairway, std::string(layers::Fairway), base, kLayer1, rt1);
+    MakeBorders(fairway, layers::Fairway, base, rt1);
+    const RecordList bunkers = HoleRecords(layers::Bunker);
+    meshes.CreateMeshForParts(bunkers, std::string(layers::Bunker), base, kLayer1, rt1);
+    MakeBorders(bunkers, layers::Bunker, base, rt1);
+    const RecordList teeboxes = HoleRecords(layers::Teebox);
+    boxes.Tee =
+        meshes.CreateMeshForParts(teeboxes, std::string(layers::Teebox), base, kLayer1, rt1);
+    MakeBorders(teeboxes, layers::Teebox, base, rt1);
+    boxes.Green = meshes.CreateMeshForParts(green, std::string(layers::Green), base, kLayer1, rt1);
+    if (const RecordList sand = HoleRecords(layers::Sand); !sand.empty()) {
+        meshes.CreateMeshForParts(sand, std::string(layers::Sand), base, kLayer1, rt1);
     }
     return rt1;
 }
@@ -175,8 +179,8 @@ void CourseTerrainLoader1::PlaceFlag(const ShapeFileRecord& pin, const GeoFrame&
     if (pinPoints.empty()) return;
     if (platform::SceneObject* flag = platform::Instantiate(FlagTemplate, Owner())) {
         const Vector3 at = GroundPoint(pinPoints.front(), base);
-        flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * ScaleFactor, at.z});
-        flag->GetTransform().SetLocalScale(Vector3(ScaleFactor));
+        flag->GetTransform().SetPosition({at.x, TerrainHeight(at) - 0.5f * _scaleFactor, at.z});
+        flag->GetTransform().SetLocalScale(Vector3(_scaleFactor));
         _holeItems.emplace_back(flag);
     }
 }
@@ -196,7 +200,7 @@ Vector3 CourseTerrainLoader1::FarthestTee(const BoxList& teeBoxes,
 }
 
 void CourseTerrainLoader1::LabelBunkers(const Vector3& tee, const GeoFrame& base) {
-    for (const RecordPtr& record : HoleRecords("bunker")) {
+    for (const RecordPtr& record : HoleRecords(layers::Bunker)) {
         for (const ShapePart& part : record->Parts) {
             std::optional<Vector3> nearest;
             float best = std::numeric_limits<float>::infinity();
@@ -217,10 +221,12 @@ platform::SceneObject& CourseTerrainLoader1::MakeCourseLayers(CourseSceneDataLoa
                                                               const GeoFrame& base) {
     platform::SceneObject& rt2 = Owner().CreateChild("RT2Parent");
     rt2.SetLayer(kLayer2);
-    meshes.CreateMeshForParts(AllRecords("water"), "water", base, kLayer2, rt2);
-    meshes.CreateMeshForParts(AllRecords("bridge"), "bridge", base, kLayer2, rt2);
+    meshes.CreateMeshForParts(AllRecords(layers::Water), std::string(layers::Water), base, kLayer2,
+                              rt2);
+    meshes.CreateMeshForParts(AllRecords(layers::Bridge), std::string(layers::Bridge), base,
+                              kLayer2, rt2);
     std::vector<ShapePart> paths;
-    for (const RecordPtr& record : AllRecords("path")) {
+    for (const RecordPtr& record : AllRecords(layers::Path)) {
         for (const ShapePart& part : record->Parts) {
             if (part.Points.size() >= 3) paths.push_back(part);
         }
@@ -236,7 +242,7 @@ platform::SceneObject& CourseTerrainLoader1::MakeCourseLayers(CourseSceneDataLoa
 void CourseTerrainLoader1::PlaceTrees(const GeoFrame& base) {
     std::mt19937 random(static_cast<std::uint32_t>(_holeNumber));
     const RecordList trees =
-        RenderAllHoles ? AllRecords("3dtreepoint") : HoleRecords("3dtreepoint");
+        RenderAllHoles ? AllRecords(layers::TreePoints) : HoleRecords(layers::TreePoints);
     for (const RecordPtr& record : trees) {
         for (const ShapePoint& p : record->Points) {
             if (TreeTemplates.empty()) break;

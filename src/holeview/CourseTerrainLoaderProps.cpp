@@ -86,7 +86,7 @@ void CourseTerrainLoader::ClearHoleItems() {
     BunkerLabelRefs.clear();
     GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
     FrontDistance.reset();
-    CentreDistance.reset();
+    CenterDistance.reset();
     BackDistance.reset();
 }
 

@@ -504,7 +504,7 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
                          : GV_UNIT_YARDS;
         auto number = [none](const std::optional<float>& d) { return d ? double{*d} : none; };
         info->front = number(loader->FrontDistance);
-        info->centre = number(loader->CentreDistance);
+        info->centre = number(loader->CenterDistance);
         info->back = number(loader->BackDistance);
         if (const auto* layup = golfview::PositionMarkerController::Instance())
             info->layup = number(layup->Distance());

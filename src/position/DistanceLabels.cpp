@@ -166,16 +166,16 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     };
     SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
     SceneLabel* back = LabelOf(view.GreenBackLabelRef);
-    SceneLabel* centre = LabelOf(view.GreenCenterLabelRef);
+    SceneLabel* center = LabelOf(view.GreenCenterLabelRef);
     view.FrontDistance.reset();
-    view.CentreDistance.reset();
+    view.CenterDistance.reset();
     view.BackDistance.reset();
     if (front != nullptr && back != nullptr) {
         const float dF = distance(*front);
         const float dB = distance(*back);
-        const float dC = centre != nullptr ? distance(*centre) : dB;
+        const float dC = center != nullptr ? distance(*center) : dB;
         view.FrontDistance = dF;
-        view.CentreDistance = dC;
+        view.CenterDistance = dC;
         view.BackDistance = dB;
         if (dF <= 30.0f) {
             front->Hide();

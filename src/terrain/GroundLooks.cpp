@@ -10,7 +10,7 @@ namespace golfview::terrain {
 namespace {
 
 struct LayerLook {
-    platform::Vector3 colour;
+    platform::Vector3 color;
     float grain;
     float stripes;  // contrast of the stripes across the texture, 0 for none
     float ripple;   // amplitude of a wave along the texture, 0 for none
@@ -48,7 +48,7 @@ std::shared_ptr<const platform::TerrainLayerLooks> MakeLayerLooks() {
                         ? look.ripple * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f)
                         : 0.0f;
                 const float f = 1.0f + look.grain * noise(random) + stripe + ripple;
-                for (float c : {look.colour.r, look.colour.g, look.colour.b}) {
+                for (float c : {look.color.r, look.color.g, look.color.b}) {
                     image.Pixels.push_back(
                         static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
                 }

@@ -41,7 +41,7 @@ struct HoleViewState {
     // The player's position the labels were last measured from.
     std::optional<platform::Vector3> LastPlayerPos;
     // What the green's labels say, as numbers in the labels' unit (none without those labels).
-    std::optional<float> FrontDistance, CentreDistance, BackDistance;
+    std::optional<float> FrontDistance, CenterDistance, BackDistance;
 
     // The shape and scene records of the hole on show, or null when the course lacks it.
     const HoleShapeInfo* ShownHoleShapes() const {

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Fails on any #include that points up the layer table of docs/ARCHITECTURE.md.
+"""Fails on any #include that the layer table below does not allow.
 
-Reads every quoted #include of src/, tools/, java/ (and the test and benchmark programs) and
-prints FILE:LINE for each edge the table does not allow. The table lives here, in one place (the
-facilities of src/platform are rows of their own, named by path); the document shows it as a
-picture. The build runs it before any layer compiles (src/CMakeLists.txt), the CTest
+Reads every quoted #include of src/, tools/, java/, tests/, bench/ and fuzz/ and prints
+FILE:LINE for each edge the table does not allow. The table lives here, in one place (the
+facilities of src/platform are rows of their own, named by path); docs/ARCHITECTURE.md draws it
+as a picture. The build runs it before any layer compiles (src/CMakeLists.txt), the CTest
 architecture.layers runs it again.
 """
 import os
@@ -116,7 +116,7 @@ def main(root, quiet=False):
     for e in errors:
         print(e)
     if errors:
-        print(f"{len(errors)} include(s) break the layers of docs/ARCHITECTURE.md")
+        print(f"{len(errors)} include(s) break the layers (tests/architecture/check_layers.py)")
         return 1
     if not quiet:
         print("every include follows the layers")

@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hole{"dogleg left, portrait", {{0, 0, 0}, {-60, 0, 220}, {-20, 0, 430}}, 720, 1280},
         Hole{"short and downhill", {{0, 20, 0}, {30, 0, 140}}, 1280, 720},
         Hole{"long, heading west", {{500, 0, 0}, {250, 0, 30}, {-80, 0, 0}}, 1280, 720}),
-    [](const ::testing::TestParamInfo<Hole>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<Hole>& param) {
+        std::string name = param.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;

@@ -111,9 +111,9 @@ TEST_F(ShapefileWriterTest, LayersAreWrittenAsOneFileSetEach) {
     const auto greens = ReadBack("green");
     ASSERT_TRUE(greens);
     EXPECT_THAT(Holes(*greens), ElementsAre(1, 2));
-    const auto centres = ReadBack("Greencenter");
-    ASSERT_TRUE(centres);
-    EXPECT_THAT(Holes(*centres), ElementsAre(1));
+    const auto centers = ReadBack("Greencenter");
+    ASSERT_TRUE(centers);
+    EXPECT_THAT(Holes(*centers), ElementsAre(1));
 }
 
 TEST_F(ShapefileWriterTest, RefusesShapesItCannotWrite) {

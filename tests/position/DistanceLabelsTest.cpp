@@ -102,18 +102,18 @@ TEST_F(HoleViewTest, ThePinChoosesTheSecondGreenOnlyWhenInsideIt) {
     ASSERT_NE(twoGreens, nullptr) << "the generator makes some holes with a second green";
     const ShapeFileRecord& first = *twoGreens->GreenShapeRecords->at(0);
     const ShapeFileRecord& second = *twoGreens->GreenShapeRecords->at(1);
-    auto centre = [](const ShapeFileRecord& r) {
+    auto center = [](const ShapeFileRecord& r) {
         ShapePoint c{0, 0, 0};
         for (const ShapePoint& p : r.Parts.front().Points) c.x += p.x, c.y += p.y;
         c.x /= r.Parts.front().Points.size(), c.y /= r.Parts.front().Points.size();
         return c;
     };
-    const ShapePoint inSecond = centre(second);
+    const ShapePoint inSecond = center(second);
     struct Case {
         double latitude, longitude;
         const ShapeFileRecord* expected;
     } cases[] = {{inSecond.y, inSecond.x, &second},
-                 {centre(first).y, centre(first).x, &first},
+                 {center(first).y, center(first).x, &first},
                  {0.0, 0.0, &first},
                  {-inSecond.y, -inSecond.x, &first}};
     for (const Case& c : cases) {

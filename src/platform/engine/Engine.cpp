@@ -308,7 +308,7 @@ void Engine::StopRoutines(const Component& owner) {
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
-    auto it = _routines.find(handle.id);
+    auto it = _routines.find(handle.Id);
     return it != _routines.end() && !it->second.cancelled && !it->second.finished;
 }
 

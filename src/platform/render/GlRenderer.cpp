@@ -306,8 +306,8 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         lightViewProjection = passes::LightViewProjection(camera, *view.Sun, light);
         cover.emplace(lightViewProjection);
         passes::ShadowCasters casters = passes::CollectShadowCasters(view.Renderers, *cover);
-        // A settled view keeps its map: a software rasterizer spends about a tenth of a hole
-        // frame clearing and drawing it.
+        // A settled view keeps its map: a software rasterizer spends about a tenth of a frame
+        // clearing and drawing it.
         if (!s.ShadowDrawn || !(casters == s.ShadowCasters)) {
             passes::DrawShadowCasters(context, casters);
             s.ShadowCasters = std::move(casters);

@@ -300,7 +300,7 @@ void GlResources::Sweep() {
     SweepExpired(_meshes, FreeMesh);
     bool large = SweepExpired(_terrains, FreeTerrain);
     large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.Target); }) || large;
-    // A camera that paints now and then (the layer camera, once a build) holds its framebuffer
+    // A camera that paints now and then (once a scene build, say) holds its framebuffer
     // only to the frame after it draws: freed at once, Mesa would keep it referenced until the
     // next draw elsewhere, and a paint in the next frame would make a second one.
     for (auto it = _targets.begin(); it != _targets.end();) {

@@ -57,7 +57,7 @@ public:
     GlTarget& TargetFor(const std::shared_ptr<RenderTexture>& texture);
     int TargetCount() const { return static_cast<int>(_targets.size()); }
 
-    // Frees what belongs to sources that no longer exist (every course load makes new ones), and
+    // Frees what belongs to sources that no longer exist (a rebuilt scene makes new ones), and
     // the framebuffers of render textures not drawn since the last sweep.
     void Sweep();
     // Frees everything, with the context current.

@@ -87,7 +87,7 @@ void DrawText(UiText& text, const ImVec2& display, int index) {
 }
 
 // Opaque dark buttons read on sky and grass alike; a toggle that is on turns green.
-void PushButtonColours(bool on) {
+void PushButtonColors(bool on) {
     const ImVec4 base =
         on ? ImVec4(0.10f, 0.45f, 0.20f, 0.95f) : ImVec4(0.08f, 0.13f, 0.20f, 0.90f);
     ImGui::PushStyleColor(ImGuiCol_Button, base);
@@ -99,7 +99,7 @@ void PushButtonColours(bool on) {
 
 // Draws one button in the current window and notes where it went; true when clicked.
 bool ButtonHere(UiButton& button) {
-    PushButtonColours(button.IsOn && button.IsOn());
+    PushButtonColors(button.IsOn && button.IsOn());
     const bool clicked = ImGui::Button(button.Label.c_str(), ImVec2(0, 0));
     ImGui::PopStyleColor(4);
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();

@@ -22,10 +22,10 @@ bool InsideEvenOdd(const std::vector<Vector2>& ring, Vector2 p) {
 }
 
 bool Covered(const EvenOddMesh& mesh, Vector2 p) {
-    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        const Vector2 a = mesh.vertices[mesh.triangles[t]];
-        const Vector2 b = mesh.vertices[mesh.triangles[t + 1]];
-        const Vector2 c = mesh.vertices[mesh.triangles[t + 2]];
+    for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
+        const Vector2 a = mesh.Vertices[mesh.Triangles[t]];
+        const Vector2 b = mesh.Vertices[mesh.Triangles[t + 1]];
+        const Vector2 c = mesh.Vertices[mesh.Triangles[t + 2]];
         auto side = [&](Vector2 u, Vector2 v) {
             return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
         };
@@ -68,7 +68,7 @@ TEST(EvenOddTest, CrossingRingsAreFilledExactlyByTheEvenOddRule) {
     for (const Case& c : cases) {
         EXPECT_TRUE(CrossesItself(c.ring)) << c.what;
         const EvenOddMesh mesh = TriangulateEvenOdd(c.ring);
-        EXPECT_EQ(mesh.triangles.empty(), c.empty) << c.what;
+        EXPECT_EQ(mesh.Triangles.empty(), c.empty) << c.what;
         int wrong = 0, inside = 0;
         for (float x = -12.63f; x < 22.0f; x += 0.41f) {
             for (float y = -12.29f; y < 12.0f; y += 0.37f) {
@@ -78,10 +78,10 @@ TEST(EvenOddTest, CrossingRingsAreFilledExactlyByTheEvenOddRule) {
             }
         }
         EXPECT_EQ(wrong, 0) << c.what << " (" << inside << " samples inside)";
-        for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-            const Vector2 a = mesh.vertices[mesh.triangles[t]];
-            const Vector2 b = mesh.vertices[mesh.triangles[t + 1]];
-            const Vector2 d = mesh.vertices[mesh.triangles[t + 2]];
+        for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
+            const Vector2 a = mesh.Vertices[mesh.Triangles[t]];
+            const Vector2 b = mesh.Vertices[mesh.Triangles[t + 1]];
+            const Vector2 d = mesh.Vertices[mesh.Triangles[t + 2]];
             EXPECT_LT((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x), 0.0f)
                 << c.what << ": wound clockwise";
         }

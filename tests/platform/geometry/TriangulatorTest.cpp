@@ -104,7 +104,7 @@ TEST(TriangulatorTest, DegenerateInputs) {
         }
         ring[50].y = bad;
         EXPECT_TRUE(Triangulate(ring).empty()) << bad;
-        EXPECT_TRUE(TriangulateEvenOdd(ring).triangles.empty()) << bad;
+        EXPECT_TRUE(TriangulateEvenOdd(ring).Triangles.empty()) << bad;
     }
 }
 

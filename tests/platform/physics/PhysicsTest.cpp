@@ -33,9 +33,9 @@ protected:
         object.GetTransform().SetPosition({0.0f, base, 0.0f});
         return terrain;
     }
-    SceneObject& Wall(const Vector3& centre, const Vector3& size) {
+    SceneObject& Wall(const Vector3& center, const Vector3& size) {
         SceneObject& wall = root->CreateChild("wall");
-        wall.GetTransform().SetPosition(centre);
+        wall.GetTransform().SetPosition(center);
         wall.AddComponent<BoxCollider>().Size = size;
         return wall;
     }

@@ -120,64 +120,65 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, SettledViewChangeTest,
     ::testing::Values(
         Change{"RendererMoved",
-               [](SettledViewTest& t) {
-                   t.box->Owner().GetTransform().SetPosition({8.0f, 1.0f, 0.0f});
+               [](SettledViewTest& test) {
+                   test.box->Owner().GetTransform().SetPosition({8.0f, 1.0f, 0.0f});
                }},
         Change{"MaterialReplaced",
-               [](SettledViewTest& t) {
+               [](SettledViewTest& test) {
                    auto blue = std::make_shared<Material>();
                    blue->Color = {0.1f, 0.2f, 0.9f};
-                   t.box->SharedMaterial = blue;
+                   test.box->SharedMaterial = blue;
                }},
         Change{"MaterialChangedInPlace",
-               [](SettledViewTest& t) {
-                   t.paint->Color = {0.1f, 0.8f, 0.1f};
+               [](SettledViewTest& test) {
+                   test.paint->Color = {0.1f, 0.8f, 0.1f};
                }},
         Change{"MeshReplaced",
-               [](SettledViewTest& t) {
-                   t.box->SharedMesh = std::make_shared<Mesh>(Frustum(3.0f, 3.0f, 14.0f, 8));
+               [](SettledViewTest& test) {
+                   test.box->SharedMesh = std::make_shared<Mesh>(Frustum(3.0f, 3.0f, 14.0f, 8));
                }},
-        Change{"RendererDisabled", [](SettledViewTest& t) { t.box->SetEnabled(false); }},
-        Change{"ObjectDeactivated", [](SettledViewTest& t) { t.box->Owner().SetActive(false); }},
+        Change{"RendererDisabled", [](SettledViewTest& test) { test.box->SetEnabled(false); }},
+        Change{"ObjectDeactivated",
+               [](SettledViewTest& test) { test.box->Owner().SetActive(false); }},
         Change{"RendererAdded",
-               [](SettledViewTest& t) {
-                   auto& more = t.engine.LoadedScenes().front()->CreateRoot("More");
+               [](SettledViewTest& test) {
+                   auto& more = test.engine.LoadedScenes().front()->CreateRoot("More");
                    auto& renderer = more.AddComponent<Renderer>();
-                   renderer.SharedMesh = t.box->SharedMesh;
-                   renderer.SharedMaterial = t.paint;
+                   renderer.SharedMesh = test.box->SharedMesh;
+                   renderer.SharedMaterial = test.paint;
                    more.GetTransform().SetPosition({10.0f, 1.0f, 5.0f});
                }},
         Change{"CameraMoved",
-               [](SettledViewTest& t) {
-                   t.camera->Owner().GetTransform().SetPosition({5.0f, 30.0f, -30.0f});
+               [](SettledViewTest& test) {
+                   test.camera->Owner().GetTransform().SetPosition({5.0f, 30.0f, -30.0f});
                }},
-        Change{"CameraZoomed", [](SettledViewTest& t) { t.camera->FieldOfView = 40.0f; }},
+        Change{"CameraZoomed", [](SettledViewTest& test) { test.camera->FieldOfView = 40.0f; }},
         Change{"SunTurned",
-               [](SettledViewTest& t) {
-                   t.sun->Owner().GetTransform().SetEulerAngles({30.0f, -60.0f, 0.0f});
+               [](SettledViewTest& test) {
+                   test.sun->Owner().GetTransform().SetEulerAngles({30.0f, -60.0f, 0.0f});
                }},
         Change{"TerrainHeights",
-               [](SettledViewTest& t) {
+               [](SettledViewTest& test) {
                    std::vector<float> heights(33 * 33, 0.1f);
                    for (int row = 0; row < 33; ++row)
                        for (int column = 20; column < 33; ++column)
                            heights[static_cast<std::size_t>(row * 33 + column)] = 0.9f;
-                   t.terrain->Data->SetHeights(std::move(heights));
+                   test.terrain->Data->SetHeights(std::move(heights));
                }},
         Change{"TerrainMoved",
-               [](SettledViewTest& t) {
-                   t.terrain->Owner().GetTransform().SetPosition({-40.0f, -4.0f, -40.0f});
+               [](SettledViewTest& test) {
+                   test.terrain->Owner().GetTransform().SetPosition({-40.0f, -4.0f, -40.0f});
                }},
         Change{"TerrainDataReplaced",
-               [](SettledViewTest& t) {
+               [](SettledViewTest& test) {
                    auto data = std::make_shared<TerrainData>(33, 32, 4);
                    data->Size = {80.0f, 10.0f, 80.0f};
                    data->SetHeights(std::vector<float>(33 * 33, 0.5f));
-                   t.terrain->Data = data;
+                   test.terrain->Data = data;
                }},
-        Change{"OverlayText", [](SettledViewTest& t) { t.text->Text = "Hole 18, par 5"; }},
-        Change{"OverlayTextHidden", [](SettledViewTest& t) { t.text->SetEnabled(false); }}),
-    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+        Change{"OverlayText", [](SettledViewTest& test) { test.text->Text = "Hole 18, par 5"; }},
+        Change{"OverlayTextHidden", [](SettledViewTest& test) { test.text->SetEnabled(false); }}),
+    [](const ::testing::TestParamInfo<Change>& change) { return std::string(change.param.name); });
 
 TEST_F(SettledViewTest, APointerMoveOrAResizeDrawsAgain) {
     Settle();

@@ -274,8 +274,8 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
     // Every chunk the camera's view holds is kept: the chunk under the point it looks at.
     const int below = (grid.Rows / 2) * grid.Columns + grid.Columns / 2;
     const LodView down = ViewFrom({1.0f, 400.0f, 1.0f}, Vector3(0.001f, -1, 0));
-    const auto centre = SelectChunks(grid, origin, down, {});
-    EXPECT_TRUE(std::any_of(centre.begin(), centre.end(),
+    const auto center = SelectChunks(grid, origin, down, {});
+    EXPECT_TRUE(std::any_of(center.begin(), center.end(),
                             [&](const ChunkDraw& d) { return d.Chunk == below; }));
 
     // A finer terrain over the middle: chunks wholly under it go, chunks it only overlaps stay,
@@ -293,8 +293,8 @@ TEST(TerrainChunksTest, SelectionKeepsWhatIsInViewNearestFirstAndFinerNearer) {
         const ChunkGrid fineGrid = BuildChunks(fine, nullptr);
         const Cover middle{&fineGrid, Vector3(-260.0f, 0.0f, -260.0f)};
         const auto covered = SelectChunks(grid, origin, down, {middle});
-        EXPECT_EQ(covered.size() < centre.size(), c.hidesAny) << c.name;
-        for (const ChunkDraw& d : centre) {
+        EXPECT_EQ(covered.size() < center.size(), c.hidesAny) << c.name;
+        for (const ChunkDraw& d : center) {
             const Chunk& box = grid.Chunks[static_cast<std::size_t>(d.Chunk)];
             const Vector3 lo = origin + box.Min, hi = origin + box.Max;
             const bool inside =

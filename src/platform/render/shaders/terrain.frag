@@ -13,9 +13,9 @@ out vec4 fragColor;
 #include "shadow.glsl"
 
 // The ground's colour under the sun.
-vec4 Shaded(vec3 colour) {
+vec4 Shaded(vec3 color) {
     float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(0.0015);
-    return vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+    return vec4(color * (0.5 + 0.6 * diffuse), 1.0);
 }
 
 #ifdef GV_SINGLE
@@ -25,10 +25,10 @@ uniform float uLayerTile;
 void main() {
     vec2 dx = dFdx(vWorld.xz);
     vec2 dy = dFdy(vWorld.xz);
-    vec3 colour =
+    vec3 color =
         textureGrad(uLayers, vec3(vWorld.xz / uLayerTile, uLayer), dx / uLayerTile,
                     dy / uLayerTile).rgb;
-    fragColor = Shaded(colour);
+    fragColor = Shaded(color);
 }
 #elif defined(GV_PAIR)
 // Ground of two layers of the first splat plane: their weights from one splat fetch, what the
@@ -82,7 +82,7 @@ void main() {
     vec2 dy = dFdy(vWorld.xz);
     vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / t1, l1), dx / t1, dy / t1).rgb;
     vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / t2, l2), dx / t2, dy / t2).rgb;
-    vec3 colour = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
-    fragColor = Shaded(colour);
+    vec3 color = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
+    fragColor = Shaded(color);
 }
 #endif
