@@ -4,6 +4,7 @@
 #include "golfview/golfview.h"
 
 #include "Bridge.h"
+#include "JavaText.h"
 
 #include <jni.h>
 
@@ -47,15 +48,6 @@ JNIEnv* CurrentEnv() {
         return nullptr;
     }
     return env;
-}
-
-std::string ToUtf8(JNIEnv* env, jstring text) {
-    if (text == nullptr) return {};
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    if (chars == nullptr) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(text, chars);
-    return out;
 }
 
 // The throwable's type, message and stack trace, as printStackTrace writes them.
@@ -132,8 +124,6 @@ void CallHost(Bridge* bridge, const char* method, const char* signature, const d
 }
 
 Bridge* FromHandle(jlong handle) { return Bridge::FromHandle(handle); }
-
-jstring ToJavaString(JNIEnv* env, const std::string& text);
 
 // A Java failure inside a listener is logged with its full text; the viewer carries on.
 void LogJavaFailure(JNIEnv* env, Bridge* bridge) {
@@ -245,23 +235,6 @@ void ReleaseAndroidWindow(Bridge* bridge) {
         ANativeWindow_release(static_cast<ANativeWindow*>(bridge->androidWindow));
 #endif
     bridge->androidWindow = nullptr;
-}
-
-// A Java string from UTF-8 bytes; unlike NewStringUTF it accepts any byte sequence.
-jstring ToJavaString(JNIEnv* env, const std::string& text) {
-    jbyteArray bytes = env->NewByteArray(static_cast<jsize>(text.size()));
-    if (bytes == nullptr) return nullptr;
-    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(text.size()),
-                            reinterpret_cast<const jbyte*>(text.data()));
-    jclass stringClass = env->FindClass("java/lang/String");
-    jstring charset = env->NewStringUTF("UTF-8");
-    auto result = static_cast<jstring>(env->NewObject(
-        stringClass, env->GetMethodID(stringClass, "<init>", "([BLjava/lang/String;)V"), bytes,
-        charset));
-    env->DeleteLocalRef(charset);
-    env->DeleteLocalRef(stringClass);
-    env->DeleteLocalRef(bytes);
-    return result;
 }
 
 }  // namespace
