@@ -20,18 +20,17 @@ public final class TextTest {
         String courses = args[0];
         List<String> reasons = new ArrayList<>();
         List<Integer> loaded = new ArrayList<>();
-        GolfView view = new GolfView(null);
-        view.setListener(new GolfView.Listener() {
+        GolfView view = new GolfView.Builder().listener(new GolfView.Listener() {
             @Override
-            public void loadFailed(String reason) {
+            public void loadFailed(GolfView v, String reason) {
                 reasons.add(reason);
             }
 
             @Override
-            public void holeLoaded(GolfView.HoleInfo info) {
+            public void holeLoaded(GolfView v, GolfView.HoleInfo info) {
                 loaded.add(info.hole);
             }
-        });
+        }).build();
 
         // Sent, and as it comes back: a lone surrogate has no UTF-8 and becomes U+FFFD.
         String[][] names = {
@@ -45,13 +44,11 @@ public final class TextTest {
             String sent = courses + "/none-" + name[0];
             String back = "'" + courses + "/none-" + name[1] + "'";
             for (boolean viaJson : new boolean[] {false, true}) {
-                String how = (viaJson ? "Load3DView" : "Load3DView of hole 1") + " of none-"
-                             + name[1];
+                String how = (viaJson ? "Load3DView" : "loadCourse") + " of none-" + name[1];
                 reasons.clear();
                 view.takeLog();
                 int status = viaJson ? view.load3DView("{\"FilesPath\": " + json(sent) + "}")
-                                     : view.load3DView("{\"FilesPath\": " + json(sent)
-                                                       + ", \"HoleNumber\": 1}");
+                                     : view.loadCourse(sent, 1, null);
                 check(status == GolfView.OK, how + ": taken");
                 Checks.framesUntil(view, () -> !reasons.isEmpty());
                 check(reasons.size() == 1 && reasons.get(0).contains(back),
@@ -68,10 +65,9 @@ public final class TextTest {
               "Load3DView of a folder named beyond the BMP is taken");
         check(Checks.framesUntil(view, () -> loaded.contains(2)) && reasons.isEmpty(),
               "its course loads: " + reasons);
-        check(view.load3DView("{\"FilesPath\": " + json(folder) + ", \"HoleNumber\": 1}")
-                  == GolfView.OK
+        check(view.loadCourse(folder, 1, null) == GolfView.OK
                   && Checks.framesUntil(view, () -> loaded.contains(1)) && reasons.isEmpty(),
-              "and hole 1 of it: " + reasons);
+              "so through loadCourse: " + reasons);
         view.close();
         Checks.finish();
     }
