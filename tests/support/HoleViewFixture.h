@@ -97,6 +97,7 @@ protected:
 // The player's fix, pushed as the host pushes it, in single precision.
 class GpsTest : public HoleViewTest {
 protected:
+    using HoleViewTest::HoleViewTest;
     void Place(const platform::Vector3& world) {
         const auto [lon, lat] =
             ProjectionHelper::ConvertBack(world, Loader().CourseShapeData()->BasePoint);
