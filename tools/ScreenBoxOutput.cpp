@@ -1,5 +1,6 @@
 #include "ScreenBoxOutput.h"
 
+#include "camera/MovementController.h"
 #include "holeview/CourseTerrainLoader.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace {
 
 // Two seconds: the camera settles behind the rig and the screen texts size themselves.
 constexpr int kSettleFrames = 120;
+// Two minutes of flight at most, and five seconds for its end on the green.
+constexpr int kMaxFlightFrames = 7200;
+constexpr int kFlightEndFrames = 300;
 
 Json Tenths(float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; }
 
@@ -80,11 +84,31 @@ void DrawScreenBoxes(const ScreenBoxes& boxes, std::vector<std::uint8_t>& rgba) 
 }
 
 std::optional<Json> SettledScreenBoxes(const HoleViewOptions& options, const HoleLoad& load,
-                                       std::string& error) {
+                                       std::string& error, bool afterFlyover) {
     HeadlessHole hole;
     if (!LoadHeadlessHole(options, load, hole, error)) return std::nullopt;
     if (!hole.Host->CheckHole(options.Hole, error)) return std::nullopt;
-    hole.Host->Settle(kSettleFrames, [&hole] { hole.Draw(); });
+    if (afterFlyover) {
+        MovementController* rig = MovementController::Instance();
+        if (rig == nullptr) {
+            error = "the hole view has no camera rig";
+            return std::nullopt;
+        }
+        rig->Fly();
+        hole.GetEngine().SetRenderHook(nullptr);
+        // The flight starts a frame after it is asked for.
+        hole.Host->Frames(2);
+        for (int frame = 0; frame < kMaxFlightFrames && rig->Flying(); ++frame)
+            hole.Host->Frames(1);
+        if (rig->Flying()) {
+            error = "the fly-over did not end";
+            return std::nullopt;
+        }
+        // Then the rig turns to the green and the camera glides down to it.
+        hole.Host->Settle(kFlightEndFrames, [&hole] { hole.Draw(); });
+    } else {
+        hole.Host->Settle(kSettleFrames, [&hole] { hole.Draw(); });
+    }
     CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
     if (loader == nullptr) {
         error = "the hole view is missing";

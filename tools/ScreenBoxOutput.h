@@ -22,9 +22,11 @@ nlohmann::ordered_json ScreenBoxesJson(const ScreenBoxes& boxes);
 // Draws them over an RGBA8 picture of that size, rows from the top.
 void DrawScreenBoxes(const ScreenBoxes& boxes, std::vector<std::uint8_t>& rgba);
 
-// The hole loaded as a host would on a headless screen of the options' size, the camera settled;
-// its screen boxes, or none with the reason in `error`.
+// The hole loaded as a host would on a headless screen of the options' size, the camera settled
+// (with `afterFlyover`, once the hole's fly-over has ended on the green); its screen boxes, or
+// none with the reason in `error`.
 std::optional<nlohmann::ordered_json> SettledScreenBoxes(const HoleViewOptions& options,
-                                                         const HoleLoad& load, std::string& error);
+                                                         const HoleLoad& load, std::string& error,
+                                                         bool afterFlyover = false);
 
 }  // namespace golfview::tools

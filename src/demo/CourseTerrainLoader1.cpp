@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace golfview {
@@ -145,8 +146,52 @@ void CourseTerrainLoader1::LoadCourse() {
         _shapeFiles.push_back(std::shared_ptr<ShapeFile>(std::move(file)));
     }
     if (_shapeFiles.empty()) return;
+    _elevationPoints.clear();
+    if (HeightFromShape && File("Point") == nullptr) {
+        if (GolferView) {
+            ReadElevationFile(folder);
+        } else {
+            platform::AppLog().Write(fmt::format(
+                "{} has no Point layer: the course viewer has no heights to shape its ground "
+                "from, so it shows none (the golfer's view reads its elevation_data.json)",
+                folder));
+        }
+    }
     if (platform::SceneObject* view = LoadingView.Get()) view->SetActive(true);
     Rebuild(true);
+}
+
+void CourseTerrainLoader1::ReadElevationFile(const std::string& folder) {
+    const std::string file = platform::JoinPath(folder, "elevation_data.json");
+    const RecordList perimeter = AllRecords("perimeter");
+    try {
+        if (!perimeter.empty()) _elevationPoints = Elevation::GetCourseHPoints(perimeter, file);
+    } catch (const std::exception& e) {
+        platform::AppLog().Write(fmt::format("{}: {}", file, e.what()));
+        return;
+    }
+    if (_elevationPoints.empty()) {
+        platform::AppLog().Write(fmt::format(
+            "{} has no Point layer and no heights in {}: its holes are shown flat", folder, file));
+    }
+}
+
+std::vector<ShapePoint> CourseTerrainLoader1::ElevationOfHole() const {
+    // The course's points over the box of the hole's perimeter, as the host path takes them.
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const RecordPtr& record : HoleRecords("perimeter")) {
+        for (const ShapePart& part : record->Parts) {
+            for (const ShapePoint& p : part.Points) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        }
+    }
+    std::vector<ShapePoint> points;
+    for (const ShapePoint& p : _elevationPoints) {
+        if (x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1) points.push_back(p);
+    }
+    return points;
 }
 
 const ShapeFile* CourseTerrainLoader1::File(std::string_view name) const {
@@ -205,8 +250,12 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
             points.insert(points.end(), record->Points.begin(), record->Points.end());
         return points;
     };
+    // The golfer's view shapes a course without a "Point" layer from its elevation file, and
+    // without heights at all flat from its perimeters, so a hole always shows.
+    const bool fromFile = GolferView && File("Point") == nullptr;
     if (withCourseTerrain && HeightFromShape && course != nullptr) {
-        const std::vector<ShapePoint> points = pointsOf(AllRecords("Point"));
+        const std::vector<ShapePoint> points =
+            fromFile ? _elevationPoints : pointsOf(AllRecords("Point"));
         if (!points.empty()) {
             if (UseElevation) {
                 terrain::UpdateTerrain(points, base, course->Owner(), *course->Data, -2.0f,
@@ -216,12 +265,16 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
                                           *course->Data, -2.0f);
             }
             terrain::ApplyTerrainBaseTexture(*course->Data, false);
+        } else if (fromFile) {
+            terrain::UpdateTerrainNoH(AllRecords("perimeter"), base, course->Owner(), *course->Data,
+                                      -2.0f);
+            terrain::ApplyTerrainBaseTexture(*course->Data, false);
         }
     }
     if (hole == nullptr) return;
     std::vector<ShapePoint> points;
     if (HeightFromShape) {
-        points = pointsOf(HoleRecords("Point"));
+        points = fromFile ? ElevationOfHole() : pointsOf(HoleRecords("Point"));
     } else {
         const RecordList perimeter = HoleRecords(layers::Perimeter);
         const std::string file = AssetsPath + "/" + FolderName + "/elevation_data.json";
@@ -239,6 +292,10 @@ void CourseTerrainLoader1::ShapeTerrains(bool withCourseTerrain, const GeoFrame&
             terrain::UpdateTerrainNoH(HoleRecords(layers::Perimeter), base, hole->Owner(),
                                       *hole->Data, 0.0f);
         }
+        terrain::ApplyTerrainBaseTexture(*hole->Data, false);
+    } else if (fromFile) {
+        terrain::UpdateTerrainNoH(HoleRecords(layers::Perimeter), base, hole->Owner(), *hole->Data,
+                                  0.0f);
         terrain::ApplyTerrainBaseTexture(*hole->Data, false);
     }
 }
@@ -283,7 +340,8 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     const RecordList fairway = HoleRecords(layers::Fairway);
     const RecordList green = HoleRecords(layers::Green);
     const RecordList greenCenters = HoleRecords(layers::Greencenter);
-    if (meshes == nullptr || hole == nullptr || fairway.empty() || green.empty() ||
+    // The golfer's view builds a hole without a fairway, as the host path does.
+    if (meshes == nullptr || hole == nullptr || (fairway.empty() && !GolferView) || green.empty() ||
         greenCenters.empty()) {
         ReportUnbuildable(meshes != nullptr && hole != nullptr, fairway, green);
         co_return;
@@ -321,7 +379,7 @@ Routine CourseTerrainLoader1::BuildHole(bool withCourseTerrain) {
     const HoleFlight flight = PlanFlight(tee, greenCenter, fairway, boxes, base);
     LabelGreen(*green.front(), flight.End, greenCenter, tee, base);
     if (MovementController* rig = MovementController::Instance()) {
-        if (flight.Path.size() > 2) {
+        if (flight.Path.size() > 2 && !fairway.empty()) {
             _flyPath = flight.Path;
             rig->PlaceAt(flight.Path, greenCenter, flight.Start);
         } else {

@@ -49,6 +49,10 @@ public:
     bool RenderAllHoles = false;
     bool HeightFromShape = true;
     bool UseElevation = true;
+    // The golfer's view: a course without a "Point" layer takes its heights from the
+    // "elevation_data.json" in its folder, and a hole without a fairway is built as the host
+    // path builds one, flown straight from the tee to the green.
+    bool GolferView = false;
     // Called when the scene's close button asks for the menu.
     std::function<void()> MenuRequested;
     // Called after each hole is built, with its number.
@@ -91,6 +95,8 @@ protected:
 
 private:
     void LoadCourse();
+    void ReadElevationFile(const std::string& folder);
+    std::vector<ShapePoint> ElevationOfHole() const;
     void Rebuild(bool withCourseTerrain);
     platform::Routine BuildHole(bool withCourseTerrain);
 
@@ -145,6 +151,8 @@ private:
     bool _holeUnbuildable = false;
     std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;
     std::vector<platform::Vector3> _flyPath;
+    // The golfer's view's heights of a course without a "Point" layer, from its elevation file.
+    std::vector<ShapePoint> _elevationPoints;
     platform::Vector3 _teeCenter{0.0f};
 };
 

@@ -121,6 +121,7 @@ void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
     viewer.FolderName = folderName;
     viewer.PersistentDataPath = dataPath;
     viewer.AssetsPath = config.AssetsPath;
+    viewer.GolferView = config.GolferView;
     viewer.HoleTerrain = scene.Find("HoleTerrain");
     viewer.CourseTerrain = scene.Find("CourseTerrain");
     viewer.OuterPlane = &plane;

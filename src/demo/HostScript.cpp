@@ -374,6 +374,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     config.private_key_xml =
         options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.true_shape = options.TrueShape ? 1 : 0;
+    config.golfer_view = options.GolferView ? 1 : 0;
     config.callbacks.user_data = &output;
     config.callbacks.hole_loaded = [](void* u) {
         ++static_cast<Output*>(u)->holesLoaded;

@@ -47,6 +47,10 @@ public:
     platform::ObjectRef TerrainLayerSet1;
     platform::ObjectRef LoadingView;
     platform::ObjectRef HoleNoLabel;  // an object with a UiText
+    // The golfer's view's top row: the hole's length beside the target distance, and the layout
+    // that keeps the row's texts apart (both unset with the setting off).
+    platform::ObjectRef HoleLengthLabel;
+    platform::ObjectRef TopTexts;
     std::vector<platform::ObjectTemplate> TreeTemplates;
     platform::ObjectTemplate BorderTemplate, PathTemplate, BridgeTemplate, PointTemplate;
     platform::ObjectRef SideCollider1, SideCollider2, SideCollider3, SideCollider4;
@@ -86,6 +90,9 @@ public:
     // behind the player; and on the green where a fly-over stopped.
     void FrameGolferView(const std::optional<platform::Vector3>& player);
     bool FrameGreenAfterFlight();
+    // The golfer's view's top texts: "Hole N" with the par the course's card gives, and the
+    // hole's length in the labels' unit.
+    void ShowTopTexts();
     // The active green's outline at terrain height; empty without one.
     std::vector<platform::Vector3> GreenOutline() const;
 

@@ -5,8 +5,13 @@
 #include "camera/MovementController.h"
 #include "geo/ProjectionHelper.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "holeview/TopTexts.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+#include "position/DistanceLabels.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +46,23 @@ std::vector<Vector3> CourseTerrainLoader::GreenOutline() const {
         outline.push_back(p);
     }
     return outline;
+}
+
+void CourseTerrainLoader::ShowTopTexts() {
+    auto set = [](const platform::ObjectRef& ref, const std::string& text) {
+        platform::SceneObject* o = ref.Get();
+        if (auto* ui = o ? o->GetComponent<platform::UiText>() : nullptr) ui->Text = text;
+    };
+    const HoleCard* card = Card ? Card->Hole(ShownHoleNumber) : nullptr;
+    set(HoleNoLabel, card && card->Par
+                         ? fmt::format("Hole {} \u00b7 Par {}", _holeNoLabelText, *card->Par)
+                         : "Hole " + _holeNoLabelText);
+    const std::optional<float> length = position::HoleLength(*this);
+    const std::string lengthText =
+        length ? position::DistanceText(*length, DisplayUnit(Preferences.get())) : "";
+    set(HoleLengthLabel, lengthText.empty() ? "" : "Length " + lengthText);
+    platform::SceneObject* layout = TopTexts.Get();
+    if (auto* row = layout ? layout->GetComponent<GolferTopTexts>() : nullptr) row->Arrange();
 }
 
 void CourseTerrainLoader::FrameGolferView(const std::optional<Vector3>& player) {

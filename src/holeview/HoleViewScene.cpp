@@ -5,6 +5,7 @@
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "holeview/SceneAssets.h"
+#include "holeview/TopTexts.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Mesh.h"
 #include "platform/physics/Physics.h"
@@ -120,6 +121,17 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto& targetText = target.AddComponent<platform::UiText>();
     targetText.Anchor = {0.5f, 0.06f};
     loader.TargetDistanceLabel = &target;
+    if (config.GolferView) {
+        platform::SceneObject& length = root.CreateChild("HoleLengthLabel");
+        length.AddComponent<platform::UiText>().Anchor = {0.7f, 0.06f};
+        loader.HoleLengthLabel = &length;
+        // Before the label layout, which keeps the plates off the row.
+        auto& row = scene.CreateRoot("GolferTopTexts").AddComponent<GolferTopTexts>();
+        row.Hole = &holeNo;
+        row.Target = &target;
+        row.Length = &length;
+        loader.TopTexts = &row.Owner();
+    }
     loader.CloseRequested = config.CloseRequested;
     // Made last, so it spaces the labels after the camera has moved in the frame.
     if (config.GolferView) {

@@ -193,6 +193,34 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     }
 }
 
+std::optional<float> HoleLength(const HoleViewState& view) {
+    const HoleSceneInfo* scene = view.ShownHoleScene();
+    if (scene == nullptr || !view.CourseShapes) return std::nullopt;
+    const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
+    const auto toYards = static_cast<float>(ProjectionHelper::MeterToYards);
+    if (const HoleCard* card = view.Card ? view.Card->Hole(view.ShownHoleNumber) : nullptr) {
+        if (unit == DistanceUnitType::Yard) {
+            if (card->LengthYards) return *card->LengthYards;
+            if (card->LengthMetres) return *card->LengthMetres * toYards;
+        } else {
+            if (card->LengthMetres) return *card->LengthMetres;
+            if (card->LengthYards) return *card->LengthYards / toYards;
+        }
+    }
+    const GeoFrame& base = view.CourseShapes->BasePoint;
+    float length = 0.0f;
+    Vector3 from = scene->TeeCenterPoint;
+    auto walk = [&](const Vector3& to) {
+        length += ProjectionHelper::DistanceBetweenPoints(from, to, base, unit);
+        from = to;
+    };
+    if (scene->FairwayPathPoints) {
+        for (const Vector3& p : *scene->FairwayPathPoints) walk(p);
+    }
+    walk(GetActiveGreenCenter(view, *scene, base));
+    return length;
+}
+
 std::optional<float> DistanceToPosition(const HoleViewState& view, const Vector3& pos) {
     const HoleSceneInfo* scene = view.ShownHoleScene();
     if (scene == nullptr || !view.CourseShapes) return std::nullopt;

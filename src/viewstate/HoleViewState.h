@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coursedata/CourseCard.h"
 #include "coursedata/CourseShapeInfo.h"
 #include "platform/engine/SceneObject.h"
 #include "scene/CourseSceneInfo.h"
@@ -29,6 +30,8 @@ struct HoleViewState {
     int ShownHoleNumber = 1;
     std::shared_ptr<CourseShapeInfo> CourseShapes;
     std::shared_ptr<CourseSceneInfo> CourseScenes;
+    // The course's scorecard, read in the golfer's view only; none when the folder has none.
+    std::optional<CourseCard> Card;
 
     // The hole's props and labels, destroyed when another hole is built.
     std::vector<platform::ObjectRef> HoleItemRefs;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The hole view's fixtures, shared by the tests of the hole view and of its position parts: a
 // suite spread over several files needs one fixture class.
@@ -24,8 +25,10 @@ namespace golfview::testing {
 // A make-course course on disk, loaded through the host path of a viewer without a window.
 class HoleViewTest : public ::testing::Test {
 protected:
-    HoleViewTest()
-        : viewer({}, &host), scope(viewer.GetEngine()), log(viewer.GetEngine().GetLog()) {}
+    explicit HoleViewTest(ViewerConfig config = {})
+        : viewer(std::move(config), &host),
+          scope(viewer.GetEngine()),
+          log(viewer.GetEngine().GetLog()) {}
 
     void TearDown() override {
         if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -94,6 +97,7 @@ protected:
 // The player's fix, pushed as the host pushes it, in single precision.
 class GpsTest : public HoleViewTest {
 protected:
+    using HoleViewTest::HoleViewTest;
     void Place(const platform::Vector3& world) {
         const auto [lon, lat] =
             ProjectionHelper::ConvertBack(world, Loader().CourseShapeData()->BasePoint);

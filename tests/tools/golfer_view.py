@@ -3,9 +3,11 @@
 from the screen boxes `inspect --screen` measures. For each hole whose green is 100 to 600 yards
 from its tee: the green wholly in frame, at least 40 x 10 pixels and clear of the screen texts;
 the tee in view; the flag at least 24 pixels tall and no plate over it; no plate over another or
-over a screen text, every plate inside the frame with its text at least 14 pixels high; and no
-label on a hazard of another hole. Then a picture: the flag's red and the green's colour lie in
-their boxes. Usage: golfer_view.py GOLFVIEW [KEEP_DIR]"""
+over a screen text, every plate inside the frame with its text at least 14 pixels high; no
+label on a hazard of another hole; the top texts (the hole with its par and its length from the
+course.json written beside each course, or measured where that gives none) inside the frame and
+clear of each other. Then a picture: the flag's red and the green's colour lie in their boxes.
+Usage: golfer_view.py GOLFVIEW [KEEP_DIR]"""
 import concurrent.futures
 import json
 import os
@@ -33,13 +35,27 @@ def run(*args):
     return done.stdout
 
 
+def card_hole(hole):
+    """What the test's course.json says of a hole: a par on most, a length on every other one."""
+    par = None if hole % 5 == 0 else 3 + hole % 3
+    yards = 150.0 + 20.0 * hole if hole % 2 == 0 else None
+    return {"hole": hole, "par": par, "handicap": None, "name": None,
+            "lengthMetres": None if yards is None else yards / 1.09361, "lengthYards": yards,
+            "tees": []}
+
+
 def folders(work):
-    """Every course folder the import made (a course of more than 18 holes is split)."""
+    """Every course folder the import made (a course of more than 18 holes is split), each with
+    the test's course.json."""
     for course, name in COURSES.items():
         out = os.path.join(work, name)
         run("import", SOURCE, "--course", course, "--out", out)
         for root, _, files in os.walk(out):
             if "green.shp" in files:
+                with open(os.path.join(root, "course.json"), "w") as card:
+                    json.dump({"version": 1, "course": {"name": name, "id": course},
+                               "holes": [card_hole(h) for h in range(1, 19)],
+                               "lateralWater": []}, card)
                 yield root
 
 
@@ -51,11 +67,37 @@ def yards(text):
     return int(text[:-1]) if text and text.endswith("y") else None
 
 
-def problems(info, width, height):
+def top_problems(screen, hole, width, height, target):
+    """The hole's number with its par, its length beside the target distance, all in the frame
+    and apart."""
+    found, texts = [], {t["name"]: t for t in screen["texts"]}
+    card = card_hole(hole)
+    want = f"Hole {hole}" + (f" \u00b7 Par {card['par']}" if card["par"] else "")
+    if texts.get("HoleNoLabel", {}).get("text") != want:
+        found.append(f"the hole's text is {texts.get('HoleNoLabel', {}).get('text')!r}")
+    length = yards(texts.get("HoleLengthLabel", {}).get("text", "").replace("Length ", ""))
+    if length is None:
+        found.append("no length")
+    elif card["lengthYards"] is not None and length != round(card["lengthYards"]):
+        found.append(f"the length is {length}y, the card's {card['lengthYards']}")
+    elif card["lengthYards"] is None and length < target:
+        found.append(f"the measured length {length}y is less than the target {target}y")
+    top = [t for t in screen["texts"] if t["name"] in
+           ("HoleNoLabel", "TargetDistanceLabel", "HoleLengthLabel")]
+    for i, t in enumerate(top):
+        b = t["box"]
+        if b[0] < 0 or b[1] < 0 or b[2] > width or b[3] > height:
+            found.append(f"{t['name']} leaves the frame")
+        found += [f"{t['name']} meets {o['name']}" for o in top[:i] if overlap(b, o["box"])]
+    return found
+
+
+def problems(info, hole, width, height):
     screen, found = info["screen"], []
     target = yards(info["labels"]["target"])
     if target is None or not 100 <= target <= 600:
         return None
+    found += top_problems(screen, hole, width, height, target)
     green, flag, tee = screen["green"], screen["flag"], screen["tee"]
     texts = [t["box"] for t in screen["texts"]]
     plates = [(l["text"], l["box"]) for l in screen["labels"]]
@@ -94,7 +136,7 @@ def problems(info, width, height):
 def check_hole(folder, hole, width, height):
     out = run("inspect", folder, "--hole", str(hole), "--golfer-view", "--true-shape",
               "--labels", "--screen", f"{width}x{height}", "--json")
-    return problems(json.loads(out), width, height)
+    return problems(json.loads(out), hole, width, height)
 
 
 def read_png(path):

@@ -37,6 +37,7 @@ Command AddHostScriptCommand(CLI::App& app) {
     command->add_option("FILE", arguments->ScriptFile, "The script")->required();
     AddPrivateKeyOption(command, arguments->PrivateKeyFile);
     AddTrueShapeFlag(command, arguments->Options.TrueShape);
+    AddGolferViewFlag(command, arguments->Options.GolferView);
     command->add_option(
         "--location", arguments->Options.Location,
         "Where fixes come from: host (gps lines), gpsd[:PORT] on this machine, or nmea:FILE");

@@ -49,6 +49,7 @@ struct InspectOptions {
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
+    bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
 };
 
 using Json = nlohmann::ordered_json;
@@ -165,7 +166,8 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
     auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key,
                                        iv, error);
     if (!prefs) return std::nullopt;
-    return SettledScreenBoxes(view, HoleLoad{std::move(*prefs), key, iv}, error);
+    return SettledScreenBoxes(view, HoleLoad{std::move(*prefs), key, iv}, error,
+                              options.AfterFlyover);
 }
 
 // The distance labels after the host path: a viewer without a renderer loads the course with
@@ -467,6 +469,10 @@ Command AddInspectCommand(CLI::App& app) {
                                                    "16 to 8192");
             },
             "WxH"));
+    command
+        ->add_flag("--after-flyover", options->AfterFlyover,
+                   "With --screen: fly over the hole first and measure where the fly-over ends")
+        ->needs("--screen");
     Example(command,
             "golfview inspect packed --private-key viewer-key.xml --wrapped wrapped.json --hole 3");
     return {command, [options] { return Inspect(*options); }};

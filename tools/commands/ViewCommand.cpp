@@ -37,6 +37,7 @@ struct ViewOptions {
     bool Headless = false;
     bool ListControls = false;  // print every screen's control names and exit
     bool TrueShape = false;     // holes in their true shapes
+    bool GolferView = false;    // the golfer's view
 };
 
 // The host side of the viewer program: callbacks are printed.
@@ -92,6 +93,7 @@ ViewerConfig WindowViewerConfig(const ViewOptions& options) {
     config.Width = options.Width;
     config.Height = options.Height;
     config.TrueShape = options.TrueShape;
+    config.GolferView = options.GolferView;
     return config;
 }
 
@@ -185,6 +187,7 @@ int View(ViewOptions& options) {
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     demo::DemoAppConfig config;
     config.Course = options.Course;
+    config.GolferView = options.GolferView;
     config.DataPath = options.DataPath;
     config.AssetsPath = options.AssetsPath.empty() ? options.DataPath : options.AssetsPath;
     if (!config.Course.empty()) {
@@ -290,6 +293,7 @@ Command AddViewCommand(CLI::App& app) {
     command->add_option("--assets", options->AssetsPath,
                         "The folder of the harness's courses (default: --data)");
     AddTrueShapeFlag(command, options->TrueShape);
+    AddGolferViewFlag(command, options->GolferView);
     AddPrivateKeyOption(command, options->PrivateKeyFile,
                         "The viewer's private key (XML), for encrypted courses");
     AddWrappedOption(command, options->WrappedFile,
