@@ -189,8 +189,8 @@ typedef struct gv_config {
 /**
  * @name Values of the preferences' DistanceUnit key
  * The JSON key counts from 1, as the host platform's enumeration does; ::gv_unit, which
- * gv_hole_info() reports, counts from 0. Any other value, 0 (the key's default) included,
- * shows yards.
+ * gv_hole_info() reports, counts from 0. 0, the key's default, shows yards. Any other value
+ * is refused: the log says so and the distances stay in the unit they were in.
  * @{
  */
 /** Yards: labels read "150y". */
@@ -307,14 +307,22 @@ typedef enum gv_unit {
     GV_UNIT_METRES = 1
 } gv_unit;
 /**
+ * @brief The value of a distance of ::gv_hole_data that the view does not know: no hole on
+ * show, no green, no layup marker. Distances are never negative, so a host may test for any
+ * value below 0; gv_hole_info() never answers NaN.
+ */
+#define GV_DISTANCE_NONE (-1.0)
+/**
  * @brief What the view shows, filled by gv_hole_info() into the host's struct.
  *
- * Distances are in gv_hole_data::unit, NaN where there is none (no green, no layup marker).
+ * Distances are in gv_hole_data::unit, #GV_DISTANCE_NONE where there is none (no hole on show,
+ * no green, no layup marker).
  */
 typedef struct gv_hole_data {
     /** `sizeof(gv_hole_data)`, set by the host before the call. */
     size_t struct_size;
-    /** The hole on show, 0 while none. */
+    /** The hole on show, 0 while none: also after a hole the course lacks was asked for, and
+     * while a hole is being built. */
     int hole;
     /** How many holes the course has. */
     int hole_count;

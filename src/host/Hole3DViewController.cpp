@@ -21,8 +21,28 @@ void Hole3DViewController::Load3DView(std::string_view prefDataJson) {
     Load3DViewScene(prefDataJson, kHoleViewSceneIndex);
 }
 
+namespace {
+
+// A unit the viewer does not know is refused, with a line, and the one in use stays.
+void KeepKnownUnit(ViewPreferences& parsed, const ViewPreferences* current) {
+    const auto unit = static_cast<std::int32_t>(parsed.DistanceUnit);
+    // 0 is the key's default: no unit asked for, which shows yards.
+    if (unit == 0 || parsed.DistanceUnit == DistanceUnitType::Yard ||
+        parsed.DistanceUnit == DistanceUnitType::Meter) {
+        return;
+    }
+    const DistanceUnitType kept = current ? current->DistanceUnit : DistanceUnitType{};
+    platform::AppLog().Write(fmt::format(
+        "DistanceUnit {} is no unit (1 for yards, 2 for metres); the distances stay in {}", unit,
+        kept == DistanceUnitType::Meter ? "metres" : "yards"));
+    parsed.DistanceUnit = kept;
+}
+
+}  // namespace
+
 void Hole3DViewController::Load3DViewScene(std::string_view prefDataJson, int sceneIndex) {
     auto prefs = ParseViewPreferences(prefDataJson);
+    if (prefs) KeepKnownUnit(*prefs, _preferences.get());
     _preferences = prefs;
     if (prefs) StartRoutine(Load3DViewInternal(prefs, sceneIndex));
 }
@@ -63,6 +83,7 @@ void CopySettings(const ViewPreferences& from, ViewPreferences& to, bool withHol
 void Hole3DViewController::ShowHole(std::string_view prefDataJson) {
     auto parsed = ParseViewPreferences(prefDataJson);
     if (!parsed) return;
+    KeepKnownUnit(*parsed, _preferences.get());
     if (!_preferences) _preferences = std::make_shared<ViewPreferences>();
     CopySettings(*parsed, *_preferences, true);
     if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance())
@@ -72,6 +93,7 @@ void Hole3DViewController::ShowHole(std::string_view prefDataJson) {
 void Hole3DViewController::UpdateSettings(std::string_view prefDataJson) {
     auto parsed = ParseViewPreferences(prefDataJson);
     if (!parsed) return;
+    KeepKnownUnit(*parsed, _preferences.get());
     if (!_preferences) _preferences = std::make_shared<ViewPreferences>();
     CopySettings(*parsed, *_preferences, false);
     if (CourseTerrainLoader* loader = CourseTerrainLoader::Instance()) {

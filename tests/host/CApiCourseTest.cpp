@@ -218,7 +218,7 @@ TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
             EXPECT_THAT(std::vector<int>(info.holes, info.holes + info.hole_count),
                         ElementsAre(1, 2, 3));
             EXPECT_EQ(info.unit, unit == 2 ? GV_UNIT_METRES : GV_UNIT_YARDS);
-            EXPECT_TRUE(std::isnan(info.layup));
+            EXPECT_EQ(info.layup, GV_DISTANCE_NONE);
 
             const std::string command =
                 std::string(GOLFVIEW_CLI) + " inspect " + Quoted(courses->Plain) + " --hole " +
@@ -422,6 +422,79 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
     info.struct_size = sizeof info;
     ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
     EXPECT_EQ(info.hole, 2);
+}
+
+// gv_hole_info names the hole on show, not the number asked for: a number the course lacks
+// (however large or negative) leaves none on show, with no distance of the hole before.
+TEST_F(CApiCourseTest, HoleInfoNamesTheHoleReallyOnShow) {
+    Create();
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1).c_str()), GV_OK);
+    FramesUntil(1);
+    struct Case {
+        int asked;
+        int shown;
+    };
+    const Case cases[] = {{-1, 0}, {3, 3}, {2147483647, 0}, {0, 0}, {-2147483647 - 1, 0},
+                          {19, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::size_t before = host.calls.size();
+        const std::string message = "{\"HoleNumber\": " + std::to_string(c.asked) + "}";
+        ASSERT_EQ(gv_show_hole(viewer, message.c_str()), GV_OK);
+        FramesUntil(before + (c.shown == 0 ? 2 : 1));
+        EXPECT_EQ(host.calls.back(), "loaded");
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
+        ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+        EXPECT_EQ(info.hole, c.shown);
+        EXPECT_EQ(info.hole_count, 3);
+        if (c.shown == 0) {
+            for (const double d : {info.front, info.centre, info.back, info.layup})
+                EXPECT_EQ(d, GV_DISTANCE_NONE);
+        } else {
+            EXPECT_GT(info.centre, 0.0);
+        }
+    }
+}
+
+// DistanceUnit takes 1 (yards) and 2 (metres), and 0, its default, shows yards; any other value
+// is refused with a log line, in every message, and the distances stay in their unit.
+TEST_F(CApiCourseTest, AnUnknownDistanceUnitIsRefusedAndTheUnitStays) {
+    Create();
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1, ", \"DistanceUnit\": 2").c_str()),
+              GV_OK);
+    FramesUntil(1);
+    struct Case {
+        const char* message;
+        std::string json;
+        gv_unit unit;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"UpdateSettings", R"({"DistanceUnit": 7})", GV_UNIT_METRES, true},
+        {"ShowHole", R"({"HoleNumber": 1, "DistanceUnit": -3})", GV_UNIT_METRES, true},
+        {"Load3DView", Load(courses->Plain, 1, ", \"DistanceUnit\": 7"), GV_UNIT_METRES, true},
+        {"UpdateSettings", R"({"DistanceUnit": 1})", GV_UNIT_YARDS, false},
+        {"UpdateSettings", R"({"DistanceUnit": 2147483647})", GV_UNIT_YARDS, true},
+        {"UpdateSettings", R"({"DistanceUnit": 2})", GV_UNIT_METRES, false},
+        {"UpdateSettings", R"({"DistanceUnit": 0})", GV_UNIT_YARDS, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.message << " " << c.json);
+        host.log.clear();
+        const std::size_t before = host.calls.size();
+        ASSERT_EQ(gv_send_message(viewer, GV_ENTRY_OBJECT, c.message, c.json.c_str()), GV_OK);
+        FramesUntil(before + 1);
+        Frames(5);
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
+        ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+        EXPECT_EQ(info.unit, c.unit);
+        const auto refusals = std::count_if(host.log.begin(), host.log.end(), [](auto& line) {
+            return line.find("is no unit") != std::string::npos;
+        });
+        EXPECT_EQ(refusals, c.refused ? 1 : 0) << ::testing::PrintToString(host.log);
+    }
 }
 
 }  // namespace
