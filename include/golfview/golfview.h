@@ -259,7 +259,9 @@ GV_API gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json
  * @param folder The course folder (FilesPath), UTF-8.
  * @param hole The hole to show (HoleNumber), counted from 1.
  * @param wrapped_key_json The course's wrapped key: the JSON `golfview pack` prints
- *     (`{"EncryptedKey": "...", "EncryptedIV": "..."}`), or null for a plain course.
+ *     (`{"EncryptedKey": "...", "EncryptedIV": "...", "IntegrityMAC": "..."}`), or null for a
+ *     plain course. Its IntegrityMAC, when there, becomes the preference of that name: the
+ *     course then loads only with the integrity record pack wrote.
  * @return As gv_load_3d_view(); ::GV_ERROR_INVALID_JSON, with the reason in the log and nothing
  *     loaded, for a wrapped key that is no JSON or lacks either text;
  *     ::GV_ERROR_INVALID_ARGUMENT for a null viewer or folder or a folder that is no UTF-8.

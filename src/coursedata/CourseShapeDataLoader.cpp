@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace golfview {
@@ -148,6 +149,48 @@ void CourseShapeDataLoader::LoadBack9Records(
     for (int n = 1; n <= 9; ++n) holeHFiles[n + 9] = Pick(files, HoleFileName(n));
 }
 
+void CourseShapeDataLoader::ExpectIntegrityMac(const std::string& path,
+                                               std::string_view encryptedKey,
+                                               std::string_view encryptedIV,
+                                               std::optional<std::string> mac) {
+    const std::tuple<std::string, std::string, std::string> load{path, std::string(encryptedKey),
+                                                                 std::string(encryptedIV)};
+    if (mac) {
+        _expectedMacs[load] = std::move(*mac);
+    } else {
+        _expectedMacs.erase(load);
+    }
+}
+
+bool CourseShapeDataLoader::IntegrityHolds(const std::string& path, DecodeHelper::Session& session,
+                                           const std::optional<std::string>& expectedMac) {
+    const std::shared_ptr<const CourseIntegrity>& record = session.Integrity;
+    if (!record) {
+        if (!expectedMac) return true;  // a pack from before records, as it always loaded
+        platform::AppLog().Write(fmt::format(
+            "{} is missing, but the host gave the course's IntegrityMAC: it was removed, or this "
+            "is not the course packed; the course is refused",
+            platform::JoinPath(path, CourseIntegrity::kFileName)));
+        return false;
+    }
+    if (const auto why =
+            record->Untrusted(CourseIntegrity::RecordKey(session.Key().Get()).Get(), expectedMac)) {
+        platform::AppLog().Write(*why);
+        return false;
+    }
+    const std::vector<std::string> missing = record->Missing();
+    if (missing.empty()) return true;
+    constexpr std::size_t kNamed = 6;
+    std::string names;
+    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
+        names += (i == 0 ? "" : ", ") + missing[i];
+    if (missing.size() > kNamed) names += fmt::format(" and {} more", missing.size() - kNamed);
+    platform::AppLog().Write(
+        fmt::format("{} {} listed in the course's {} but missing; the course is refused", names,
+                    missing.size() == 1 ? "is" : "are", CourseIntegrity::kFileName));
+    return false;
+}
+
 bool CourseShapeDataLoader::IsLayerName(std::string_view name, int holeFiles) {
     for (const auto& [layer, slot] : kLayers) {
         if (name == layer) return true;
@@ -184,9 +227,22 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         return nullptr;
     }
     const bool encrypted = !Blank(encryptedKey) && !Blank(encryptedIV);
+    const auto expected =
+        _expectedMacs.find({path, std::string(encryptedKey), std::string(encryptedIV)});
+    const std::optional<std::string> expectedMac =
+        expected == _expectedMacs.end() ? std::nullopt : std::optional(expected->second);
+    if (!encrypted && expectedMac) {
+        // The record's MACs are keyed by the course key: without it nothing can be checked.
+        platform::AppLog().Write(fmt::format(
+            "An IntegrityMAC was given for the course in '{}' without its EncryptedKey and "
+            "EncryptedIV, so its {} cannot be checked; the course is refused",
+            path, CourseIntegrity::kFileName));
+        return nullptr;
+    }
     if (encrypted) {
         try {
             session.Integrity = CourseIntegrity::Load(path);
+            if (!IntegrityHolds(path, session, expectedMac)) return nullptr;
         } catch (const std::exception& e) {
             platform::AppLog().Write(e.what());
             return nullptr;

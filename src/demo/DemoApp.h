@@ -18,6 +18,8 @@ struct DemoAppConfig {
     // the host-facing entry object, so an encrypted course can be viewed.
     std::string EncryptedKey;
     std::string EncryptedIV;
+    // The MAC of its integrity record that pack printed with them (empty: none given).
+    std::string IntegrityMac;
 };
 
 // Build indices of the demo scenes; 1 to 5 load the hole view.

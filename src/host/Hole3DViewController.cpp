@@ -1,5 +1,6 @@
 #include "host/Hole3DViewController.h"
 
+#include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/base/ErrorText.h"
 #include "platform/base/Log.h"
@@ -62,6 +63,10 @@ Routine Hole3DViewController::Load3DViewInternal(std::shared_ptr<ViewPreferences
     loader->LoadFailed = [this](const std::string& reason) { OnLoadFailed(reason); };
     if (PositionMarkerController* layup = PositionMarkerController::Instance())
         layup->MarkerPlaced = [this](double lon, double lat) { OnMarkerPlaced(lon, lat); };
+    if (CourseShapeDataLoader* shapes = CourseShapeDataLoader::Instance()) {
+        shapes->ExpectIntegrityMac(prefs->FilesPath.value_or(""), prefs->EncryptedKey.value_or(""),
+                                   prefs->EncryptedIV.value_or(""), prefs->IntegrityMAC);
+    }
     loader->LoadCourseDetails(prefs);
 }
 

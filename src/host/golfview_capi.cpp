@@ -185,6 +185,12 @@ std::optional<std::string> LoadCourseMessage(const char* folder, int hole, const
         }
         message["EncryptedKey"] = *key;
         message["EncryptedIV"] = *iv;
+        // Pack prints the MAC of the course's integrity record beside them: the course then
+        // loads only with that record.
+        if (const auto* mac = golfview::platform::FindMember(keys, "IntegrityMAC")) {
+            if (!mac->is_string()) throw JsonError("The wrapped key's IntegrityMAC is no text");
+            message["IntegrityMAC"] = *mac;
+        }
     }
     try {
         return message.dump();

@@ -424,6 +424,105 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
     EXPECT_EQ(info.hole, 2);
 }
 
+// A packed course loaded with what pack printed: each way of tampering with its record or the
+// files it lists is refused by name, once, and nothing follows; without the record's MAC a pack
+// whose record is gone loads as packs from before records did.
+TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
+    namespace fs = std::filesystem;
+    const std::string work = root + "/integrity";
+    fs::create_directories(work);
+    const std::string key = work + "/viewer.xml", pem = work + "/viewer.pem";
+    ASSERT_TRUE(RunCli("keygen --private-out " + Quoted(key) + " --public-out " + Quoted(pem)));
+    auto pack = [&](const std::string& out) {
+        return RunCli("pack " + Quoted(courses->Plain) + " --public-key " + Quoted(pem) +
+                      " --out " + Quoted(out));
+    };
+    const std::optional<std::string> withMac = pack(work + "/packed");
+    ASSERT_TRUE(withMac);
+    ASSERT_TRUE(pack(work + "/packed-again"));
+    nlohmann::json answer = nlohmann::json::parse(*withMac);
+    ASSERT_TRUE(answer.contains("IntegrityMAC"));
+    answer.erase("IntegrityMAC");
+    const std::string withoutMac = answer.dump();
+    const std::string privateKey = testing::ReadText(key);
+
+    auto swap = [](const fs::path& p) {
+        for (const char* ext : {".shp", ".dbf", ".prj"}) {
+            fs::rename(p / (std::string("green") + ext), p / "swap");
+            fs::rename(p / (std::string("bunker") + ext), p / (std::string("green") + ext));
+            fs::rename(p / "swap", p / (std::string("bunker") + ext));
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        std::vector<std::string> heardWith, heardWithout;  // each a part of what the host heard
+    };
+    const std::string changed = "integrity.json does not match its own MAC";
+    const std::vector<Case> cases = {
+        {"as packed", [](const fs::path&) {}, {"loaded"}, {"loaded"}},
+        {"the record deleted",
+         [](const fs::path& p) { fs::remove(p / "integrity.json"); },
+         {"integrity.json is missing"},
+         {"loaded"}},
+        {"the bunkers missing",
+         [](const fs::path& p) {
+             fs::remove(p / "bunker.shp");
+             fs::remove(p / "bunker.dbf");
+         },
+         {"bunker.dbf"},
+         {"bunker.shp are listed in the course's integrity.json but missing"}},
+        {"green and bunker swapped with their entries",
+         [&](const fs::path& p) {
+             swap(p);
+             nlohmann::ordered_json record;
+             std::ifstream(p / "integrity.json") >> record;
+             for (const char* ext : {".shp", ".dbf", ".prj"}) {
+                 std::swap(record["files"][std::string("green") + ext],
+                           record["files"][std::string("bunker") + ext]);
+             }
+             std::ofstream(p / "integrity.json", std::ios::trunc) << record.dump();
+         },
+         {changed},
+         {changed}},
+        {"the record of another pack of the course",
+         [&](const fs::path& p) {
+             fs::copy_file(work + "/packed-again/integrity.json", p / "integrity.json",
+                           fs::copy_options::overwrite_existing);
+         },
+         {changed},
+         {changed}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool mac : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (mac ? ", with" : ", without") << " the record's MAC");
+            const std::string folder = work + "/case-" + std::to_string(n++);
+            fs::copy(work + "/packed", folder, fs::copy_options::recursive);
+            c.damage(folder);
+            const std::vector<std::string>& heard = mac ? c.heardWith : c.heardWithout;
+            host = Host{};
+            Create(privateKey);
+            ASSERT_EQ(gv_load_course(viewer, folder.c_str(), 1,
+                                     mac ? withMac->c_str() : withoutMac.c_str()),
+                      GV_OK);
+            FramesUntil(heard.size());
+            Frames(10);
+            ASSERT_EQ(host.calls.size(), heard.size()) << ::testing::PrintToString(host.calls);
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_THAT(host.calls[i], HasSubstr(heard[i]));
+                if (heard[i] != "loaded") {
+                    EXPECT_THAT(host.calls[i], ::testing::StartsWith("failed: "));
+                    EXPECT_THAT(host.calls[i], HasSubstr(folder + "/"));  // names the file
+                }
+            }
+            gv_destroy(viewer);
+            viewer = nullptr;
+        }
+    }
+}
+
 // gv_hole_info names the hole on show, not the number asked for: a number the course lacks
 // (however large or negative) leaves none on show, with no distance of the hole before.
 TEST_F(CApiCourseTest, HoleInfoNamesTheHoleReallyOnShow) {
