@@ -122,8 +122,11 @@ typedef struct gv_callbacks {
     /** Once for each load or hole change that does not show what was asked, with the reason
      * (naming the file where one is at fault), valid until the callback returns. A course that
      * did not load (a missing folder, no key for an encrypted course, a wrong key, an
-     * unreadable elevation file): no other callback follows. A hole the course lacks:
-     * #hole_loaded follows. */
+     * unreadable elevation file, an integrity record that is changed, missing or not the one
+     * the IntegrityMAC preference names, files the record lists missing): no other callback
+     * follows. A hole the course lacks, or a hole built without a file of the course it needs
+     * (a layer or outline file that is there but was refused or could not be read): #hole_loaded
+     * follows. */
     void (*load_failed)(void* user_data, const char* reason);
 } gv_callbacks;
 

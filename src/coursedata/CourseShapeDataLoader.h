@@ -25,7 +25,10 @@ public:
     platform::SecretString PrivateKey;
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
-    // perimeter point, or a perimeter too large for the grid; the reason is logged as one line.
+    // perimeter point, or a perimeter too large for the grid; for a packed course also an
+    // integrity record that cannot be relied on (changed, not the one expected, missing where
+    // one is expected) or that lists files the folder lacks. The reason is logged as one line.
+    // Layer and hole files that are there but cannot be used are in the result's LostFiles.
     // `trueShape` gives the course's world frame true east-west lengths (see GeoFrame).
     std::shared_ptr<CourseShapeInfo> LoadCourseShapeData(const std::string& path,
                                                          std::string_view encryptedKey,
@@ -53,6 +56,8 @@ private:
                                const std::optional<std::string>& expectedMac);
 
     DecodeHelper::Session* _session = nullptr;
+    // Layer files found but not read, by the load under way.
+    std::vector<LostCourseFile> _lost;
     // Folder, wrapped key and IV of a load, to the record MAC expected.
     std::map<std::tuple<std::string, std::string, std::string>, std::string> _expectedMacs;
 };

@@ -124,7 +124,36 @@ Routine Hole3DViewController::Unload3DViewInternal(int sceneIndex) {
     CallHost("orbelHoleUnloaded");
 }
 
-void Hole3DViewController::OnHoleLoadComplete() { CallHost("orbelHoleLoaded"); }
+namespace {
+
+// What the course lost that the hole on show would have used (only its outline file, with
+// `outlineOnly`), as one text; empty for nothing.
+std::string LostFilesOfShownHole(bool outlineOnly) {
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr || !loader->CourseShapeData()) return {};
+    std::string text;
+    for (const LostCourseFile* file :
+         loader->CourseShapeData()->LostFilesOf(loader->HoleNumber())) {
+        if (!outlineOnly || file->Outline) text += (text.empty() ? "" : "; ") + file->Why;
+    }
+    return text;
+}
+
+}  // namespace
+
+void Hole3DViewController::OnHoleLoadComplete() {
+    // A hole built without a layer it needs is not what was asked: the host hears why first.
+    if (!_holeFailureTold) {
+        const std::string lost = LostFilesOfShownHole(false);
+        if (!lost.empty()) {
+            const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+            NotifyLoadFailed(fmt::format("Hole {} is shown without files it needs: {}",
+                                         loader->HoleNumber(), lost));
+        }
+    }
+    _holeFailureTold = false;
+    CallHost("orbelHoleLoaded");
+}
 
 void Hole3DViewController::OnHoleSettingsChangeComplete() { CallHost("orbelSettingsChanged"); }
 
@@ -134,6 +163,21 @@ void Hole3DViewController::OnMarkerPlaced(double lon, double lat) {
 }
 
 void Hole3DViewController::OnLoadFailed(const std::string& reason) {
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    // A hole build's failure (the course lacks the hole) comes while the build runs; an outline
+    // file of the hole that was there but refused is its cause, told with it.
+    if (loader != nullptr && loader->Busy()) {
+        _holeFailureTold = true;
+        const std::string lost = LostFilesOfShownHole(true);
+        if (!lost.empty()) {
+            NotifyLoadFailed(reason + ": " + lost);
+            return;
+        }
+    }
+    NotifyLoadFailed(reason);
+}
+
+void Hole3DViewController::NotifyLoadFailed(const std::string& reason) {
     try {
         if (platform::HostBridge* host = GetEngine().Host()) host->Notify("loadFailed", reason);
     } catch (...) {

@@ -112,7 +112,7 @@ protected:
 
 enum class Outcome {
     Whole,    // loaded, nothing logged, nothing lost
-    Lost,     // loaded without the files named, each left out for the reason given
+    Lost,     // loaded without the files named (its LostFiles), each for the reason given
     Refused,  // not loaded; the first line (the host's reason) names the files and says why
 };
 struct Expect {
@@ -225,7 +225,20 @@ TEST_F(CourseIntegrityTest, EveryTamperingIsRefusedByNameWithTheRecordsMac) {
          },
          changed, changed},
         {"a flipped bit in green.dbf", [](const fs::path& p) { FlipBit(p / "green.dbf"); },
-         lost(mismatch, {"green.dbf"}), lost(mismatch, {"green.dbf"})},
+         lost(mismatch, {"green.shp"}), lost(mismatch, {"green.shp"})},
+        {"green.dbf recorded as sound but with bad padding",
+         [](const fs::path& p) {
+             // The last block's padding byte becomes 0 through the block before it.
+             const std::size_t plainSize = ReadBytes(root / "plain" / "green.dbf").size();
+             platform::Bytes data = ReadBytes(p / "green.dbf");
+             data[data.size() - 17] ^= static_cast<std::uint8_t>(16 - plainSize % 16);
+             WriteBytes(p / "green.dbf", data);
+             testing::WriteRecord(p.string(), key);
+         },
+         stale,
+         {Outcome::Lost,
+          {"green.shp"},
+          "green.dbf matches the course's integrity.json but does not decrypt to its end"}},
         {"a record of version 1",
          [](const fs::path& p) { testing::WriteVersion1Record(p.string(), key); }, oldRecord,
          whole},
@@ -234,7 +247,7 @@ TEST_F(CourseIntegrityTest, EveryTamperingIsRefusedByNameWithTheRecordsMac) {
              testing::WriteVersion1Record(p.string(), key);
              FlipBit(p / "green.dbf");
          },
-         oldRecord, lost(mismatch, {"green.dbf"})},
+         oldRecord, lost(mismatch, {"green.shp"})},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -248,15 +261,19 @@ TEST_F(CourseIntegrityTest, EveryTamperingIsRefusedByNameWithTheRecordsMac) {
             switch (expect.outcome) {
                 case Outcome::Whole:
                     ASSERT_TRUE(course) << ::testing::PrintToString(log.Lines());
+                    EXPECT_TRUE(course->LostFiles.empty());
                     EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
                     EXPECT_EQ(course->HoleItems.size(), 2u);
                     break;
                 case Outcome::Lost: {
                     ASSERT_TRUE(course) << ::testing::PrintToString(log.Lines());
-                    for (const std::string& name : expect.named) {
-                        EXPECT_TRUE(log.Contains((folder / name).string() + " " + expect.why))
-                            << name << ::testing::PrintToString(log.Lines());
+                    std::vector<std::string> named;
+                    for (const LostCourseFile& file : course->LostFiles) {
+                        named.push_back(fs::path(file.Path).filename().string());
+                        EXPECT_THAT(file.Why, HasSubstr(expect.why));
                     }
+                    std::sort(named.begin(), named.end());
+                    EXPECT_EQ(named, expect.named);
                     break;
                 }
                 case Outcome::Refused:
@@ -338,6 +355,41 @@ TEST_F(CourseIntegrityTest, RecordsBindNamesAndTellTheirVersion) {
         }
         EXPECT_FALSE(Load(edited, std::nullopt));
     }
+}
+
+// The holes a lost file would have fed: a layer of a split course's front nine holes 1 to 9, of
+// its back nine 10 to 18, a course-wide layer every hole, an outline file its own hole only.
+TEST_F(CourseIntegrityTest, ALostFileBelongsToTheHolesItWouldHaveFed) {
+    demo::CourseOptions options;
+    options.Holes = 18;
+    options.Split = true;
+    options.ElevationPoints = 300;
+    const fs::path split = root / "split";
+    demo::WriteCourse(split.string(), options);
+    std::ofstream(split / "front" / "green.shp", std::ios::trunc) << "no shapefile";
+    std::ofstream(split / "back" / "fairway.shp", std::ios::trunc) << "no shapefile";
+    std::ofstream(split / "back" / "water.shp", std::ios::trunc) << "no shapefile";
+    std::ofstream(split / "back" / "h3.shp", std::ios::trunc) << "no shapefile";
+    const auto course =
+        CourseShapeDataLoader::Instance()->LoadCourseShapeData(split.string(), "", "", false);
+    ASSERT_TRUE(course);
+    auto lostOf = [&](int hole) {
+        std::vector<std::string> names;
+        for (const LostCourseFile* file : course->LostFilesOf(hole)) {
+            names.push_back(fs::path(file->Path).parent_path().filename().string() + "/" +
+                            fs::path(file->Path).filename().string() +
+                            (file->Outline ? " (outline)" : ""));
+            EXPECT_THAT(file->Why, HasSubstr(file->Path));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(lostOf(1), (V{"back/water.shp", "front/green.shp"}));
+    EXPECT_EQ(lostOf(9), (V{"back/water.shp", "front/green.shp"}));
+    EXPECT_EQ(lostOf(10), (V{"back/fairway.shp", "back/water.shp"}));
+    EXPECT_EQ(lostOf(12), (V{"back/fairway.shp", "back/h3.shp (outline)", "back/water.shp"}));
+    EXPECT_EQ(lostOf(19), V{});
 }
 
 }  // namespace

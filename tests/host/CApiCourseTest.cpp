@@ -188,7 +188,14 @@ TEST_F(CApiCourseTest, AHoleTheCourseLacksIsLoggedAndReportedBeforeTheAnswer) {
                 FramesUntil(2);
             }
             const std::string failure = "The course has no hole " + std::to_string(c.hole);
-            EXPECT_THAT(host.calls, ElementsAre("failed: " + failure, "loaded"));
+            // An outline file that is there but unusable is named as the cause.
+            const std::string cause =
+                c.folder == emptyOutline ? ": " + emptyOutline + "/h2.shp" : "";
+            EXPECT_THAT(host.calls,
+                        ElementsAre(::testing::StartsWith("failed: " + failure + cause), "loaded"));
+            if (cause.empty()) {
+                EXPECT_EQ(host.calls[0], "failed: " + failure);
+            }
             const auto named = std::count_if(host.log.begin(), host.log.end(), [&](auto& line) {
                 return line.find(failure) != std::string::npos;
             });
@@ -426,7 +433,8 @@ TEST_F(CApiCourseTest, AMessageFromACallbackIsTaken) {
 
 // A packed course loaded with what pack printed: each way of tampering with its record or the
 // files it lists is refused by name, once, and nothing follows; without the record's MAC a pack
-// whose record is gone loads as packs from before records did.
+// whose record is gone loads as packs from before records did. A file damaged alone is left out,
+// and the hole built without it says so before the answer.
 TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
     namespace fs = std::filesystem;
     const std::string work = root + "/integrity";
@@ -459,6 +467,7 @@ TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
         std::vector<std::string> heardWith, heardWithout;  // each a part of what the host heard
     };
     const std::string changed = "integrity.json does not match its own MAC";
+    const std::string shownWithout = "Hole 1 is shown without files it needs: ";
     const std::vector<Case> cases = {
         {"as packed", [](const fs::path&) {}, {"loaded"}, {"loaded"}},
         {"the record deleted",
@@ -485,6 +494,10 @@ TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
          },
          {changed},
          {changed}},
+        {"green and bunker swapped",
+         swap,
+         {shownWithout, "loaded"},
+         {"green.shp does not match the course's", "loaded"}},
         {"the record of another pack of the course",
          [&](const fs::path& p) {
              fs::copy_file(work + "/packed-again/integrity.json", p / "integrity.json",
@@ -492,6 +505,16 @@ TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
          },
          {changed},
          {changed}},
+        {"a flipped bit in green.dbf",
+         [](const fs::path& p) {
+             std::fstream file(p / "green.dbf", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekg(40);
+             const char byte = static_cast<char>(file.get() ^ 0x10);
+             file.seekp(40);
+             file.put(byte);
+         },
+         {shownWithout, "loaded"},
+         {"green.dbf does not match the course's", "loaded"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -520,6 +543,73 @@ TEST_F(CApiCourseTest, APackedCourseIsRefusedByNameUnlessItIsTheOnePacked) {
             gv_destroy(viewer);
             viewer = nullptr;
         }
+    }
+}
+
+// A layer or outline file that is there but unusable: every hole that needs it is answered with
+// the failure, naming the file and why, before hole_loaded; a hole that does not need it loads
+// without a word. gv_hole_info answers for the hole as shown, with no NaN.
+TEST_F(CApiCourseTest, AHoleBuiltWithoutAFileItNeedsSaysSoBeforeTheAnswer) {
+    struct Case {
+        const char* file;
+        std::vector<std::vector<std::string>> heard;  // for holes 1, 2 and 3 in turn
+    };
+    const std::string green = "Invalid FileCode";
+    const std::vector<Case> cases = {
+        {"green.shp",
+         {{"failed: Hole 1 is shown without files it needs: ", "loaded"},
+          {"failed: Hole 2 is shown without files it needs: ", "loaded"},
+          {"failed: Hole 3 is shown without files it needs: ", "loaded"}}},
+        {"water.shp",
+         {{"failed: Hole 1 is shown without", "loaded"},
+          {"failed: Hole 2 is shown without", "loaded"},
+          {"failed: Hole 3 is shown without", "loaded"}}},
+        {"h2.shp", {{"loaded"}, {"failed: The course has no hole 2: ", "loaded"}, {"loaded"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string folder = root + "/unusable-" + c.file;
+        std::filesystem::copy(courses->Plain, folder);
+        std::ofstream(folder + "/" + c.file, std::ios::trunc) << "no shapefile at all";
+        host = Host{};
+        Create();
+        for (int hole = 1; hole <= 3; ++hole) {
+            SCOPED_TRACE(hole);
+            const std::size_t before = host.calls.size();
+            const std::vector<std::string>& heard = c.heard[static_cast<std::size_t>(hole - 1)];
+            if (hole == 1) {
+                ASSERT_EQ(gv_load_3d_view(viewer, Load(folder, 1).c_str()), GV_OK);
+            } else {
+                const std::string message = "{\"HoleNumber\": " + std::to_string(hole) + "}";
+                ASSERT_EQ(gv_show_hole(viewer, message.c_str()), GV_OK);
+            }
+            FramesUntil(before + heard.size());
+            Frames(10);
+            ASSERT_EQ(host.calls.size(), before + heard.size())
+                << ::testing::PrintToString(host.calls);
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_THAT(host.calls[before + i], ::testing::StartsWith(heard[i]));
+                if (heard[i] != "loaded") {
+                    EXPECT_THAT(host.calls[before + i],
+                                HasSubstr(folder + "/" + c.file + ": " + green));
+                }
+            }
+            gv_hole_data info{};
+            info.struct_size = sizeof info;
+            ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+            const bool shown = !(hole == 2 && std::string(c.file) == "h2.shp");
+            EXPECT_EQ(info.hole, shown ? hole : 0);
+            for (const double d : {info.front, info.centre, info.back, info.layup}) {
+                EXPECT_FALSE(std::isnan(d));
+                EXPECT_TRUE(d >= 0.0 || d == GV_DISTANCE_NONE) << d;
+            }
+            if (std::string(c.file) == "green.shp") {
+                EXPECT_EQ(info.front, GV_DISTANCE_NONE) << "no green, no front";
+                EXPECT_EQ(info.back, GV_DISTANCE_NONE);
+            }
+        }
+        gv_destroy(viewer);
+        viewer = nullptr;
     }
 }
 
