@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,7 +152,7 @@ jobject HoleInfoObject(JNIEnv* env, gv_viewer* viewer) {
     if (holes == nullptr) return nullptr;
     env->SetIntArrayRegion(holes, 0, info.hole_count, info.holes);
     // Java's HoleInfo keeps NaN for a distance there is none of.
-    auto distance = [](double d) { return d < 0.0 ? std::numeric_limits<double>::quiet_NaN() : d; };
+    auto distance = [](double d) { return d < 0.0 ? std::nan("") : d; };
     jobject object = env->CallStaticObjectMethod(
         g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
         static_cast<jboolean>(info.unit == GV_UNIT_METRES), distance(info.front),
