@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 3 + length;
     }
     if (madeRecord) {
-        const std::string record = golfview::CourseIntegrity::Write(
-            folder.string(), golfview::CourseIntegrity::MacKey(Keys().Key).Get());
+        const std::string record =
+            golfview::CourseIntegrity::Write(folder.string(), Keys().Key).Text;
         std::ofstream(folder / golfview::CourseIntegrity::kFileName) << record;
     }
     gv_config config{};

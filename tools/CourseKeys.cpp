@@ -59,6 +59,12 @@ std::optional<std::string> ReadKeyFile(const std::string& path) {
 
 bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
                      std::string& error) {
+    std::string integrityMac;
+    return ReadWrappedKeys(file, encryptedKey, encryptedIV, integrityMac, error);
+}
+
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
+                     std::string& integrityMac, std::string& error) {
     if (file.empty()) return true;
     const auto text = ReadKeyFile(file);
     if (!text) {
@@ -73,8 +79,14 @@ bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::st
             error = file + " does not hold EncryptedKey and EncryptedIV texts";
             return false;
         }
+        const auto* mac = platform::FindMember(wrapped, "IntegrityMAC");
+        if (mac && !mac->is_string()) {
+            error = file + ": its IntegrityMAC is not a text";
+            return false;
+        }
         encryptedKey = key->get<std::string>();
         encryptedIV = iv->get<std::string>();
+        integrityMac = mac ? mac->get<std::string>() : std::string();
         return true;
     } catch (const platform::JsonError& e) {
         error = file + ": " + e.what();

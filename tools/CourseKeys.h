@@ -6,7 +6,7 @@
 #include <string>
 
 // The viewer's keys as the commands take them: the private key's file, and the wrapped AES key
-// and IV that pack printed for an encrypted course.
+// and IV (and the integrity record's MAC) that pack printed for an encrypted course.
 namespace golfview::tools {
 
 // --private-key FILE: the viewer's private key, read by TakePrivateKey.
@@ -28,6 +28,10 @@ std::optional<std::string> ReadKeyFile(const std::string& path);
 // The wrapped key and IV of a `pack` answer; true with both empty when no file is named.
 bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
                      std::string& error);
+// The same, and the MAC of the course's integrity record that the answer carries (empty for an
+// answer from a pack that printed none).
+bool ReadWrappedKeys(const std::string& file, std::string& encryptedKey, std::string& encryptedIV,
+                     std::string& integrityMac, std::string& error);
 
 // Why an encrypted course cannot be opened without the key and wrapped key the tool was not
 // given, with how to give them; none when the course is plain or the keys are there.

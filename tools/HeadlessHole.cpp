@@ -8,10 +8,12 @@ namespace golfview::tools {
 
 std::optional<HoleLoad> PrepareHoleLoad(const HoleViewOptions& options, std::string& error) {
     HoleLoad load;
-    if (!ReadWrappedKeys(options.WrappedFile, load.EncryptedKey, load.EncryptedIV, error))
+    std::string integrityMac;
+    if (!ReadWrappedKeys(options.WrappedFile, load.EncryptedKey, load.EncryptedIV, integrityMac,
+                         error))
         return std::nullopt;
     auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                       load.EncryptedKey, load.EncryptedIV, error);
+                                       load.EncryptedKey, load.EncryptedIV, error, integrityMac);
     if (!prefs) return std::nullopt;
     load.Preferences = std::move(*prefs);
     if (!std::filesystem::is_directory(options.Course)) {

@@ -122,8 +122,11 @@ typedef struct gv_callbacks {
     /** Once for each load or hole change that does not show what was asked, with the reason
      * (naming the file where one is at fault), valid until the callback returns. A course that
      * did not load (a missing folder, no key for an encrypted course, a wrong key, an
-     * unreadable elevation file): no other callback follows. A hole the course lacks:
-     * #hole_loaded follows. */
+     * unreadable elevation file, an integrity record that is changed, missing or not the one
+     * the IntegrityMAC preference names, files the record lists missing): no other callback
+     * follows. A hole the course lacks, or a hole built without a file of the course it needs
+     * (a layer or outline file that is there but was refused or could not be read): #hole_loaded
+     * follows. */
     void (*load_failed)(void* user_data, const char* reason);
 } gv_callbacks;
 
@@ -189,8 +192,8 @@ typedef struct gv_config {
 /**
  * @name Values of the preferences' DistanceUnit key
  * The JSON key counts from 1, as the host platform's enumeration does; ::gv_unit, which
- * gv_hole_info() reports, counts from 0. Any other value, 0 (the key's default) included,
- * shows yards.
+ * gv_hole_info() reports, counts from 0. 0, the key's default, shows yards. Any other value
+ * is refused: the log says so and the distances stay in the unit they were in.
  * @{
  */
 /** Yards: labels read "150y". */
@@ -259,7 +262,9 @@ GV_API gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json
  * @param folder The course folder (FilesPath), UTF-8.
  * @param hole The hole to show (HoleNumber), counted from 1.
  * @param wrapped_key_json The course's wrapped key: the JSON `golfview pack` prints
- *     (`{"EncryptedKey": "...", "EncryptedIV": "..."}`), or null for a plain course.
+ *     (`{"EncryptedKey": "...", "EncryptedIV": "...", "IntegrityMAC": "..."}`), or null for a
+ *     plain course. Its IntegrityMAC, when there, becomes the preference of that name: the
+ *     course then loads only with the integrity record pack wrote.
  * @return As gv_load_3d_view(); ::GV_ERROR_INVALID_JSON, with the reason in the log and nothing
  *     loaded, for a wrapped key that is no JSON or lacks either text;
  *     ::GV_ERROR_INVALID_ARGUMENT for a null viewer or folder or a folder that is no UTF-8.
@@ -307,14 +312,22 @@ typedef enum gv_unit {
     GV_UNIT_METRES = 1
 } gv_unit;
 /**
+ * @brief The value of a distance of ::gv_hole_data that the view does not know: no hole on
+ * show, no green, no layup marker. Distances are never negative, so a host may test for any
+ * value below 0; gv_hole_info() never answers NaN.
+ */
+#define GV_DISTANCE_NONE (-1.0)
+/**
  * @brief What the view shows, filled by gv_hole_info() into the host's struct.
  *
- * Distances are in gv_hole_data::unit, NaN where there is none (no green, no layup marker).
+ * Distances are in gv_hole_data::unit, #GV_DISTANCE_NONE where there is none (no hole on show,
+ * no green, no layup marker).
  */
 typedef struct gv_hole_data {
     /** `sizeof(gv_hole_data)`, set by the host before the call. */
     size_t struct_size;
-    /** The hole on show, 0 while none. */
+    /** The hole on show, 0 while none: also after a hole the course lacks was asked for, and
+     * while a hole is being built. */
     int hole;
     /** How many holes the course has. */
     int hole_count;

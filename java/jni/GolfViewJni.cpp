@@ -16,6 +16,7 @@
 #include <android/native_window_jni.h>
 #endif
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -166,10 +167,12 @@ jobject HoleInfoObject(JNIEnv* env, gv_viewer* viewer) {
     jintArray holes = env->NewIntArray(info.hole_count);
     if (holes == nullptr) return nullptr;
     env->SetIntArrayRegion(holes, 0, info.hole_count, info.holes);
-    jobject object =
-        env->CallStaticObjectMethod(g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
-                                    static_cast<jboolean>(info.unit == GV_UNIT_METRES), info.front,
-                                    info.centre, info.back, info.layup);
+    // Java's HoleInfo keeps NaN for a distance there is none of.
+    auto distance = [](double d) { return d < 0.0 ? std::nan("") : d; };
+    jobject object = env->CallStaticObjectMethod(
+        g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
+        static_cast<jboolean>(info.unit == GV_UNIT_METRES), distance(info.front),
+        distance(info.centre), distance(info.back), distance(info.layup));
     env->DeleteLocalRef(holes);
     return object;
 }

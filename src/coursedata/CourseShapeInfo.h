@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct HoleShapeInfo {
     std::optional<std::vector<ShapePoint>> HeightPoints;
 };
 
+// A layer or hole file that the course has but the load could not use (refused, unreadable,
+// damaged), and the holes it would have fed.
+struct LostCourseFile {
+    std::string Path;
+    std::string Why;  // the first line its read logged
+    std::int32_t FirstHole = 1;
+    std::int32_t LastHole = 18;
+    bool Outline = false;  // the hole's own outline file (FirstHole = LastHole)
+};
+
 struct CourseShapeInfo {
     OptionalRecords PerimeterShapeRecords;
     OptionalRecords BunkerShapeRecords;
@@ -58,6 +69,16 @@ struct CourseShapeInfo {
     std::optional<std::vector<ShapePoint>> HeightPoints;
     float MinHeightValue = 0.0f;
     std::map<std::int32_t, HoleShapeInfo> HoleItems;
+    std::vector<LostCourseFile> LostFiles;
+
+    // The files lost that hole `hole` would have used, in the order they were read.
+    std::vector<const LostCourseFile*> LostFilesOf(std::int32_t hole) const {
+        std::vector<const LostCourseFile*> lost;
+        for (const LostCourseFile& file : LostFiles) {
+            if (file.FirstHole <= hole && hole <= file.LastHole) lost.push_back(&file);
+        }
+        return lost;
+    }
 };
 
 }  // namespace golfview

@@ -189,6 +189,7 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
         tester.FolderName = course.filename().string();
         tester.Preferences.EncryptedKey = config.EncryptedKey;
         tester.Preferences.EncryptedIV = config.EncryptedIV;
+        if (!config.IntegrityMac.empty()) tester.Preferences.IntegrityMAC = config.IntegrityMac;
         tester.LoadOnStart = true;
     }
     Hole3DViewControllerTester* t = &tester;

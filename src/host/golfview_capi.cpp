@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -186,6 +185,12 @@ std::optional<std::string> LoadCourseMessage(const char* folder, int hole, const
         }
         message["EncryptedKey"] = *key;
         message["EncryptedIV"] = *iv;
+        // Pack prints the MAC of the course's integrity record beside them: the course then
+        // loads only with that record.
+        if (const auto* mac = golfview::platform::FindMember(keys, "IntegrityMAC")) {
+            if (!mac->is_string()) throw JsonError("The wrapped key's IntegrityMAC is no text");
+            message["IntegrityMAC"] = *mac;
+        }
     }
     try {
         return message.dump();
@@ -488,7 +493,7 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
             viewer->viewer.GetEngine().GetLog().Write(mismatch);
             return GV_ERROR_VERSION_MISMATCH;
         }
-        const double none = std::numeric_limits<double>::quiet_NaN();
+        const double none = GV_DISTANCE_NONE;
         *info = gv_hole_data{};
         info->struct_size = sizeof(gv_hole_data);
         info->front = info->centre = info->back = info->layup = none;
@@ -497,12 +502,22 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
         for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) {
             if (info->hole_count < GV_MAX_HOLES) info->holes[info->hole_count++] = number;
         }
-        info->hole = loader->CourseTerrainCreated() ? loader->HoleNumber() : 0;
+        // The number asked for is on show only when the course has that hole and it was built
+        // (a hole it lacks leaves none on show, whatever number was asked for).
+        const int asked = loader->HoleNumber();
+        const bool shown = loader->CourseTerrainCreated() &&
+                           loader->CourseShapeData()->HoleItems.count(asked) != 0 &&
+                           loader->CourseSceneData() &&
+                           loader->CourseSceneData()->HoleItems.count(asked) != 0;
+        info->hole = shown ? asked : 0;
         info->unit = golfview::position::DisplayUnit(loader->Preferences.get()) ==
                              golfview::DistanceUnitType::Meter
                          ? GV_UNIT_METRES
                          : GV_UNIT_YARDS;
-        auto number = [none](const std::optional<float>& d) { return d ? double{*d} : none; };
+        if (!shown) return GV_OK;
+        auto number = [none](const std::optional<float>& d) {
+            return d && std::isfinite(*d) && *d >= 0.0f ? double{*d} : none;
+        };
         info->front = number(loader->FrontDistance);
         info->centre = number(loader->CenterDistance);
         info->back = number(loader->BackDistance);

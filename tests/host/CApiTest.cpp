@@ -197,7 +197,7 @@ TEST(CApi, MisuseIsRefused) {
     EXPECT_EQ(gv_hole_info(viewer, nullptr), GV_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(gv_hole_info(viewer, &info), GV_ERROR_NOT_LOADED);
     EXPECT_EQ(info.hole, 0);
-    EXPECT_TRUE(std::isnan(info.front));
+    EXPECT_EQ(info.front, GV_DISTANCE_NONE);
     int width = -1, height = -1;
     unsigned char pixel[4];
     EXPECT_EQ(gv_read_pixels(viewer, pixel, sizeof pixel, &width, &height), GV_ERROR_NOT_LOADED);

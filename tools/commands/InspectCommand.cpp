@@ -173,9 +173,10 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
 // The distance labels after the host path: a viewer without a renderer loads the course with
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
-                               const std::string& iv, std::string& error) {
+                               const std::string& iv, const std::string& integrityMac,
+                               std::string& error) {
     const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                             key, iv, error);
+                                             key, iv, error, integrityMac);
     if (!prefs) return std::nullopt;
     HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
@@ -370,7 +371,9 @@ int Inspect(InspectOptions& options) {
     std::string encryptedKey;
     std::string encryptedIV;
     std::string error;
-    if (!ReadWrappedKeys(options.WrappedFile, encryptedKey, encryptedIV, error)) return Fail(error);
+    std::string integrityMac;
+    if (!ReadWrappedKeys(options.WrappedFile, encryptedKey, encryptedIV, integrityMac, error))
+        return Fail(error);
     if (!platform::IsDirectory(options.Course))
         return Fail(options.Course + " is not a course folder");
     if (const auto locked =
@@ -393,6 +396,8 @@ int Inspect(InspectOptions& options) {
     engine.LoadEntryScene(0);
     CourseShapeDataLoader* loader = CourseShapeDataLoader::Instance();
     loader->PrivateKey = platform::SecretString(options.PrivateKeyXml);
+    if (!integrityMac.empty())
+        loader->ExpectIntegrityMac(options.Course, encryptedKey, encryptedIV, integrityMac);
     const auto course = loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV,
                                                     options.Elevation, options.TrueShape);
 
@@ -403,7 +408,7 @@ int Inspect(InspectOptions& options) {
         if (options.Hole != 0 && !AddHoleJson(out, course, options, error)) return Fail(error);
         if (options.Labels) {
             std::string labelError;
-            auto labels = LabelsJson(options, encryptedKey, encryptedIV, labelError);
+            auto labels = LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
         }

@@ -53,8 +53,9 @@ bool PackFolder(const fs::path& from, const fs::path& to, const platform::Secret
     return true;
 }
 
-// Builds the packed course beside the destination, saves the wrapped key and IV as
-// DESTINATION.wrapped.json beside it (and prints them), then renames it into place. Nothing that
+// Builds the packed course beside the destination, saves the wrapped key and IV and the MAC of
+// its integrity record as DESTINATION.wrapped.json beside it (and prints them), then renames it
+// into place. Nothing that
 // exists is replaced without --force, and a refused or failed run leaves what was there before.
 int Pack(const PackArguments& arguments) {
     const std::string& source = arguments.Source;
@@ -94,13 +95,11 @@ int Pack(const PackArguments& arguments) {
         const platform::SecretBytes key(
             platform::RandomBytes(static_cast<std::size_t>(aesBits / 8)));
         const platform::SecretBytes iv(platform::RandomBytes(16));
-        const std::string wrapped =
-            nlohmann::ordered_json{
-                {"EncryptedKey",
-                 platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey))},
-                {"EncryptedIV",
-                 platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey))}}
-                .dump();
+        nlohmann::ordered_json answer{
+            {"EncryptedKey",
+             platform::Base64Encode(platform::RsaOaepEncrypt(key.Get(), *publicKey))},
+            {"EncryptedIV",
+             platform::Base64Encode(platform::RsaOaepEncrypt(iv.Get(), *publicKey))}};
         std::string error;
         const auto built = MakeBuildFolder(target, error);
         if (!built) return Fail(error);
@@ -116,13 +115,15 @@ int Pack(const PackArguments& arguments) {
             }
         }
         if (packed == 0) return Fail("no .shp or .dbf file in " + source);
-        // What the viewer checks each file against before it reads it.
-        const platform::SecretBytes macKey = CourseIntegrity::MacKey(key.Get());
-        if (!WriteFileSafely(*built / CourseIntegrity::kFileName,
-                             CourseIntegrity::Write(built->string(), macKey.Get()), 0644, false,
+        // What the viewer checks each file against before it reads it; the record's own MAC
+        // goes to the host with the key, so that it can refuse any other record.
+        const CourseIntegrity::Written record = CourseIntegrity::Write(built->string(), key.Get());
+        if (!WriteFileSafely(*built / CourseIntegrity::kFileName, record.Text, 0644, false,
                              error)) {
             return Fail(error);
         }
+        answer["IntegrityMAC"] = record.Mac;
+        const std::string wrapped = answer.dump();
         // The key first: a packed folder never stands without the key that opens it.
         if (!WriteFileSafely(wrappedFile, wrapped + "\n", 0644, true, error) ||
             !PutFolderInPlace(*built, target, force, error)) {
@@ -130,7 +131,8 @@ int Pack(const PackArguments& arguments) {
         }
         std::cout << wrapped << '\n';
         std::cerr << "golfview: packed " << packed << " layer files into " << target.string()
-                  << "; the wrapped key and IV are also in " << wrappedFile.string() << '\n';
+                  << "; the wrapped key and IV and the record's MAC are also in "
+                  << wrappedFile.string() << '\n';
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());

@@ -203,7 +203,8 @@ int View(ViewOptions& options) {
     std::string error;
     if (!options.WrappedFile.empty()) {
         if (config.Course.empty()) return Fail("--wrapped needs the course it unlocks");
-        if (!ReadWrappedKeys(options.WrappedFile, config.EncryptedKey, config.EncryptedIV, error))
+        if (!ReadWrappedKeys(options.WrappedFile, config.EncryptedKey, config.EncryptedIV,
+                             config.IntegrityMac, error))
             return Fail(error);
     }
     std::unique_ptr<platform::GlRenderer> gl =
