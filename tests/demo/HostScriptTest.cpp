@@ -9,8 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace golfview::demo {
 namespace {
+
+// A course folder of this process alone: test runs of other builds on the machine share the
+// temporary folder.
+std::string ScratchFolder(const std::string& name) {
+    return (std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid())))
+        .string();
+}
 
 struct ScriptRun {
     int status;
@@ -133,8 +142,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
 // path as well as its mouse path: a tap plans a layup only with touch on, and after a resize to
 // a portrait surface a tap counts in the new size (the bottom 12 % of 1280 px is the controls').
 TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
-    const std::string course =
-        (std::filesystem::path(::testing::TempDir()) / "golfview-script-touch").string();
+    const std::string course = ScratchFolder("golfview-script-touch");
     CourseOptions options;
     options.Holes = 1;
     options.ElevationPoints = 300;
@@ -163,8 +171,7 @@ TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
 // The option makes the viewer's golfer's view, which alone reads the course's card: a damaged
 // one is a log line with it and nothing without it.
 TEST(HostScriptTest, TheGolferViewOptionReachesTheViewer) {
-    const std::string course =
-        (std::filesystem::path(::testing::TempDir()) / "golfview-script-golfer").string();
+    const std::string course = ScratchFolder("golfview-script-golfer");
     CourseOptions options;
     options.Holes = 1;
     options.ElevationPoints = 300;
