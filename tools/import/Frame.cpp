@@ -49,6 +49,12 @@ GeometryPtr Frame::ToLocal(const OGRGeometry& g) const {
     return out;
 }
 
+GeometryPtr Frame::ToLonLat(const OGRGeometry& g) const {
+    GeometryPtr out = Own(g.clone());
+    if (out->transform(_back.get()) != OGRERR_NONE) return Own(nullptr);
+    return out;
+}
+
 ShapePoint Frame::ToDegrees(double x, double y) const {
     double px = x, py = y;
     _back->Transform(1, &px, &py);

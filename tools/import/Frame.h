@@ -24,6 +24,8 @@ public:
     explicit Frame(const OGRGeometry& outline);
     // A copy in metres; none when it cannot be brought over.
     GeometryPtr ToLocal(const OGRGeometry& g) const;
+    // A copy of a geometry in metres back in longitude and latitude; none when it cannot be.
+    GeometryPtr ToLonLat(const OGRGeometry& g) const;
     ShapePoint ToDegrees(double x, double y) const;
     // The box in degrees that holds the corners of a box in metres.
     Box ToDegrees(const Box& metres) const;
