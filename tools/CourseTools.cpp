@@ -8,6 +8,7 @@
 #include "coursedata/CourseIntegrity.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "import/Progress.h"
 #include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/engine/Engine.h"
@@ -91,6 +92,28 @@ Json CountOrNull(const OptionalRecords& records) {
     return records ? Json(records->size()) : Json(nullptr);
 }
 
+// Each hole's par from the folder's course facts (import writes them); none without them.
+std::map<int, Json> ParsOf(const std::string& course) {
+    std::map<int, Json> pars;
+    const platform::FileRead read = platform::ReadWholeFile(
+        (fs::path(course) / kCourseFactsFile).string(), std::uintmax_t{16} << 20);
+    if (!read.Data) return pars;
+    const Json facts = Json::parse(read.Data->begin(), read.Data->end(), nullptr, false);
+    if (!facts.is_object() || !facts.contains("holes") || !facts["holes"].is_array()) return pars;
+    for (const Json& hole : facts["holes"]) {
+        if (!hole.is_object() || !hole.contains("hole") || !hole["hole"].is_number_integer())
+            continue;
+        const Json par = hole.value("par", Json(nullptr));
+        pars[hole["hole"].get<int>()] = par.is_number_integer() ? par : Json(nullptr);
+    }
+    return pars;
+}
+
+Json ParOf(const std::map<int, Json>& pars, int hole) {
+    const auto it = pars.find(hole);
+    return it == pars.end() ? Json(nullptr) : it->second;
+}
+
 }  // namespace
 
 std::optional<std::string> EncryptedWithoutKey(const std::string& course,
@@ -116,8 +139,11 @@ std::vector<std::string> UnknownLayerFiles(const std::string& course) {
             std::string base = fs::path(name).stem().string();
             std::transform(base.begin(), base.end(), base.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18))
+            // The importer's own layers are for GIS tools: the viewer passes over them unsaid.
+            if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18) &&
+                base != kOutOfBoundsLayer) {
                 unknown.push_back((folder / name).string());
+            }
         }
     }
     return unknown;
@@ -155,14 +181,18 @@ int Keygen(const std::string& privateOut, const std::string& publicOut, bool for
 namespace {
 
 // Encrypts the layer files of one folder of the course into `to`; the other files a course
-// folder holds for the viewer or for GIS tools (elevation, .prj) are copied as they are.
+// folder holds for the viewer or for GIS tools (elevation, course facts, .prj) are copied as
+// they are.
 bool PackFolder(const fs::path& from, const fs::path& to, const platform::SecretBytes& key,
                 const platform::SecretBytes& iv, std::size_t& packed, std::string& error) {
     fs::create_directories(to);
     for (const std::string& name : platform::ListFiles(from.string())) {
         const std::string ext = fs::path(name).extension().string();
         const bool layer = ext == ".shp" || ext == ".dbf";
-        if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName) continue;
+        if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName &&
+            name != kCourseFactsFile) {
+            continue;
+        }
         platform::FileRead read = platform::ReadWholeFile((from / name).string());
         if (!read.Data) {
             error = read.Error;
@@ -293,26 +323,73 @@ int MakeCourse(const std::string& folder, const demo::CourseOptions& options, bo
         folder, force, [&](const fs::path& built) { demo::WriteCourse(built.string(), options); });
 }
 
-int ImportCommand(const ImportOptions& options, bool list, bool force) {
-    if (list) {
-        try {
-            const auto courses = ListCourses(options.Source);
-            std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
+namespace {
+
+int ListCommand(const ImportOptions& options) {
+    try {
+        const auto courses = ListCourses(options.Source);
+        if (options.ListJson) {
+            Json list = Json::array();
             for (const auto& c : courses) {
-                std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines,
-                                         c.NumberedHoleLines,
-                                         c.Name.empty() ? "(no name)" : c.Name);
+                list.push_back(Json{{"id", c.Id},
+                                    {"name", c.Name},
+                                    {"holeLines", c.HoleLines},
+                                    {"numberedHoleLines", c.NumberedHoleLines},
+                                    {"fromHoleLines", c.FromLines}});
             }
+            std::cout << list.dump(1) << '\n';
             return 0;
-        } catch (const std::exception& e) {
-            return Fail(e.what());
         }
+        std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
+        for (const auto& c : courses) {
+            std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines,
+                                     c.NumberedHoleLines, c.Name.empty() ? "(no name)" : c.Name);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
     }
-    if (options.Course.empty()) return Fail("import needs --course ID|NAME or --list");
-    if (options.Out.empty()) return Fail("import needs --out DIR");
-    nlohmann::json report;
+}
+
+// Several courses (or --all) into folders of their own below --out, read from the source once.
+int ImportSeveral(const ImportOptions& options, bool force) {
+    nlohmann::json summary;
+    ImportProgress progress(stderr, ImportProgress::ModeFor(stderr, options.Quiet));
     const int status = WriteCourseFolder(options.Out, force, [&](const fs::path& built) {
         ImportOptions into = options;
+        into.Out = built.string();
+        summary = ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
+            progress.Done(course, done, total);
+        });
+    });
+    progress.Finish();
+    if (status != 0) return status;
+    if (!options.Quiet) {
+        std::cout << ReadableSummary(summary);
+        std::cout << "report: "
+                  << (fs::path(options.Out).lexically_normal() / "report.json").string() << '\n';
+    }
+    if (summary["failed"].get<int>() > 0) {
+        return Fail(fmt::format("{} of the courses with holes could not be written (see {})",
+                                summary["failed"].get<int>(),
+                                (fs::path(options.Out) / "report.json").string()));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ImportCommand(const ImportOptions& options, bool list, bool force) {
+    if (list) return ListCommand(options);
+    if (!options.All && options.Courses.empty() && options.Course.empty())
+        return Fail("import needs --course ID|NAME, --all or --list");
+    if (options.Out.empty()) return Fail("import needs --out DIR");
+    if (options.All || options.Courses.size() > 1) return ImportSeveral(options, force);
+    ImportOptions one = options;
+    if (one.Course.empty()) one.Course = options.Courses.front();
+    nlohmann::json report;
+    const int status = WriteCourseFolder(one.Out, force, [&](const fs::path& built) {
+        ImportOptions into = one;
         into.Out = built.string();
         report = ImportCourse(into);
     });
@@ -551,6 +628,7 @@ int Inspect(const InspectOptions& options) {
             layerJson[std::string(name)] = std::move(layer);
         }
         out["layers"] = std::move(layerJson);
+        const std::map<int, Json> pars = ParsOf(options.Course);
         Json holes = Json::object();
         for (const auto& [n, hole] : course->HoleItems) {
             const ShapeFile& h = *hole.HoleShape;
@@ -564,7 +642,8 @@ int Inspect(const InspectOptions& options) {
                      {"greencenter", CountOrNull(hole.GreenCenterShapeRecords)},
                      {"3dtreepoint", CountOrNull(hole.TreePointShapeRecords)},
                      {"heightPoints",
-                      hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)}};
+                      hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)},
+                     {"par", ParOf(pars, n)}};
         }
         out["holes"] = std::move(holes);
         if (options.Hole != 0) {
@@ -584,7 +663,8 @@ int Inspect(const InspectOptions& options) {
                                {"greenBounds", BoxesJson(hole.GreenBounds)},
                                {"teeBounds", BoxesJson(hole.TeeBounds)},
                                {"fairWayBounds", BoxesJson(hole.FairWayBounds)},
-                               {"bunkerBounds", BoxesJson(hole.BunkerBounds)}};
+                               {"bunkerBounds", BoxesJson(hole.BunkerBounds)},
+                               {"par", ParOf(pars, options.Hole)}};
             if (!options.SvgFile.empty()) {
                 std::ofstream svg(options.SvgFile);
                 svg << HoleSvg(*course, course->HoleItems.at(options.Hole), hole);

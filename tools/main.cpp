@@ -176,7 +176,9 @@ int Run(int argc, char** argv) {
                      "Any vector source GDAL reads: GeoJSON, OSM XML, shapefiles, ...")
         ->required();
     import->add_flag("--list", importList, "List the source's courses and exit");
-    import->add_option("--course", importOptions.Course, "The course's id (as way/123) or name");
+    import->add_option("--course", importOptions.Courses,
+                       "The course's id (as way/123) or name; several: each into a folder of "
+                       "its own below --out");
     import->add_option("--out", importOptions.Out, "The folder to write");
     import
         ->add_option("--holes", importOptions.HoleSet,
@@ -192,6 +194,13 @@ int Run(int argc, char** argv) {
                        "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
                        "default for OSM data)");
     import->add_flag("--force", importForce, "Replace what the folder holds");
+    import->add_flag("--all", importOptions.All,
+                     "Every course of the source, each into a folder of its own below --out");
+    import->add_option("--jobs", importOptions.Jobs, "Courses built at once (default: every core)")
+        ->check(CLI::Range(1, 1024));
+    import->add_flag("--quiet", importOptions.Quiet, "No progress and no summary");
+    import->add_flag("--json", importOptions.ListJson, "With --list: the courses as JSON")
+        ->needs("--list");
     Example(import, "golfview import BE.geojson --course way/59038300 --out limburg");
 
     golfview::tools::InspectOptions inspectOptions;
