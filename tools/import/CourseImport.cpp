@@ -92,6 +92,7 @@ nlohmann::json WriteCourse(const ImportOptions& options, const Course& chosen, b
         if (options.HoleSet != 0 && i + 1 != options.HoleSet) continue;
         report["folders"].push_back(WriteHoleSet(run, sets[i], nested));
     }
+    for (const auto& [f, why] : chosen.Borrowed) placement.Changes.push_back({f, why});
     AccountFor(course, placement, placedIn, options.HoleSet != 0, report);
     AddRepairs(repairs, report);
     WriteText(fs::path(out) / "report.json", report.dump(1) + "\n");

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace golfview::tools::import {
@@ -101,6 +103,142 @@ std::vector<const Feature*> NamedPlaces(const Source& source) {
     return named;
 }
 
+// ---- features at the ends of another course's hole lines -----------------------------------
+// An outline drawn too tight, or two that touch, can leave a hole's green in another course
+// than its line: the line's course takes a copy of what lies at its ends.
+
+// Greens and tees this near a hole line's end come with it, in metres (the placing rules' own
+// reach for greens and tees).
+constexpr double kAtLineEnd = 30.0;
+constexpr double kMetresPerDegree = 6371008.8 * M_PI / 180.0;
+
+// Metres from a point to a shape in longitude and latitude, near enough for tens of metres:
+// east-west lengths scaled by the cosine of the point's latitude.
+double RoughMetres(const OGRGeometry& g, const OGRPoint& p) {
+    const double c = std::cos(p.getY() * M_PI / 180.0);
+    double best = INFINITY;
+    auto segment = [&](double ax, double ay, double bx, double by) {
+        ax = (ax - p.getX()) * c, bx = (bx - p.getX()) * c, ay -= p.getY(), by -= p.getY();
+        const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(-(ax * dx + ay * dy) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx, ay + t * dy) * kMetresPerDegree);
+    };
+    std::function<void(const OGRGeometry&)> walk = [&](const OGRGeometry& part) {
+        const auto type = wkbFlatten(part.getGeometryType());
+        if (type == wkbPoint) {
+            const OGRPoint& q = *part.toPoint();
+            segment(q.getX(), q.getY(), q.getX(), q.getY());
+        } else if (type == wkbLineString || type == wkbLinearRing) {
+            const OGRSimpleCurve& line = *part.toSimpleCurve();
+            for (int i = 0; i + 1 < line.getNumPoints(); ++i)
+                segment(line.getX(i), line.getY(i), line.getX(i + 1), line.getY(i + 1));
+        } else if (type == wkbPolygon) {
+            for (const OGRLinearRing* ring : *part.toPolygon()) walk(*ring);
+        } else if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+            for (const OGRGeometry* each : *part.toGeometryCollection()) walk(*each);
+        }
+    };
+    walk(g);
+    if (g.getDimension() == 2 && g.Contains(&p)) return 0.0;
+    return best;
+}
+
+// Greens, pins and tees by the cells of a grid, with the course that holds each.
+class EndFeatures {
+public:
+    void Add(const Feature* f, int course) {
+        OGREnvelope e;
+        f->Geometry->getEnvelope(&e);
+        if (!std::isfinite(e.MinX) || (e.MaxX - e.MinX) > kCell * 4 ||
+            (e.MaxY - e.MinY) > kCell * 4)
+            return;  // no green, pin or tee is kilometres wide
+        for (long x = CellOf(e.MinX); x <= CellOf(e.MaxX); ++x)
+            for (long y = CellOf(e.MinY); y <= CellOf(e.MaxY); ++y)
+                _cells[{x, y}].push_back({f, course});
+    }
+    template <typename Visit>
+    void Near(const OGRPoint& p, Visit visit) const {
+        if (!std::isfinite(p.getX()) || !std::isfinite(p.getY())) return;
+        std::set<const Feature*> seen;
+        for (long dx = -1; dx <= 1; ++dx) {
+            for (long dy = -1; dy <= 1; ++dy) {
+                const auto it = _cells.find({CellOf(p.getX()) + dx, CellOf(p.getY()) + dy});
+                if (it == _cells.end()) continue;
+                for (const auto& [f, course] : it->second) {
+                    if (seen.insert(f).second) visit(f, course);
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr double kCell = 0.01;  // degrees: far more than kAtLineEnd
+    static long CellOf(double v) { return static_cast<long>(std::floor(v / kCell)); }
+    std::map<std::pair<long, long>, std::vector<std::pair<const Feature*, int>>> _cells;
+};
+
+void BorrowAtLineEnds(Source& source, Courses& courses) {
+    std::map<const Feature*, int> courseOf;
+    for (std::size_t i = 0; i < courses.List.size(); ++i) {
+        for (const Feature* f : courses.List[i].Members) courseOf[f] = static_cast<int>(i);
+    }
+    EndFeatures index;
+    for (const Feature& f : source.Features) {
+        if (f.What != Kind::Green && f.What != Kind::Pin && f.What != Kind::Tee) continue;
+        const auto it = courseOf.find(&f);
+        index.Add(&f, it == courseOf.end() ? -1 : it->second);
+    }
+    for (std::size_t i = 0; i < courses.List.size(); ++i) {
+        Course& course = courses.List[i];
+        std::map<const Feature*, std::string> wanted;  // in the source's order below
+        auto describe = [&](int holder) {
+            return holder < 0 ? std::string("in no course")
+                              : "in the course " +
+                                    courses.List[static_cast<std::size_t>(holder)].Outline->Id;
+        };
+        for (const Feature* line : course.Members) {
+            if (line->What != Kind::HoleLine) continue;
+            const OGRLineString* l = LineOf(*line->Geometry);
+            if (!l || l->getNumPoints() < 2) continue;
+            OGRPoint ends[2];
+            l->StartPoint(&ends[0]);
+            l->EndPoint(&ends[1]);
+            for (const OGRPoint& end : ends) {
+                std::vector<const Feature*> greens;
+                index.Near(end, [&](const Feature* f, int holder) {
+                    if (holder == static_cast<int>(i) || f->What == Kind::Pin) return;
+                    if (RoughMetres(*f->Geometry, end) > kAtLineEnd) return;
+                    wanted.emplace(f,
+                                   fmt::format("lies {} at an end of this course's hole line {}: "
+                                               "a copy came with it",
+                                               describe(holder), line->Id));
+                    if (f->What == Kind::Green) greens.push_back(f);
+                });
+                for (const Feature* g : greens) {
+                    index.Near(end, [&](const Feature* f, int holder) {
+                        if (holder == static_cast<int>(i) || f->What != Kind::Pin) return;
+                        if (!g->Geometry->Contains(f->Geometry.get())) return;
+                        wanted.emplace(f, fmt::format("lies {} in the green {} that came with "
+                                                      "this course's hole line {}: a copy came too",
+                                                      describe(holder), g->Id, line->Id));
+                    });
+                }
+            }
+        }
+        for (const Feature& f : source.Features) {
+            const auto it = wanted.find(&f);
+            if (it == wanted.end()) continue;
+            Feature& copy = courses.Copies.emplace_back();
+            copy.Id = f.Id;
+            copy.Tags = f.Tags;
+            copy.What = f.What;
+            copy.Geometry = Own(f.Geometry->clone());
+            course.Members.push_back(&copy);
+            course.Borrowed.emplace_back(&copy, it->second);
+        }
+    }
+}
+
 }  // namespace
 
 Courses FindCourses(Source& source) {
@@ -164,6 +302,7 @@ Courses FindCourses(Source& source) {
         c.NameFrom = made[i].NameFrom;
         courses.List.push_back(std::move(c));
     }
+    BorrowAtLineEnds(source, courses);
     return courses;
 }
 

@@ -16,10 +16,14 @@ struct Course {
     std::vector<Feature*> Members;
     bool FromLines = false;
     std::string NameFrom;  // of a course made from hole lines: where its name comes from
+    // Copies of features another course (or none) holds that lie at the ends of this course's
+    // hole lines, each with why it came.
+    std::vector<std::pair<const Feature*, std::string>> Borrowed;
 };
 
 struct Courses {
     std::deque<Feature> MadeOutlines;  // of the courses made from hole lines; addresses stay
+    std::deque<Feature> Copies;        // the borrowed features, one copy for each course
     // The source's outlines in its order, then the courses made from hole lines by their ids.
     std::vector<Course> List;
     // Hole lines that belong to no course, with the reason.
@@ -28,7 +32,8 @@ struct Courses {
 
 // The courses of a source. A feature belongs to the smallest outline that holds its anchor, so
 // a course inside a larger one keeps its own features; hole lines outside every outline make
-// courses of their own (LineCourses.h), and so do the features around them.
+// courses of their own (LineCourses.h), and so do the features around them. The greens, pins
+// and tees at a hole line's ends come with it (as copies) where another course holds them.
 Courses FindCourses(Source& source);
 
 // The course `course` names by its id, else by its name in any case. Throws std::runtime_error

@@ -259,17 +259,19 @@ void NumberGroup(const std::vector<Hole*>& holes, const std::vector<const Featur
 
 int FirstNumberOfSet(int set) { return (set - 1) * kHolesPerFolder + 1; }
 
-// A folder of holes 10 to 18 alone numbers them 1 to 9: the viewer and the tools start at 1.
+// A folder of holes from 10 up alone (a back nine) numbers them from its lowest as hole 1: the
+// viewer and the tools open hole 1 first.
 void BackNineAlone(HoleSet& set, std::vector<Change>& changes) {
     int lowest = std::numeric_limits<int>::max();
     for (const Hole* h : set.Holes) lowest = std::min(lowest, h->InFolder);
     if (lowest <= kNine) return;
-    for (Hole* h : set.Holes) h->InFolder -= kNine;
+    for (Hole* h : set.Holes) h->InFolder -= lowest - 1;
     changes.push_back(
         {set.Holes.front()->Line,
-         fmt::format("a nine of holes {} to {} alone: its folder numbers them from {}",
+         fmt::format("holes {} to {} alone: their folder numbers them from 1 (hole {} is its "
+                     "hole 1)",
                      set.Holes.front()->Number, set.Holes.back()->Number,
-                     set.Holes.front()->InFolder)});
+                     set.Holes.front()->Number)});
 }
 
 std::string Joined(const std::string& prefix, const std::string& name) {
