@@ -213,8 +213,11 @@ void PlacePins(const std::vector<const Feature*>& pins, Placement& p) {
     for (const Feature* pin : pins) {
         if (const auto c = CentreOfShape(*pin->Local)) {
             at[pin] = *c;
-            if (wkbFlatten(pin->Local->getGeometryType()) != wkbPoint)
-                p.Changes.push_back({pin, "a pin mapped as a line or an area: at its centroid"});
+            if (wkbFlatten(pin->Local->getGeometryType()) != wkbPoint) {
+                p.Changes.push_back(
+                    {pin, fmt::format("a pin mapped as a {}: at its centroid",
+                                      OGRGeometryTypeToName(pin->Local->getGeometryType()))});
+            }
         } else {
             p.LeftOut[pin] = "a pin without a point";
         }

@@ -79,7 +79,8 @@ void Along(const OGRSimpleCurve& line, Points& trees) {
     const int n = line.getNumPoints();
     if (n == 0) return;
     const double length = line.get_Length();
-    const int gaps = std::max(1, static_cast<int>(std::ceil(length / kTreeRowSpacing)));
+    // A hair under whole spacings counts as whole: an 80 m row has 10 gaps, not 11.
+    const int gaps = std::max(1, static_cast<int>(std::ceil(length / kTreeRowSpacing - 1e-6)));
     if (!std::isfinite(length) || length <= 0.0 || n == 1) {
         trees.emplace_back(line.getX(0), line.getY(0));
         return;
