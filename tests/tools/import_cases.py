@@ -253,6 +253,25 @@ def any_shape(work):
     check(len(c.records("out_of_bounds").shapes()) == 1, "the out-of-bounds area is no line record")
 
 
+def forest(work):
+    """A course in a forest of 9 km²: planted whole, one tree per 400 m² by the holes."""
+    m = Map(26.0, 61.5)  # Finland
+    m.area({"natural": "wood"}, -1500, -1500, 1500, 1500)
+    m.outline("Metsä", -200, -200, 200, 600)
+    line = m.hole({"ref": "1", "golf:course:name": "Kuusi"}, (0, 0), (0, 300))
+    c = imported(work, "forest", m.write(work / "forest.geojson"), "--course", "Metsä")
+    planted = list(c.report().get("planted", {}).values())
+    check(len(planted) == 1 and planted[0]["trees"] >= 3000 * 3000 / 400, f"the forest: {planted}")
+    start, end = m.lonlat(line)
+    trees = [s.points[0] for s in c.records("3dtreepoint").shapes()]
+    # Within 60 m of the line: its band of 300 x 120 m and two half discs.
+    band = 300 * 120 + math.pi * 60 ** 2
+    check(len(trees) >= band / 400 and planted[0]["nearHoles"] == len(trees), f"{len(trees)} trees by the hole")
+    far = [p for p in trees if min(haversine_metres(p, [start[0], min(max(p[1], start[1]), end[1])]), 1e9) > 60.5]
+    check(not far, f"{len(far)} trees farther than 60 m from the line")
+    check(c.json("course.json")["holes"][0]["course"] == "Kuusi", "the hole's golf:course:name")
+
+
 def green_to_tee(work):
     """A line drawn from the green to the tee is turned round; one that starts by a green is not."""
     m = Map(-4.9, 36.5)  # Andalusia
@@ -505,7 +524,7 @@ def several(work):
           f"two courses wrote {sorted(os.listdir(work / 'two'))}")
 
 
-CASES = [double_green, any_shape, green_to_tee, numbers_fill_first, loops, one_pin_three_tees,
+CASES = [double_green, any_shape, forest, green_to_tee, numbers_fill_first, loops, one_pin_three_tees,
          back_nine_alone, refs_no_numbers, layers, course_facts, without_outline, several]
 
 with tempfile.TemporaryDirectory() as folder:

@@ -79,6 +79,8 @@ nlohmann::json CourseFacts(const Feature& outline, const HoleSet& set,
                             {"lengthYards", Tenths(metres / kMetresPerYard)},
                             {"tees", std::move(tees)}};
         if (h->Number != h->InFolder) hole["number"] = h->Number;
+        if (const std::string course = Tag(*h->Line, "golf:course:name"); !course.empty())
+            hole["course"] = course;
         holes.push_back(std::move(hole));
     }
     nlohmann::json facts{

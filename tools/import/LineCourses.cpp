@@ -83,6 +83,7 @@ void ChainByEnds(const std::vector<std::vector<OGRPoint>>& ends, UnionFind& grou
     };
     for (std::size_t i = 0; i < ends.size(); ++i) {
         for (const OGRPoint& p : ends[i]) {
+            if (!std::isfinite(p.getX()) || !std::isfinite(p.getY())) continue;
             const auto [cx, cy] = cellOf(p);
             for (long dx = -1; dx <= 1; ++dx) {
                 for (long dy = -1; dy <= 1; ++dy) {

@@ -31,7 +31,10 @@ public:
         for (std::size_t i = 0; i < _entries.size(); ++i) {
             const OGREnvelope& e = _entries[i].Box;
             // An outline wider than a whole grid of cells goes to the list of the large.
-            if ((e.MaxX - e.MinX) / kCell > kMaxCells || (e.MaxY - e.MinY) / kCell > kMaxCells) {
+            const bool finite = std::isfinite(e.MinX) && std::isfinite(e.MaxX) &&
+                                std::isfinite(e.MinY) && std::isfinite(e.MaxY);
+            if (!finite || (e.MaxX - e.MinX) / kCell > kMaxCells ||
+                (e.MaxY - e.MinY) / kCell > kMaxCells) {
                 _large.push_back(i);
                 continue;
             }

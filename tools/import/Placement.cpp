@@ -174,11 +174,11 @@ void PlaceBunker(const Feature& f, Placement& p) {
 }
 
 // Each tree of a tree feature goes to the hole whose line is nearest, within kTreeToLine; a
-// wood's may go to several holes.
+// wood's may go to several holes. `reach`: each hole's line box with kTreeToLine around it.
 void PlaceTrees(const Feature& f, Placement& p, const std::vector<Box>& reach) {
-    const auto trees = TreesOf(f);
+    const Planting trees = TreesOf(f, reach);
     int placed = 0;
-    for (const auto& [x, y] : trees) {
+    for (const auto& [x, y] : trees.Near) {
         Hole* best = nullptr;
         double bestDistance = INFINITY;
         for (std::size_t i = 0; i < p.Holes.size(); ++i) {
@@ -194,15 +194,15 @@ void PlaceTrees(const Feature& f, Placement& p, const std::vector<Box>& reach) {
         best->Trees.push_back({&f, x, y});
         ++placed;
     }
-    if (f.What != Kind::Tree) p.Planted[&f] = {static_cast<int>(trees.size()), placed};
+    if (f.What != Kind::Tree) p.Planted[&f] = {trees.Trees, placed};
     if (placed > 0) return;
-    if (trees.empty()) {
+    if (trees.Trees == 0) {
         p.LeftOut[&f] = "no tree stands in it";
     } else if (f.What == Kind::Tree) {
         p.LeftOut[&f] = fmt::format("no hole line within {} m", kTreeToLine);
     } else {
         p.LeftOut[&f] = fmt::format("none of its {} trees stands within {} m of a hole line",
-                                    trees.size(), kTreeToLine);
+                                    trees.Trees, kTreeToLine);
     }
 }
 

@@ -20,7 +20,7 @@ struct Placement {
     std::map<const Feature*, std::string> LeftOut;          // with the reason
     std::vector<Change> Changes;
     // Of each wood and tree row: the trees planted, and how many of them went to a hole.
-    std::map<const Feature*, std::pair<int, int>> Planted;
+    std::map<const Feature*, std::pair<double, int>> Planted;
 };
 
 // The holes of a course's features (each brought into the course's frame), numbered and in

@@ -31,7 +31,12 @@ void ImportProgress::Done(const nlohmann::json& course, int done, int total) {
         return;
     }
     const int filled = total > 0 ? done * kBarWidth / total : kBarWidth;
-    if (name.size() > kNameWidth) name = name.substr(0, kNameWidth);
+    if (name.size() > kNameWidth) {
+        std::size_t cut = kNameWidth;
+        // Not inside a character of more than one byte.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+        name.resize(cut);
+    }
     fmt::print(_out, "\r[{}{}] {}/{} {:<{}}", std::string(static_cast<std::size_t>(filled), '#'),
                std::string(static_cast<std::size_t>(kBarWidth - filled), ' '), done, total, name,
                kNameWidth);

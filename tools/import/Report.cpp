@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -62,7 +63,8 @@ void AccountFor(const std::vector<const Feature*>& course, const Placement& plac
     }
     nlohmann::json planted = nlohmann::json::object();
     for (const auto& [f, trees] : placement.Planted)
-        planted[f->Id] = {{"trees", trees.first}, {"nearHoles", trees.second}};
+        planted[f->Id] = {{"trees", static_cast<long long>(std::min(trees.first, 1e18))},
+                          {"nearHoles", trees.second}};
     report["features"] = features;
     report["counts"] = counts;
     report["leftOut"] = leftOut;

@@ -14,8 +14,17 @@ constexpr double kWoodAreaPerTree = 400.0;
 constexpr double kFinerGrid = 0.8;
 constexpr int kFinerGridTries = 24;
 constexpr double kTreeRowSpacing = 8.0;
+// A row longer than the Earth is round is a mapping error: no more trees than this along it.
+constexpr double kMostTreesInARow = 1e7;
 
 using Points = std::vector<std::pair<double, double>>;
+
+bool InReach(const std::vector<Box>& reach, double x, double y) {
+    for (const Box& b : reach) {
+        if (x >= b.MinX && x <= b.MaxX && y >= b.MinY && y <= b.MaxY) return true;
+    }
+    return false;
+}
 
 // The rings of a polygonal geometry, for the even-odd rule.
 void RingsOf(const OGRGeometry& g, std::vector<const OGRLinearRing*>& rings) {
@@ -27,12 +36,18 @@ void RingsOf(const OGRGeometry& g, std::vector<const OGRLinearRing*>& rings) {
     }
 }
 
-// The grid points with spacing `step` that lie inside the rings: row by row, between the
-// crossings of each row with the rings' edges.
-Points Grid(const std::vector<const OGRLinearRing*>& rings, const OGREnvelope& e, double step) {
-    Points inside;
+// The grid with spacing `step`, its rows and columns from half a step inside the box's corner:
+// row by row, the points between the crossings of the row with the rings' edges. Counts them
+// all; makes those inside `reach` when `near` is given.
+double Grid(const std::vector<const OGRLinearRing*>& rings, const OGREnvelope& e, double step,
+            const std::vector<Box>& reach, Points* near) {
+    double count = 0;
     std::vector<double> crossings;
-    for (double y = e.MinY + step / 2.0; y < e.MaxY; y += step) {
+    std::vector<std::pair<double, double>> spans;  // of the reach boxes across the row
+    const double rows = std::floor((e.MaxY - e.MinY) / step + 0.5);
+    for (double r = 0; r < rows; ++r) {
+        const double y = e.MinY + step / 2.0 + r * step;
+        if (y >= e.MaxY) break;
         crossings.clear();
         for (const OGRLinearRing* ring : rings) {
             const int n = ring->getNumPoints();
@@ -44,16 +59,44 @@ Points Grid(const std::vector<const OGRLinearRing*>& rings, const OGREnvelope& e
             }
         }
         std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        if (near) {
+            for (const Box& b : reach) {
+                if (y >= b.MinY && y <= b.MaxY) spans.emplace_back(b.MinX, b.MaxX);
+            }
+            // Spans that overlap made one, so no point is made twice.
+            std::sort(spans.begin(), spans.end());
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (kept > 0 && spans[i].first <= spans[kept - 1].second) {
+                    spans[kept - 1].second = std::max(spans[kept - 1].second, spans[i].second);
+                } else {
+                    spans[kept++] = spans[i];
+                }
+            }
+            spans.resize(kept);
+        }
+        // The column at or after x.
+        auto column = [&](double x) { return std::ceil((x - e.MinX - step / 2.0) / step); };
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const double first =
-                e.MinX + step / 2.0 + std::ceil((crossings[k] - e.MinX - step / 2.0) / step) * step;
-            for (double x = first; x < crossings[k + 1]; x += step) inside.emplace_back(x, y);
+            const double first = column(crossings[k]), past = column(crossings[k + 1]);
+            if (past <= first) continue;
+            count += past - first;
+            for (const auto& [from, to] : spans) {
+                const double a = std::max(first, column(from));
+                const double b = std::min(past, column(to) + 1.0);
+                for (double c = a; c < b; ++c) {
+                    const double x = e.MinX + step / 2.0 + c * step;
+                    if (x > to) break;
+                    near->emplace_back(x, y);
+                }
+            }
         }
     }
-    return inside;
+    return count;
 }
 
-Points Wood(const OGRGeometry& area) {
+Planting Wood(const OGRGeometry& area, const std::vector<Box>& reach) {
     std::vector<const OGRLinearRing*> rings;
     RingsOf(area, rings);
     OGREnvelope e;
@@ -62,32 +105,37 @@ Points Wood(const OGRGeometry& area) {
     if (rings.empty() || !std::isfinite(size) || size <= 0.0) return {};
     const double squareMetres =
         std::abs(OGR_G_Area(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(&area))));
-    const auto wanted = static_cast<std::size_t>(std::ceil(squareMetres / kWoodAreaPerTree));
+    const double wanted = std::ceil(squareMetres / kWoodAreaPerTree);
     double step = std::sqrt(kWoodAreaPerTree);
-    Points trees = Grid(rings, e, step);
-    for (int i = 0; i < kFinerGridTries && trees.size() < wanted; ++i) {
+    double count = Grid(rings, e, step, reach, nullptr);
+    for (int i = 0; i < kFinerGridTries && count < wanted; ++i) {
         step *= kFinerGrid;
-        trees = Grid(rings, e, step);
+        count = Grid(rings, e, step, reach, nullptr);
     }
-    if (trees.empty()) {
-        if (const auto c = AnchorOf(area)) trees.emplace_back(c->getX(), c->getY());
+    Planting planted;
+    if (count > 0) {
+        planted.Trees = Grid(rings, e, step, reach, &planted.Near);
+    } else if (const auto c = AnchorOf(area)) {
+        planted.Trees = 1;
+        if (InReach(reach, c->getX(), c->getY())) planted.Near.emplace_back(c->getX(), c->getY());
     }
-    return trees;
+    return planted;
 }
 
 void Along(const OGRSimpleCurve& line, Points& trees) {
     const int n = line.getNumPoints();
     if (n == 0) return;
     const double length = line.get_Length();
-    // A hair under whole spacings counts as whole: an 80 m row has 10 gaps, not 11.
-    const int gaps = std::max(1, static_cast<int>(std::ceil(length / kTreeRowSpacing - 1e-6)));
     if (!std::isfinite(length) || length <= 0.0 || n == 1) {
         trees.emplace_back(line.getX(0), line.getY(0));
         return;
     }
+    // A hair under whole spacings counts as whole: an 80 m row has 10 gaps, not 11.
+    const double gaps =
+        std::clamp(std::ceil(length / kTreeRowSpacing - 1e-6), 1.0, kMostTreesInARow);
     int segment = 0;
     double run = 0.0;  // along the line to the segment's start
-    for (int k = 0; k <= gaps; ++k) {
+    for (double k = 0; k <= gaps; ++k) {
         const double at = length * k / gaps;
         while (segment + 2 < n) {
             const double seg = std::hypot(line.getX(segment + 1) - line.getX(segment),
@@ -121,21 +169,26 @@ void Row(const OGRGeometry& g, Points& trees) {
 
 }  // namespace
 
-std::vector<std::pair<double, double>> TreesOf(const Feature& f) {
+Planting TreesOf(const Feature& f, const std::vector<Box>& reach) {
     if (!f.Local || f.Local->IsEmpty()) return {};
     const OGRGeometry& g = *f.Local;
     const auto type = wkbFlatten(g.getGeometryType());
-    Points trees;
     if (f.What == Kind::Wood) {
-        if (type == wkbPolygon || type == wkbMultiPolygon) return Wood(g);
+        if (type == wkbPolygon || type == wkbMultiPolygon) return Wood(g, reach);
         return {};
     }
+    Points trees;
     if (f.What == Kind::TreeRow) {
         Row(g, trees);
-        return trees;
+    } else if (const auto c = CentreOfShape(g)) {
+        trees.emplace_back(c->getX(), c->getY());
     }
-    if (const auto c = CentreOfShape(g)) trees.emplace_back(c->getX(), c->getY());
-    return trees;
+    Planting planted;
+    planted.Trees = static_cast<double>(trees.size());
+    for (const auto& [x, y] : trees) {
+        if (InReach(reach, x, y)) planted.Near.emplace_back(x, y);
+    }
+    return planted;
 }
 
 }  // namespace golfview::tools::import
