@@ -92,26 +92,9 @@ Json CountOrNull(const OptionalRecords& records) {
     return records ? Json(records->size()) : Json(nullptr);
 }
 
-// Each hole's par from the folder's course facts (import writes them); none without them.
-std::map<int, Json> ParsOf(const std::string& course) {
-    std::map<int, Json> pars;
-    const platform::FileRead read = platform::ReadWholeFile(
-        (fs::path(course) / kCourseFactsFile).string(), std::uintmax_t{16} << 20);
-    if (!read.Data) return pars;
-    const Json facts = Json::parse(read.Data->begin(), read.Data->end(), nullptr, false);
-    if (!facts.is_object() || !facts.contains("holes") || !facts["holes"].is_array()) return pars;
-    for (const Json& hole : facts["holes"]) {
-        if (!hole.is_object() || !hole.contains("hole") || !hole["hole"].is_number_integer())
-            continue;
-        const Json par = hole.value("par", Json(nullptr));
-        pars[hole["hole"].get<int>()] = par.is_number_integer() ? par : Json(nullptr);
-    }
-    return pars;
-}
-
-Json ParOf(const std::map<int, Json>& pars, int hole) {
+Json ParOf(const std::map<int, std::optional<int>>& pars, int hole) {
     const auto it = pars.find(hole);
-    return it == pars.end() ? Json(nullptr) : it->second;
+    return it == pars.end() || !it->second ? Json(nullptr) : Json(*it->second);
 }
 
 }  // namespace
@@ -141,7 +124,7 @@ std::vector<std::string> UnknownLayerFiles(const std::string& course) {
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             // The importer's own layers are for GIS tools: the viewer passes over them unsaid.
             if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18) &&
-                base != kOutOfBoundsLayer) {
+                !IsImporterLayer(base)) {
                 unknown.push_back((folder / name).string());
             }
         }
@@ -327,24 +310,7 @@ namespace {
 
 int ListCommand(const ImportOptions& options) {
     try {
-        const auto courses = ListCourses(options.Source);
-        if (options.ListJson) {
-            Json list = Json::array();
-            for (const auto& c : courses) {
-                list.push_back(Json{{"id", c.Id},
-                                    {"name", c.Name},
-                                    {"holeLines", c.HoleLines},
-                                    {"numberedHoleLines", c.NumberedHoleLines},
-                                    {"fromHoleLines", c.FromLines}});
-            }
-            std::cout << list.dump(1) << '\n';
-            return 0;
-        }
-        std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
-        for (const auto& c : courses) {
-            std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines,
-                                     c.NumberedHoleLines, c.Name.empty() ? "(no name)" : c.Name);
-        }
+        std::cout << CourseListing(ListCourses(options.Source), options.ListJson);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -628,7 +594,7 @@ int Inspect(const InspectOptions& options) {
             layerJson[std::string(name)] = std::move(layer);
         }
         out["layers"] = std::move(layerJson);
-        const std::map<int, Json> pars = ParsOf(options.Course);
+        const auto pars = ReadCoursePars(options.Course);
         Json holes = Json::object();
         for (const auto& [n, hole] : course->HoleItems) {
             const ShapeFile& h = *hole.HoleShape;

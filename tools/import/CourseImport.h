@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,13 @@ namespace golfview::tools {
 inline constexpr std::string_view kCourseFactsFile = "course.json";
 // The out-of-bounds lines: a layer of the importer's own, which the viewer passes over.
 inline constexpr std::string_view kOutOfBoundsLayer = "out_of_bounds";
+
+// A layer the importer writes for GIS tools beside the viewer's: not unknown to the tools.
+inline bool IsImporterLayer(std::string_view name) { return name == kOutOfBoundsLayer; }
+
+// Each hole's par (by the viewer's hole number) from a course folder's course.json; none for a
+// hole without one, nothing for a folder without the file or one that cannot be read.
+std::map<int, std::optional<int>> ReadCoursePars(const std::string& folder);
 
 struct ImportedCourseEntry {
     std::string Id;  // as "way/123", "relation/45", "lines/way/678" for one made of hole lines
@@ -65,6 +74,9 @@ nlohmann::json ImportCourses(const ImportOptions& options, const CourseDone& don
 
 // The report for a person: what went to which hole, what was left out and why.
 std::string ReadableReport(const nlohmann::json& report);
+// The courses of --list: a table, or JSON (id, name, holeLines, numberedHoleLines,
+// fromHoleLines).
+std::string CourseListing(const std::vector<ImportedCourseEntry>& courses, bool json);
 // The summary of an import of several courses, as a table.
 std::string ReadableSummary(const nlohmann::json& summary);
 

@@ -152,6 +152,26 @@ std::string ReadableReport(const nlohmann::json& report) {
     return out;
 }
 
+std::string CourseListing(const std::vector<ImportedCourseEntry>& courses, bool json) {
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& c : courses) {
+            list.push_back({{"id", c.Id},
+                            {"name", c.Name},
+                            {"holeLines", c.HoleLines},
+                            {"numberedHoleLines", c.NumberedHoleLines},
+                            {"fromHoleLines", c.FromLines}});
+        }
+        return list.dump(1) + "\n";
+    }
+    std::string out = fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
+    for (const auto& c : courses) {
+        out += fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines, c.NumberedHoleLines,
+                           c.Name.empty() ? "(no name)" : c.Name);
+    }
+    return out;
+}
+
 std::string ReadableSummary(const nlohmann::json& summary) {
     std::string out = fmt::format("{:<8} {:>5}  {:<24} {}\n", "status", "holes", "id", "course");
     for (const auto& c : summary["courses"]) {
