@@ -133,14 +133,11 @@ std::vector<Hole> HolesOf(const std::vector<const Feature*>& members,
     });
 
     std::vector<Hole> holes;
-    for (const auto& group : groups) {
+    for (auto& group : groups) {
         Hole& h = holes.emplace_back();
+        // Its own line first, the others in the source's order.
+        std::sort(group.begin() + 1, group.end());
         for (std::size_t i : group) h.Lines.push_back(lines[i]);
-        std::stable_sort(h.Lines.begin() + 1, h.Lines.end(),
-                         [&](const LineOfPlay& a, const LineOfPlay& b) {
-                             return std::find(members.begin(), members.end(), a.Line) <
-                                    std::find(members.begin(), members.end(), b.Line);
-                         });
         h.Line = h.Lines.front().Line;
         h.Lines.front().Path.StartPoint(&h.Start);
         h.Lines.front().Path.EndPoint(&h.End);
