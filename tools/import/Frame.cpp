@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace golfview::tools::import {
@@ -25,6 +26,12 @@ void Box::Add(const Box& b) {
 
 bool Box::Overlaps(const Box& b) const {
     return MinX <= b.MaxX && b.MinX <= MaxX && MinY <= b.MaxY && b.MinY <= MaxY;
+}
+
+double Box::Gap(const Box& b) const {
+    const double dx = std::max({0.0, b.MinX - MaxX, MinX - b.MaxX});
+    const double dy = std::max({0.0, b.MinY - MaxY, MinY - b.MaxY});
+    return std::hypot(dx, dy);
 }
 
 Frame::Frame(const OGRGeometry& outline) {

@@ -17,6 +17,14 @@ struct Box {
     void Add(const OGRGeometry& g);
     void Add(const Box& b);
     bool Overlaps(const Box& b) const;
+    // The distance between two boxes, 0 where they overlap: no shape in one lies nearer one in
+    // the other, so it spares a measure of shapes farther apart than a limit.
+    double Gap(const Box& b) const;
+    static Box Of(const OGRGeometry& g) {
+        Box b;
+        b.Add(g);
+        return b;
+    }
 };
 
 class Frame {

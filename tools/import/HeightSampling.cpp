@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -107,7 +108,8 @@ Heights SampleHeights(const Box& degrees, const std::string& dem, double flat) {
                 ++out.OutsideRaster;
                 continue;
             }
-            json += fmt::format("{}[{:.9f},{:.9f},{:.2f}]", first ? "" : ",", lon, lat, *z);
+            fmt::format_to(std::back_inserter(json), "{}[{:.9f},{:.9f},{:.2f}]", first ? "" : ",",
+                           lon, lat, *z);
             first = false;
             ++out.Nodes;
         }

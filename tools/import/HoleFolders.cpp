@@ -131,7 +131,9 @@ nlohmann::json WriteHole(const ImportRun& run, const std::string& folderName, co
 int NearestLine(const std::vector<Hole*>& holes, const Feature& f) {
     int nearest = holes.front()->InFolder;
     double best = INFINITY;
+    const Box box = Box::Of(*f.Local);
     for (const Hole* h : holes) {
+        if (box.Gap(Box::Of(*LineOf(*h))) >= best) continue;
         const double d = f.Local->Distance(LineOf(*h));
         if (d < best) {
             best = d;

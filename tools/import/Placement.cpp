@@ -92,7 +92,9 @@ Hole* NearestHole(std::vector<Hole>& holes, double limit, Distance distance) {
 
 void PlaceGreen(const Feature& f, Placement& p) {
     bool placed = false;
+    const Box box = Box::Of(*f.Local);
     for (Hole& h : p.Holes) {
+        if (box.Gap(Box::Of(h.End)) > kGreenAtLineEnd) continue;
         if (f.Local->Contains(&h.End) || f.Local->Distance(&h.End) <= kGreenAtLineEnd) {
             h.Greens.push_back(&f);
             placed = true;
@@ -109,9 +111,11 @@ void PlaceTee(const Feature& f, Placement& p) {
     const auto anchor = AnchorOf(*f.Local);
     Hole* best = nullptr;
     if (anchor) {
+        const Box box = Box::Of(*f.Local);
         best = NearestHole(p.Holes, kTeeToLine, [&](const Hole& h) {
             double d = INFINITY;
             for (const LineOfPlay& l : h.Lines) {
+                if (box.Gap(Box::Of(l.Path)) > kTeeToLine) continue;
                 const auto [_, at] = AlongLine(l.Path, anchor->getX(), anchor->getY());
                 if (at <= 0.5) d = std::min(d, f.Local->Distance(&l.Path));
             }
@@ -126,7 +130,8 @@ void PlaceTee(const Feature& f, Placement& p) {
 }
 
 // How far a hole's line runs inside an area.
-double RunInside(const Feature& area, const Hole& h) {
+double RunInside(const Feature& area, const Box& areaBox, const Hole& h) {
+    if (!areaBox.Overlaps(Box::Of(*LineOf(h)))) return 0.0;
     GeometryPtr inside = Own(area.Local->Intersection(LineOf(h)));
     if (!inside || inside->IsEmpty()) return 0.0;
     const auto t = wkbFlatten(inside->getGeometryType());
@@ -139,8 +144,9 @@ void PlaceFairway(const Feature& f, Placement& p) {
     Hole* best = nullptr;
     double bestRun = 0.0;
     std::vector<Hole*> shared;
+    const Box box = Box::Of(*f.Local);
     for (Hole& h : p.Holes) {
-        const double run = RunInside(f, h);
+        const double run = RunInside(f, box, h);
         if (run >= kSharedFairwayRun) shared.push_back(&h);
         if (run > bestRun) {
             bestRun = run;
@@ -148,8 +154,10 @@ void PlaceFairway(const Feature& f, Placement& p) {
         }
     }
     if (!best) {
-        best = NearestHole(p.Holes, kFairwayToLine,
-                           [&](const Hole& h) { return f.Local->Distance(LineOf(h)); });
+        best = NearestHole(p.Holes, kFairwayToLine, [&](const Hole& h) {
+            return box.Gap(Box::Of(*LineOf(h))) > kFairwayToLine ? INFINITY
+                                                                 : f.Local->Distance(LineOf(h));
+        });
     }
     if (!best) {
         p.LeftOut[&f] = fmt::format("no hole line runs through it or within {} m", kFairwayToLine);
@@ -161,9 +169,14 @@ void PlaceFairway(const Feature& f, Placement& p) {
 
 // By the hole line or its greens, so after the greens are placed.
 void PlaceBunker(const Feature& f, Placement& p) {
+    const Box box = Box::Of(*f.Local);
     Hole* best = NearestHole(p.Holes, kBunkerToHole, [&](const Hole& h) {
-        double d = f.Local->Distance(LineOf(h));
-        for (const Feature* g : h.Greens) d = std::min(d, f.Local->Distance(g->Local.get()));
+        double d =
+            box.Gap(Box::Of(*LineOf(h))) > kBunkerToHole ? INFINITY : f.Local->Distance(LineOf(h));
+        for (const Feature* g : h.Greens) {
+            if (box.Gap(Box::Of(*g->Local)) <= kBunkerToHole)
+                d = std::min(d, f.Local->Distance(g->Local.get()));
+        }
         return d;
     });
     if (best) {
@@ -292,9 +305,11 @@ Placement Place(const std::vector<const Feature*>& members) {
     }
     // Each hole's own green first: the viewer measures to a hole's first green.
     for (Hole& h : p.Holes) {
-        std::stable_sort(h.Greens.begin(), h.Greens.end(), [&](const Feature* a, const Feature* b) {
-            return a->Local->Distance(&h.End) < b->Local->Distance(&h.End);
-        });
+        if (h.Greens.size() < 2) continue;
+        std::map<const Feature*, double> toEnd;
+        for (const Feature* g : h.Greens) toEnd[g] = g->Local->Distance(&h.End);
+        std::stable_sort(h.Greens.begin(), h.Greens.end(),
+                         [&](const Feature* a, const Feature* b) { return toEnd[a] < toEnd[b]; });
     }
     std::vector<Box> treeReach;
     for (const Hole& h : p.Holes) {
