@@ -3,6 +3,7 @@
 
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
+#include "import/Progress.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -22,18 +23,36 @@ struct ImportArguments {
     bool Force = false;
 };
 
-int ListSourceCourses(const std::string& source) {
+int ListSourceCourses(const ImportOptions& options) {
     try {
-        const auto courses = ListCourses(source);
-        std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
-        for (const auto& c : courses) {
-            std::cout << fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines,
-                                     c.NumberedHoleLines, c.Name.empty() ? "(no name)" : c.Name);
-        }
+        std::cout << CourseListing(ListCourses(options.Source), options.ListJson);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+}
+
+// Several courses (or --all) into folders of their own below --out, read from the source once.
+int ImportSeveral(const ImportOptions& options, bool force) {
+    nlohmann::json summary;
+    ImportProgress progress(stderr, ImportProgress::ModeFor(stderr, options.Quiet));
+    const int status =
+        WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
+            ImportOptions into = options;
+            into.Out = built.string();
+            summary = ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
+                progress.Done(course, done, total);
+            });
+        });
+    progress.Finish();
+    if (status != 0) return status;
+    const std::string report = (std::filesystem::path(options.Out) / "report.json").string();
+    if (!options.Quiet) std::cout << ReadableSummary(summary) << "report: " << report << '\n';
+    if (summary["failed"].get<int>() > 0) {
+        return Fail(fmt::format("{} of the courses with holes could not be written (see {})",
+                                summary["failed"].get<int>(), report));
+    }
+    return 0;
 }
 
 // Lists the courses of a source, or imports one into --out (built beside it and put in place
@@ -41,9 +60,12 @@ int ListSourceCourses(const std::string& source) {
 int Import(ImportArguments& arguments) {
     ImportOptions& options = arguments.Options;
     options.Split = arguments.Layout == "split";
-    if (arguments.List) return ListSourceCourses(options.Source);
-    if (options.Course.empty()) return Fail("import needs --course ID|NAME or --list");
+    if (arguments.List) return ListSourceCourses(options);
+    if (!options.All && options.Courses.empty())
+        return Fail("import needs --course ID|NAME, --all or --list");
     if (options.Out.empty()) return Fail("import needs --out DIR");
+    if (options.All || options.Courses.size() > 1) return ImportSeveral(options, arguments.Force);
+    options.Course = options.Courses.front();
     nlohmann::json report;
     const int status =
         WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
@@ -72,7 +94,9 @@ Command AddImportCommand(CLI::App& app) {
                      "Any vector source GDAL reads: GeoJSON, OSM XML, shapefiles, ...")
         ->required();
     command->add_flag("--list", arguments->List, "List the source's courses and exit");
-    command->add_option("--course", options.Course, "The course's id (as way/123) or name");
+    command->add_option("--course", options.Courses,
+                        "The course's id (as way/123) or name; several: each into a folder of "
+                        "its own below --out");
     command->add_option("--out", options.Out, "The folder to write");
     command
         ->add_option("--holes", options.HoleSet,
@@ -88,6 +112,13 @@ Command AddImportCommand(CLI::App& app) {
                         "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
                         "default for OSM data)");
     command->add_flag("--force", arguments->Force, "Replace what the folder holds");
+    command->add_flag("--all", options.All,
+                      "Every course of the source, each into a folder of its own below --out");
+    command->add_option("--jobs", options.Jobs, "Courses built at once (default: every core)")
+        ->check(CLI::Range(1, 1024));
+    command->add_flag("--quiet", options.Quiet, "No progress and no summary");
+    command->add_flag("--json", options.ListJson, "With --list: the courses as JSON")
+        ->needs("--list");
     Example(command, "golfview import BE.geojson --course way/59038300 --out limburg");
     return {command, [arguments] { return Import(*arguments); }};
 }

@@ -8,6 +8,7 @@
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "import/CourseImport.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
@@ -103,6 +104,13 @@ Json CountOrNull(const OptionalRecords& records) {
     return records ? Json(records->size()) : Json(nullptr);
 }
 
+// A hole's par from the folder's course.json (import writes it), null where there is none.
+Json ParOf(const std::string& course, int hole) {
+    const auto pars = ReadCoursePars(course);
+    const auto it = pars.find(hole);
+    return it == pars.end() || !it->second ? Json(nullptr) : Json(*it->second);
+}
+
 // The .shp files of a course folder whose names are no layer the viewer reads.
 std::vector<std::string> UnknownLayerFiles(const std::string& course) {
     std::vector<std::string> unknown;
@@ -116,7 +124,8 @@ std::vector<std::string> UnknownLayerFiles(const std::string& course) {
             std::string base = fs::path(name).stem().string();
             std::transform(base.begin(), base.end(), base.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18))
+            // The importer's own layers are for GIS tools: the viewer passes over them unsaid.
+            if (!CourseShapeDataLoader::IsLayerName(base, split ? 9 : 18) && !IsImporterLayer(base))
                 unknown.push_back((folder / name).string());
         }
     }
@@ -328,7 +337,8 @@ void AddCourseJson(Json& out, const CourseShapeInfo& course, const InspectOption
             {"teebox", CountOrNull(hole.TeeboxShapeRecords)},
             {"greencenter", CountOrNull(hole.GreenCenterShapeRecords)},
             {"3dtreepoint", CountOrNull(hole.TreePointShapeRecords)},
-            {"heightPoints", hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)}};
+            {"heightPoints", hole.HeightPoints ? Json(hole.HeightPoints->size()) : Json(nullptr)},
+            {"par", ParOf(options.Course, n)}};
     }
     out["holes"] = std::move(holes);
 }
@@ -354,7 +364,8 @@ bool AddHoleJson(Json& out, const std::shared_ptr<CourseShapeInfo>& course,
                        {"greenBounds", BoxesJson(hole.GreenBounds)},
                        {"teeBounds", BoxesJson(hole.TeeBounds)},
                        {"fairWayBounds", BoxesJson(hole.FairWayBounds)},
-                       {"bunkerBounds", BoxesJson(hole.BunkerBounds)}};
+                       {"bunkerBounds", BoxesJson(hole.BunkerBounds)},
+                       {"par", ParOf(options.Course, options.Hole)}};
     if (!options.SvgFile.empty()) {
         std::ofstream svg(options.SvgFile);
         svg << HoleSvg(*course, course->HoleItems.at(options.Hole), hole);

@@ -5,6 +5,7 @@
 #include "SafeFiles.h"
 #include "coursedata/CourseIntegrity.h"
 #include "coursedata/CourseShapeDataLoader.h"
+#include "import/CourseImport.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/io/FileSystem.h"
 
@@ -30,14 +31,18 @@ struct PackArguments {
 };
 
 // Encrypts the layer files of one folder of the course into `to`; the other files a course
-// folder holds for the viewer or for GIS tools (elevation, .prj) are copied as they are.
+// folder holds for the viewer or for GIS tools (elevation, course facts, .prj) are copied as
+// they are.
 bool PackFolder(const fs::path& from, const fs::path& to, const platform::SecretBytes& key,
                 const platform::SecretBytes& iv, std::size_t& packed, std::string& error) {
     fs::create_directories(to);
     for (const std::string& name : platform::ListFiles(from.string())) {
         const std::string ext = fs::path(name).extension().string();
         const bool layer = ext == ".shp" || ext == ".dbf";
-        if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName) continue;
+        if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName &&
+            name != kCourseFactsFile) {
+            continue;
+        }
         platform::FileRead read = platform::ReadWholeFile((from / name).string());
         if (!read.Data) {
             error = read.Error;

@@ -9,7 +9,22 @@
 // A mapped feature and what its OpenStreetMap tags make of it.
 namespace golfview::tools::import {
 
-enum class Kind { Outline, HoleLine, Tee, Green, Fairway, Bunker, Water, Path, Pin, Tree, Other };
+enum class Kind {
+    Outline,
+    HoleLine,
+    Tee,
+    Green,
+    Fairway,
+    Bunker,
+    Water,
+    Path,
+    Pin,
+    Tree,
+    Wood,
+    TreeRow,
+    OutOfBounds,
+    Other
+};
 
 struct Feature {
     std::string Id;
@@ -30,8 +45,15 @@ bool IsAreaKind(Kind k);
 // The kind's name in the report's counts.
 const char* KindName(Kind k);
 
-// A point a feature is placed by: polygons by a point on their surface, lines by their start.
+// Where a mapper finds the feature: its OpenStreetMap page, or empty for an id of another source.
+std::string OsmUrl(const std::string& id);
+
+// A point a feature is placed by: polygons by a point on their surface, lines by their start,
+// collections by their first part; none for an empty geometry.
 std::optional<OGRPoint> AnchorOf(const OGRGeometry& g);
+
+// A point as it is, any other geometry by its centroid; none for an empty geometry.
+std::optional<OGRPoint> CentreOfShape(const OGRGeometry& g);
 
 // A line, or the first line of a multiline; none for other geometries.
 const OGRLineString* LineOf(const OGRGeometry& g);

@@ -1,5 +1,7 @@
 #include "FolderWriter.h"
 
+#include <ogr_api.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -25,7 +27,7 @@ struct Repaired {
     bool WasInvalid = false;
 };
 
-Ring Dedupe(const OGRLineString& line) {
+Ring Dedupe(const OGRSimpleCurve& line) {
     Ring ring;
     for (int i = 0; i < line.getNumPoints(); ++i) {
         const double x = line.getX(i), y = line.getY(i);
@@ -98,7 +100,14 @@ ShapeToWrite ShapeOf(ShapeType type, int hole) {
 
 }  // namespace
 
-void FolderWriter::Area(std::string_view layer, const Feature& f, int hole) {
+int FolderWriter::Add(std::string_view layer, ShapeType type, ShapeToWrite shape) {
+    _layers.Add(std::string(layer), type, std::move(shape));
+    auto it = _records.find(layer);
+    if (it == _records.end()) it = _records.emplace(std::string(layer), 0).first;
+    return it->second++;
+}
+
+std::optional<int> FolderWriter::Area(std::string_view layer, const Feature& f, int hole) {
     GeometryPtr local = Own(nullptr);
     const OGRGeometry* g = f.Local.get();
     const auto type = wkbFlatten(g->getGeometryType());
@@ -114,45 +123,55 @@ void FolderWriter::Area(std::string_view layer, const Feature& f, int hole) {
         _repairs[f.Id] = {{"madeValid", repaired.WasInvalid},
                           {"innerRingsLeftOut", repaired.InnerRingsLeftOut}};
     }
-    if (repaired.Rings.empty()) return;
+    if (repaired.Rings.empty()) return std::nullopt;
     ShapeToWrite shape = ShapeOf(ShapeType::Polygon, hole);
     for (Ring ring : repaired.Rings) {
         if (SignedArea(ring) > 0) std::reverse(ring.begin(), ring.end());
         auto& part = shape.Parts.emplace_back();
         for (const auto& [x, y] : ring) part.push_back(_frame.ToDegrees(x, y));
     }
-    _layers.Add(std::string(layer), ShapeType::Polygon, std::move(shape));
+    return Add(layer, ShapeType::Polygon, std::move(shape));
 }
 
-void FolderWriter::Line(std::string_view layer, const Feature& f, int hole) {
+std::optional<int> FolderWriter::Line(std::string_view layer, const Feature& f, int hole) {
     ShapeToWrite shape = ShapeOf(ShapeType::PolyLine, hole);
-    auto addLine = [&](const OGRLineString& line) {
+    auto addLine = [&](const OGRSimpleCurve& line) {
         const Ring points = Dedupe(line);
         if (points.size() < 2) return;
         auto& part = shape.Parts.emplace_back();
         for (const auto& [x, y] : points) part.push_back(_frame.ToDegrees(x, y));
     };
-    const auto type = wkbFlatten(f.Local->getGeometryType());
-    if (type == wkbLineString) addLine(*f.Local->toLineString());
-    if (type == wkbMultiLineString) {
-        for (const OGRLineString* l : *f.Local->toMultiLineString()) addLine(*l);
-    }
-    if (type == wkbPolygon) addLine(*f.Local->toPolygon()->getExteriorRing());
-    if (!shape.Parts.empty())
-        _layers.Add(std::string(layer), ShapeType::PolyLine, std::move(shape));
+    std::function<void(const OGRGeometry&)> add = [&](const OGRGeometry& g) {
+        const auto type = wkbFlatten(g.getGeometryType());
+        if (type == wkbLineString || type == wkbLinearRing) {
+            addLine(*g.toSimpleCurve());
+        } else if (type == wkbPolygon) {
+            for (const OGRLinearRing* ring : *g.toPolygon()) addLine(*ring);
+        } else if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+            for (const OGRGeometry* part : *g.toGeometryCollection()) add(*part);
+        }
+    };
+    add(*f.Local);
+    if (shape.Parts.empty()) return std::nullopt;
+    return Add(layer, ShapeType::PolyLine, std::move(shape));
 }
 
 void FolderWriter::Point(std::string_view layer, double x, double y, int hole, ShapeType type) {
     ShapeToWrite shape = ShapeOf(type, hole);
     shape.Points.push_back(_frame.ToDegrees(x, y));
-    _layers.Add(std::string(layer), type, std::move(shape));
+    Add(layer, type, std::move(shape));
 }
 
 void FolderWriter::Rectangle(std::string_view layer, const Box& b, int hole) {
     ShapeToWrite shape = ShapeOf(ShapeType::Polygon, hole);
     shape.Parts.push_back({_frame.ToDegrees(b.MinX, b.MinY), _frame.ToDegrees(b.MinX, b.MaxY),
                            _frame.ToDegrees(b.MaxX, b.MaxY), _frame.ToDegrees(b.MaxX, b.MinY)});
-    _layers.Add(std::string(layer), ShapeType::Polygon, std::move(shape));
+    Add(layer, ShapeType::Polygon, std::move(shape));
+}
+
+int FolderWriter::Records(std::string_view layer) const {
+    const auto it = _records.find(layer);
+    return it == _records.end() ? 0 : it->second;
 }
 
 void FolderWriter::Write(const std::filesystem::path& folder) const {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace golfview::tools::import {
@@ -27,6 +28,12 @@ bool Box::Overlaps(const Box& b) const {
     return MinX <= b.MaxX && b.MinX <= MaxX && MinY <= b.MaxY && b.MinY <= MaxY;
 }
 
+double Box::Gap(const Box& b) const {
+    const double dx = std::max({0.0, b.MinX - MaxX, MinX - b.MaxX});
+    const double dy = std::max({0.0, b.MinY - MaxY, MinY - b.MaxY});
+    return std::hypot(dx, dy);
+}
+
 Frame::Frame(const OGRGeometry& outline) {
     OGREnvelope e;
     outline.getEnvelope(&e);
@@ -46,6 +53,12 @@ Frame::Frame(const OGRGeometry& outline) {
 GeometryPtr Frame::ToLocal(const OGRGeometry& g) const {
     GeometryPtr out = Own(g.clone());
     if (out->transform(_to.get()) != OGRERR_NONE) return Own(nullptr);
+    return out;
+}
+
+GeometryPtr Frame::ToLonLat(const OGRGeometry& g) const {
+    GeometryPtr out = Own(g.clone());
+    if (out->transform(_back.get()) != OGRERR_NONE) return Own(nullptr);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,6 +85,12 @@ private:
 Heights SampleHeights(const Box& degrees, const std::string& dem, double flat) {
     Heights out;
     const double step = Elevation::GridStep;
+    if (!std::isfinite(degrees.MinX) || !std::isfinite(degrees.MaxX) ||
+        !std::isfinite(degrees.MinY) || !std::isfinite(degrees.MaxY) ||
+        (degrees.MaxX - degrees.MinX) * (degrees.MaxY - degrees.MinY) / (step * step) >
+            static_cast<double>(Elevation::kMaxGridNodes)) {
+        throw std::runtime_error("the course is too large for the viewer's elevation grid");
+    }
     const long columns = static_cast<long>(std::floor((degrees.MaxX - degrees.MinX) / step)) + 2;
     const long rows = static_cast<long>(std::floor((degrees.MaxY - degrees.MinY) / step)) + 2;
     if (columns * rows > static_cast<long>(Elevation::kMaxGridNodes))
@@ -101,7 +108,8 @@ Heights SampleHeights(const Box& degrees, const std::string& dem, double flat) {
                 ++out.OutsideRaster;
                 continue;
             }
-            json += fmt::format("{}[{:.9f},{:.9f},{:.2f}]", first ? "" : ",", lon, lat, *z);
+            fmt::format_to(std::back_inserter(json), "{}[{:.9f},{:.9f},{:.2f}]", first ? "" : ",",
+                           lon, lat, *z);
             first = false;
             ++out.Nodes;
         }

@@ -1,5 +1,6 @@
 #include "HoleFolders.h"
 
+#include "CourseFacts.h"
 #include "FolderWriter.h"
 #include "HeightSampling.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -29,6 +31,11 @@ public:
     std::pair<FolderWriter*, int> Of(int numberInSet) {
         if (_split && numberInSet > kFrontNine) return {&_back, numberInSet - kFrontNine};
         return {&_front, numberInSet};
+    }
+    // The index of a record of `writer`'s layer among the layer's records as the viewer reads
+    // them: the front nine's, then the back nine's.
+    int ViewerIndex(const FolderWriter* writer, std::string_view layer, int record) const {
+        return writer == &_back ? _front.Records(layer) + record : record;
     }
     void Write(const fs::path& root) const {
         if (_split) {
@@ -88,7 +95,13 @@ nlohmann::json WriteHole(const ImportRun& run, const std::string& folderName, co
         hole[list].push_back(f->Id);
         run.Where[f].push_back(placedAt);
     };
-    run.Where[h.Line].push_back(placedAt);
+    for (const LineOfPlay& l : h.Lines) {
+        run.Where[l.Line].push_back(placedAt);
+        if (&l != &h.Lines.front()) hole["mergedLines"].push_back(l.Line->Id);
+        if (l.TurnedRound) hole["turnedRound"].push_back(l.Line->Id);
+    }
+    if (!h.Loop.empty()) hole["loop"] = h.Loop;
+    for (const std::string& w : h.Warnings) hole["warnings"].push_back(w);
     for (const Feature* f : h.Tees) {
         writer.Area(CourseShapeName::Teebox, *f, n);
         note(f, "tees");
@@ -105,49 +118,62 @@ nlohmann::json WriteHole(const ImportRun& run, const std::string& folderName, co
         writer.Area(CourseShapeName::Bunker, *f, n);
         note(f, "bunkers");
     }
-    for (const Feature* f : h.Trees) {
-        const OGRPoint& p = *f->Local->toPoint();
-        writer.Point(CourseShapeName::TreePoints, p.getX(), p.getY(), n, ShapeType::PointZ);
-        note(f, "trees");
+    std::set<const Feature*> trees;
+    for (const TreeAt& t : h.Trees) {
+        writer.Point(CourseShapeName::TreePoints, t.X, t.Y, n, ShapeType::PointZ);
+        if (trees.insert(t.From).second) note(t.From, "trees");
     }
     WriteStandIns(run, h, writer, n, hole);
     return hole;
 }
 
-// The number of the hole whose line lies nearest the feature; the first hole on ties.
+// The folder number of the hole whose line lies nearest the feature; the first hole on ties.
 int NearestLine(const std::vector<Hole*>& holes, const Feature& f) {
-    int nearest = holes.front()->Number;
+    int nearest = holes.front()->InFolder;
     double best = INFINITY;
+    const Box box = Box::Of(*f.Local);
     for (const Hole* h : holes) {
+        if (box.Gap(Box::Of(*LineOf(*h))) >= best) continue;
         const double d = f.Local->Distance(LineOf(*h));
         if (d < best) {
             best = d;
-            nearest = h->Number;
+            nearest = h->InFolder;
         }
     }
     return nearest;
 }
 
-// Water and cart paths belong to the course: each folder takes those over its holes, each
-// under the hole whose line is nearest.
-void WriteCourseWide(const ImportRun& run, const std::string& folderName,
-                     const std::vector<Hole*>& holes, int firstNumber, const Box& setBox,
-                     SetWriters& writers, nlohmann::json& folder) {
-    for (const auto* list : {&run.Placed.Water, &run.Placed.Paths}) {
+// Water, paths and out-of-bounds lines belong to the course: each folder takes those over its
+// holes, each under the hole whose line is nearest. Returns the lateral water's records, as
+// the viewer reads the water layer.
+std::vector<int> WriteCourseWide(const ImportRun& run, const std::string& folderName,
+                                 const std::vector<Hole*>& holes, const Box& setBox,
+                                 SetWriters& writers, nlohmann::json& folder) {
+    std::vector<std::pair<FolderWriter*, int>> lateral;
+    for (const auto* list : {&run.Placed.Water, &run.Placed.Paths, &run.Placed.OutOfBounds}) {
         for (const Feature* f : *list) {
             Box b;
             b.Add(*f->Local);
             if (!b.Overlaps(setBox)) continue;
-            auto [writer, n] = writers.Of(NearestLine(holes, *f) - firstNumber + 1);
+            auto [writer, n] = writers.Of(NearestLine(holes, *f));
             if (f->What == Kind::Water) {
-                writer->Area(CourseShapeName::Water, *f, n);
-            } else {
+                const auto record = writer->Area(CourseShapeName::Water, *f, n);
+                if (record && Tag(*f, "golf") == "lateral_water_hazard")
+                    lateral.emplace_back(writer, *record);
+            } else if (f->What == Kind::Path) {
                 writer->Line(CourseShapeName::Path, *f, n);
+            } else {
+                writer->Line(kOutOfBoundsLayer, *f, n);
             }
             run.Where[f].push_back(folderName + ":course");
             folder["courseWide"].push_back(f->Id);
         }
     }
+    std::vector<int> records;
+    for (const auto& [writer, record] : lateral)
+        records.push_back(writers.ViewerIndex(writer, CourseShapeName::Water, record));
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 // The folder's elevation grid over its holes and its NOTICE.
@@ -176,27 +202,26 @@ void WriteGround(const ImportRun& run, const fs::path& root, const Box& setBox,
 
 }  // namespace
 
-nlohmann::json WriteHoleSet(const ImportRun& run, int set, const std::vector<Hole*>& holes,
-                            bool nested) {
-    const int firstNumber = FirstNumberOfSet(set);
-    const std::string setName = fmt::format("holes-{}-{}", firstNumber, holes.back()->Number);
-    const fs::path out(run.Options.Out);
-    const fs::path root = nested ? out / setName : out;
-    const std::string folderName = nested ? setName : std::string(".");
+nlohmann::json WriteHoleSet(const ImportRun& run, const HoleSet& set, bool nested) {
+    const fs::path out(run.Out);
+    const fs::path root = nested ? out / set.Name : out;
+    const std::string folderName = nested ? set.Name : std::string(".");
     nlohmann::json folder{{"folder", folderName}, {"holes", nlohmann::json::array()}};
+    if (!set.Loops.empty()) folder["loops"] = set.Loops;
     Box setBox;
-    std::map<int, Box> boxes;
-    for (Hole* h : holes) setBox.Add(boxes[h->Number] = HoleBox(*h));
-    const bool split = run.Options.Split && holes.size() > kFrontNine;
+    std::map<const Hole*, Box> boxes;
+    for (const Hole* h : set.Holes) setBox.Add(boxes[h] = HoleBox(*h));
+    const bool split = run.Options.Split && set.Holes.size() > kFrontNine;
     SetWriters writers(run, split);
-    for (Hole* h : holes) {
-        const int inSet = h->Number - firstNumber + 1;
-        auto [writer, n] = writers.Of(inSet);
+    for (const Hole* h : set.Holes) {
+        auto [writer, n] = writers.Of(h->InFolder);
         folder["holes"].push_back(
-            WriteHole(run, folderName, *h, inSet, boxes[h->Number], *writer, n));
+            WriteHole(run, folderName, *h, h->InFolder, boxes[h], *writer, n));
     }
-    WriteCourseWide(run, folderName, holes, firstNumber, setBox, writers, folder);
+    const std::vector<int> lateral =
+        WriteCourseWide(run, folderName, set.Holes, setBox, writers, folder);
     writers.Write(root);
+    WriteText(root / kCourseFactsFile, CourseFacts(run.Outline, set, lateral).dump(1) + "\n");
     WriteGround(run, root, setBox, folder);
     if (split) folder["layout"] = "split";
     return folder;

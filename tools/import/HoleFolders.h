@@ -7,14 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
-// Each set of holes into its course folder: layers, elevation and NOTICE.
+// Each set of holes into its course folder: layers, course facts, elevation and NOTICE.
 namespace golfview::tools::import {
 
 // What every folder of one import shares.
 struct ImportRun {
     const ImportOptions& Options;
+    const std::string& Out;  // the folder the course goes to
     const Feature& Outline;
     bool FromOpenStreetMap = false;
     const Frame& Metres;
@@ -23,9 +25,8 @@ struct ImportRun {
     PlacedIn& Where;
 };
 
-// Writes hole set `set` (its holes by number) and returns the folder's part of the report.
-// `nested`: each set in a folder of its own below the output folder.
-nlohmann::json WriteHoleSet(const ImportRun& run, int set, const std::vector<Hole*>& holes,
-                            bool nested);
+// Writes a hole set and returns the folder's part of the report. `nested`: each set in a folder
+// of its own (named after it) below the output folder.
+nlohmann::json WriteHoleSet(const ImportRun& run, const HoleSet& set, bool nested);
 
 }  // namespace golfview::tools::import

@@ -1,11 +1,15 @@
 #include "Placement.h"
 
+#include "CourseFacts.h"
+#include "HoleLines.h"
+#include "Numbering.h"
+#include "Trees.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
-#include <set>
+#include <optional>
 
 namespace golfview::tools::import {
 namespace {
@@ -19,7 +23,6 @@ constexpr double kBunkerToHole = 30.0;
 constexpr double kTreeToLine = 60.0;
 constexpr double kHoleBoxMargin = 30.0;
 constexpr double kLineEndGreenRadius = 12.0;
-constexpr int kHolesPerFolder = 18;
 
 double Dist(const OGRPoint& a, const OGRPoint& b) {
     return std::hypot(a.getX() - b.getX(), a.getY() - b.getY());
@@ -45,107 +48,9 @@ std::pair<double, double> AlongLine(const OGRLineString& line, double x, double 
     return {best, bestAt};
 }
 
-// ---- numbers -------------------------------------------------------------------------------
-// A line's own number (ref, else name) where it has one not taken by an earlier line; the rest
-// follow the route — from hole 1 (or the tee nearest the clubhouse, or the first line), each
-// next hole is the line not yet visited whose tee lies nearest the last green — and take the
-// smallest free number above the hole before them on the route.
-
-std::set<int> NumberByTags(std::vector<Hole>& holes) {
-    std::set<int> taken;
-    for (Hole& h : holes) {
-        if (const auto n = NumberOf(*h.Line); n && !taken.count(*n)) {
-            h.Number = *n;
-            h.NumberedBy = Tag(*h.Line, "ref").empty() ? "name" : "ref";
-            taken.insert(*n);
-        }
-    }
-    return taken;
-}
-
-std::size_t RouteStart(const std::vector<Hole>& holes, const std::vector<const Feature*>& members) {
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        if (holes[i].Number == 1) return i;
-    }
-    for (const Feature* f : members) {
-        if (Tag(*f, "golf") != "clubhouse" || !f->Local) continue;
-        const auto club = AnchorOf(*f->Local);
-        if (!club) continue;
-        std::size_t first = 0;
-        double best = INFINITY;
-        for (std::size_t i = 0; i < holes.size(); ++i) {
-            if (holes[i].Number != 0) continue;
-            const double d = Dist(holes[i].Start, *club);
-            if (d < best) {
-                best = d;
-                first = i;
-            }
-        }
-        return first;
-    }
-    return 0;
-}
-
-std::vector<std::size_t> Route(const std::vector<Hole>& holes, std::size_t first) {
-    std::vector<bool> visited(holes.size(), false);
-    std::vector<std::size_t> route{first};
-    visited[first] = true;
-    while (route.size() < holes.size()) {
-        const OGRPoint& green = holes[route.back()].End;
-        std::size_t next = 0;
-        double best = INFINITY;
-        for (std::size_t i = 0; i < holes.size(); ++i) {
-            if (visited[i]) continue;
-            const double d = Dist(holes[i].Start, green);
-            if (d < best) {
-                best = d;
-                next = i;
-            }
-        }
-        visited[next] = true;
-        route.push_back(next);
-    }
-    return route;
-}
-
-void NumberHoles(std::vector<Hole>& holes, const std::vector<const Feature*>& members) {
-    std::set<int> taken = NumberByTags(holes);
-    if (holes.empty()) return;
-    int previous = 0;
-    for (std::size_t i : Route(holes, RouteStart(holes, members))) {
-        Hole& h = holes[i];
-        if (h.Number == 0) {
-            int n = previous + 1;
-            while (taken.count(n)) ++n;
-            h.Number = n;
-            h.NumberedBy = "route";
-            taken.insert(n);
-        }
-        previous = h.Number;
-    }
-    std::sort(holes.begin(), holes.end(),
-              [](const Hole& a, const Hole& b) { return a.Number < b.Number; });
-}
-
-// ---- features ------------------------------------------------------------------------------
-
-std::vector<Hole> HolesOf(const std::vector<const Feature*>& members,
-                          std::map<const Feature*, std::string>& leftOut) {
-    std::vector<Hole> holes;
-    for (const Feature* f : members) {
-        if (f->What != Kind::HoleLine) continue;
-        const OGRLineString* line = f->Local ? LineOf(*f->Local) : nullptr;
-        if (!line || line->getNumPoints() < 2 || line->get_Length() < 1.0) {
-            leftOut[f] = "a hole line without two distinct points";
-            continue;
-        }
-        Hole h;
-        h.Line = f;
-        line->StartPoint(&h.Start);
-        line->EndPoint(&h.End);
-        holes.push_back(std::move(h));
-    }
-    return holes;
+bool IsArea(const OGRGeometry& g) {
+    const auto type = wkbFlatten(g.getGeometryType());
+    return type == wkbPolygon || type == wkbMultiPolygon;
 }
 
 // Why a feature (not a hole line) can go to no hole whatever lies near it, or none.
@@ -157,13 +62,16 @@ std::optional<std::string> Unplaceable(const Feature& f, bool courseHasHoles) {
     }
     if (!f.Local) return "its geometry could not be brought into the course's frame";
     const auto type = wkbFlatten(f.Local->getGeometryType());
-    const bool area = type == wkbPolygon || type == wkbMultiPolygon;
-    if (IsAreaKind(f.What) && !area && !(f.What == Kind::Tee && type == wkbPoint) &&
+    if (f.What == Kind::Wood && !IsArea(*f.Local)) return "a wood that is no area: none to plant";
+    if (IsAreaKind(f.What) && !IsArea(*f.Local) && !(f.What == Kind::Tee && type == wkbPoint) &&
         !(f.What == Kind::Water && (type == wkbLineString || type == wkbMultiLineString))) {
         return "an area tag on a geometry that is no area";
     }
-    if (!courseHasHoles && f.What != Kind::Water && f.What != Kind::Path)
-        return "the course has no hole line";
+    if ((f.What == Kind::Path || f.What == Kind::OutOfBounds) && f.Local->getDimension() < 1)
+        return "a line tag on a point";
+    const bool courseWide =
+        f.What == Kind::Water || f.What == Kind::Path || f.What == Kind::OutOfBounds;
+    if (!courseHasHoles && !courseWide) return "the course has no hole line";
     return std::nullopt;
 }
 
@@ -184,7 +92,9 @@ Hole* NearestHole(std::vector<Hole>& holes, double limit, Distance distance) {
 
 void PlaceGreen(const Feature& f, Placement& p) {
     bool placed = false;
+    const Box box = Box::Of(*f.Local);
     for (Hole& h : p.Holes) {
+        if (box.Gap(Box::Of(h.End)) > kGreenAtLineEnd) continue;
         if (f.Local->Contains(&h.End) || f.Local->Distance(&h.End) <= kGreenAtLineEnd) {
             h.Greens.push_back(&f);
             placed = true;
@@ -196,13 +106,20 @@ void PlaceGreen(const Feature& f, Placement& p) {
     }
 }
 
+// By any of the hole's lines, merged ones too: each brings its own tee.
 void PlaceTee(const Feature& f, Placement& p) {
     const auto anchor = AnchorOf(*f.Local);
     Hole* best = nullptr;
     if (anchor) {
+        const Box box = Box::Of(*f.Local);
         best = NearestHole(p.Holes, kTeeToLine, [&](const Hole& h) {
-            const auto [_, at] = AlongLine(*LineOf(h), anchor->getX(), anchor->getY());
-            return at <= 0.5 ? f.Local->Distance(LineOf(h)) : INFINITY;
+            double d = INFINITY;
+            for (const LineOfPlay& l : h.Lines) {
+                if (box.Gap(Box::Of(l.Path)) > kTeeToLine) continue;
+                const auto [_, at] = AlongLine(l.Path, anchor->getX(), anchor->getY());
+                if (at <= 0.5) d = std::min(d, f.Local->Distance(&l.Path));
+            }
+            return d;
         });
     }
     if (best) {
@@ -213,7 +130,8 @@ void PlaceTee(const Feature& f, Placement& p) {
 }
 
 // How far a hole's line runs inside an area.
-double RunInside(const Feature& area, const Hole& h) {
+double RunInside(const Feature& area, const Box& areaBox, const Hole& h) {
+    if (!areaBox.Overlaps(Box::Of(*LineOf(h)))) return 0.0;
     GeometryPtr inside = Own(area.Local->Intersection(LineOf(h)));
     if (!inside || inside->IsEmpty()) return 0.0;
     const auto t = wkbFlatten(inside->getGeometryType());
@@ -226,8 +144,9 @@ void PlaceFairway(const Feature& f, Placement& p) {
     Hole* best = nullptr;
     double bestRun = 0.0;
     std::vector<Hole*> shared;
+    const Box box = Box::Of(*f.Local);
     for (Hole& h : p.Holes) {
-        const double run = RunInside(f, h);
+        const double run = RunInside(f, box, h);
         if (run >= kSharedFairwayRun) shared.push_back(&h);
         if (run > bestRun) {
             bestRun = run;
@@ -235,8 +154,10 @@ void PlaceFairway(const Feature& f, Placement& p) {
         }
     }
     if (!best) {
-        best = NearestHole(p.Holes, kFairwayToLine,
-                           [&](const Hole& h) { return f.Local->Distance(LineOf(h)); });
+        best = NearestHole(p.Holes, kFairwayToLine, [&](const Hole& h) {
+            return box.Gap(Box::Of(*LineOf(h))) > kFairwayToLine ? INFINITY
+                                                                 : f.Local->Distance(LineOf(h));
+        });
     }
     if (!best) {
         p.LeftOut[&f] = fmt::format("no hole line runs through it or within {} m", kFairwayToLine);
@@ -248,9 +169,14 @@ void PlaceFairway(const Feature& f, Placement& p) {
 
 // By the hole line or its greens, so after the greens are placed.
 void PlaceBunker(const Feature& f, Placement& p) {
+    const Box box = Box::Of(*f.Local);
     Hole* best = NearestHole(p.Holes, kBunkerToHole, [&](const Hole& h) {
-        double d = f.Local->Distance(LineOf(h));
-        for (const Feature* g : h.Greens) d = std::min(d, f.Local->Distance(g->Local.get()));
+        double d =
+            box.Gap(Box::Of(*LineOf(h))) > kBunkerToHole ? INFINITY : f.Local->Distance(LineOf(h));
+        for (const Feature* g : h.Greens) {
+            if (box.Gap(Box::Of(*g->Local)) <= kBunkerToHole)
+                d = std::min(d, f.Local->Distance(g->Local.get()));
+        }
         return d;
     });
     if (best) {
@@ -260,56 +186,114 @@ void PlaceBunker(const Feature& f, Placement& p) {
     }
 }
 
-void PlaceTree(const Feature& f, Placement& p) {
-    Hole* best = NearestHole(p.Holes, kTreeToLine,
-                             [&](const Hole& h) { return f.Local->Distance(LineOf(h)); });
-    if (best) {
-        best->Trees.push_back(&f);
-    } else {
+// Each tree of a tree feature goes to the hole whose line is nearest, within kTreeToLine; a
+// wood's may go to several holes. `reach`: each hole's line box with kTreeToLine around it.
+void PlaceTrees(const Feature& f, Placement& p, const std::vector<Box>& reach) {
+    const Planting trees = TreesOf(f, reach);
+    int placed = 0;
+    for (const auto& [x, y] : trees.Near) {
+        Hole* best = nullptr;
+        double bestDistance = INFINITY;
+        for (std::size_t i = 0; i < p.Holes.size(); ++i) {
+            const Box& b = reach[i];
+            if (x < b.MinX || x > b.MaxX || y < b.MinY || y > b.MaxY) continue;
+            const double d = AlongLine(*LineOf(p.Holes[i]), x, y).first;
+            if (d <= kTreeToLine && d < bestDistance) {
+                best = &p.Holes[i];
+                bestDistance = d;
+            }
+        }
+        if (!best) continue;
+        best->Trees.push_back({&f, x, y});
+        ++placed;
+    }
+    if (f.What != Kind::Tree) p.Planted[&f] = {trees.Trees, placed};
+    if (placed > 0) return;
+    if (trees.Trees == 0) {
+        p.LeftOut[&f] = "no tree stands in it";
+    } else if (f.What == Kind::Tree) {
         p.LeftOut[&f] = fmt::format("no hole line within {} m", kTreeToLine);
+    } else {
+        p.LeftOut[&f] = fmt::format("none of its {} trees stands within {} m of a hole line",
+                                    trees.Trees, kTreeToLine);
     }
 }
 
+// The pin of each hole's green: of the pins inside it, the one nearest the hole's line's end,
+// so the two holes of a double green each take their own.
 void PlacePins(const std::vector<const Feature*>& pins, Placement& p) {
+    std::map<const Feature*, OGRPoint> at;
     for (const Feature* pin : pins) {
-        bool used = false;
-        for (Hole& h : p.Holes) {
-            for (const Feature* g : h.Greens) {
-                if (g->Local->Contains(pin->Local.get())) {
-                    h.PinOfGreen.emplace(g, pin);
-                    used = true;
-                }
+        if (const auto c = CentreOfShape(*pin->Local)) {
+            at[pin] = *c;
+            if (wkbFlatten(pin->Local->getGeometryType()) != wkbPoint) {
+                p.Changes.push_back(
+                    {pin, fmt::format("a pin mapped as a {}: at its centroid",
+                                      OGRGeometryTypeToName(pin->Local->getGeometryType()))});
+            }
+        } else {
+            p.LeftOut[pin] = "a pin without a point";
+        }
+    }
+    std::map<const Feature*, std::vector<const Feature*>> inGreen;
+    for (const Hole& h : p.Holes) {
+        for (const Feature* g : h.Greens) {
+            if (inGreen.count(g)) continue;
+            auto& list = inGreen[g];
+            for (const auto& [pin, point] : at) {
+                if (g->Local->Contains(&point)) list.push_back(pin);
             }
         }
-        if (!used) p.LeftOut[pin] = "not inside a green of a hole";
+    }
+    std::map<const Feature*, const Hole*> used, passedBy;
+    for (Hole& h : p.Holes) {
+        for (const Feature* g : h.Greens) {
+            const Feature* nearest = nullptr;
+            double best = INFINITY;
+            for (const Feature* pin : inGreen[g]) {
+                const double d = Dist(at[pin], h.End);
+                if (d < best) {
+                    best = d;
+                    nearest = pin;
+                }
+                passedBy.emplace(pin, &h);
+            }
+            if (!nearest) continue;
+            h.PinOfGreen.emplace(g, nearest);
+            used.emplace(nearest, &h);
+        }
+    }
+    for (const auto& [pin, point] : at) {
+        if (used.count(pin)) continue;
+        if (const auto it = passedBy.find(pin); it != passedBy.end()) {
+            p.LeftOut[pin] =
+                fmt::format("another pin of its green lies nearer the end of hole {}'s line",
+                            it->second->Number);
+        } else {
+            p.LeftOut[pin] = "not inside a green of a hole";
+        }
     }
 }
 
 }  // namespace
 
-const OGRLineString* LineOf(const Hole& h) { return LineOf(*h.Line->Local); }
-
-std::optional<int> NumberOf(const Feature& line) {
-    static const std::regex digits(R"((\d{1,3}))");
-    for (const char* key : {"ref", "name"}) {
-        const std::string text = Tag(line, key);
-        std::smatch m;
-        if (std::regex_search(text, m, digits)) {
-            const int n = std::stoi(m[1]);
-            if (n >= 1) return n;
-        }
-    }
-    return std::nullopt;
-}
-
 Placement Place(const std::vector<const Feature*>& members) {
     Placement p;
-    p.Holes = HolesOf(members, p.LeftOut);
-    NumberHoles(p.Holes, members);
+    p.Holes = HolesOf(members, p.LeftOut, p.Changes);
+    NumberHoles(p.Holes, members, p.Changes);
+    for (const Hole& h : p.Holes) {
+        for (const LineOfPlay& l : h.Lines) {
+            if (const std::string par = Tag(*l.Line, "par"); !par.empty() && !ParOf(*l.Line))
+                p.Changes.push_back({l.Line, "par \"" + par + "\" is no par: not used"});
+            if (const std::string hc = Tag(*l.Line, "handicap");
+                !hc.empty() && !HandicapOf(*l.Line))
+                p.Changes.push_back({l.Line, "handicap \"" + hc + "\" is no handicap: not used"});
+        }
+    }
     // Greens, tees and fairways by the lines; pins once every green has its holes.
     std::vector<const Feature*> pins;
     for (const Feature* f : members) {
-        if (f->What == Kind::HoleLine && f->Local) continue;
+        if (f->What == Kind::HoleLine) continue;
         if (const auto why = Unplaceable(*f, !p.Holes.empty())) {
             p.LeftOut[f] = *why;
             continue;
@@ -319,28 +303,41 @@ Placement Place(const std::vector<const Feature*>& members) {
         if (f->What == Kind::Fairway) PlaceFairway(*f, p);
         if (f->What == Kind::Pin) pins.push_back(f);
     }
+    // Each hole's own green first: the viewer measures to a hole's first green.
+    for (Hole& h : p.Holes) {
+        if (h.Greens.size() < 2) continue;
+        std::map<const Feature*, double> toEnd;
+        for (const Feature* g : h.Greens) toEnd[g] = g->Local->Distance(&h.End);
+        std::stable_sort(h.Greens.begin(), h.Greens.end(),
+                         [&](const Feature* a, const Feature* b) { return toEnd[a] < toEnd[b]; });
+    }
+    std::vector<Box> treeReach;
+    for (const Hole& h : p.Holes) {
+        Box b;
+        b.Add(*LineOf(h));
+        b.MinX -= kTreeToLine;
+        b.MinY -= kTreeToLine;
+        b.MaxX += kTreeToLine;
+        b.MaxY += kTreeToLine;
+        treeReach.push_back(b);
+    }
     for (const Feature* f : members) {
-        if (!f->Local || p.LeftOut.count(f) || p.Holes.empty()) continue;
+        if (f->What == Kind::HoleLine || p.LeftOut.count(f)) continue;
         if (f->What == Kind::Bunker) PlaceBunker(*f, p);
-        if (f->What == Kind::Tree) PlaceTree(*f, p);
+        if (f->What == Kind::Tree || f->What == Kind::Wood || f->What == Kind::TreeRow)
+            PlaceTrees(*f, p, treeReach);
         if (f->What == Kind::Water) p.Water.push_back(f);
         if (f->What == Kind::Path) p.Paths.push_back(f);
+        if (f->What == Kind::OutOfBounds) p.OutOfBounds.push_back(f);
     }
     PlacePins(pins, p);
+    p.Sets = HoleSets(p.Holes, p.Changes);
     return p;
 }
 
-std::map<int, std::vector<Hole*>> HoleSets(std::vector<Hole>& holes) {
-    std::map<int, std::vector<Hole*>> sets;
-    for (Hole& h : holes) sets[(h.Number - 1) / kHolesPerFolder + 1].push_back(&h);
-    return sets;
-}
-
-int FirstNumberOfSet(int set) { return (set - 1) * kHolesPerFolder + 1; }
-
 Box HoleBox(const Hole& h) {
     Box b;
-    b.Add(*h.Line->Local);
+    for (const LineOfPlay& l : h.Lines) b.Add(l.Path);
     for (const auto* list : {&h.Tees, &h.Greens, &h.Fairways, &h.Bunkers})
         for (const Feature* f : *list) b.Add(*f->Local);
     b.MinX -= kHoleBoxMargin;
@@ -351,7 +348,9 @@ Box HoleBox(const Hole& h) {
 }
 
 OGRPoint CentreOf(const Feature& green, const Feature* pin) {
-    if (pin) return *pin->Local->toPoint();
+    if (pin) {
+        if (const auto c = CentreOfShape(*pin->Local)) return *c;
+    }
     OGRPoint c;
     green.Local->Centroid(&c);
     return c;

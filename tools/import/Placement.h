@@ -2,48 +2,36 @@
 
 #include "Feature.h"
 #include "Frame.h"
+#include "Hole.h"
 
 #include <map>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The rules of docs/IMPORT.md that decide each hole's number and features, with their limits.
+// The rules of docs/IMPORT.md that decide each hole's features, with their limits; the holes
+// come from HoleLines.h, their numbers and folders from Numbering.h.
 namespace golfview::tools::import {
 
-struct Hole {
-    const Feature* Line = nullptr;
-    int Number = 0;
-    std::string NumberedBy;  // "ref", "name" or "route"
-    OGRPoint Start, End;
-    std::vector<const Feature*> Tees, Greens, Fairways, Bunkers, Trees;
-    std::map<const Feature*, const Feature*> PinOfGreen;
-};
-
-// The hole's line, in metres.
-const OGRLineString* LineOf(const Hole& h);
-
 struct Placement {
-    std::vector<Hole> Holes;                        // by number
-    std::vector<const Feature*> Water, Paths;       // course-wide
-    std::map<const Feature*, std::string> LeftOut;  // with the reason
+    std::vector<Hole> Holes;  // by loop, then number
+    std::vector<HoleSet> Sets;
+    std::vector<const Feature*> Water, Paths, OutOfBounds;  // course-wide
+    std::map<const Feature*, std::string> LeftOut;          // with the reason
+    std::vector<Change> Changes;
+    // Of each wood and tree row: the trees planted, and how many of them went to a hole.
+    std::map<const Feature*, std::pair<double, int>> Planted;
 };
 
-// The number a hole line carries in `ref`, else the first number in its name ("Hole 7", "7").
-std::optional<int> NumberOf(const Feature& line);
-
-// The holes of a course's features (each brought into the course's frame), numbered, and each
-// feature's hole, or why it has none.
+// The holes of a course's features (each brought into the course's frame), numbered and in
+// their folders, and each feature's hole, or why it has none.
 Placement Place(const std::vector<const Feature*>& members);
 
-// The holes by the folder they go to: set 1 holds holes 1-18, set 2 holes 19-36, ...
-std::map<int, std::vector<Hole*>> HoleSets(std::vector<Hole>& holes);
-int FirstNumberOfSet(int set);
-
-// The box of a hole's line, tees, greens, fairways and bunkers, with a margin around it.
+// The box of a hole's lines, tees, greens, fairways and bunkers, with a margin around it.
 Box HoleBox(const Hole& h);
 
-// A green's centre: its pin, else its centroid.
+// A green's centre: its pin (a pin mapped as a line or an area by its centroid), else the
+// green's centroid.
 OGRPoint CentreOf(const Feature& green, const Feature* pin);
 
 // What a hole mapped as its line alone gets in place of a tee or a green (the viewer measures

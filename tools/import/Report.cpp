@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace {
 
 nlohmann::json FeatureJson(const Feature& f) {
     nlohmann::json j{{"id", f.Id}};
+    if (const auto url = OsmUrl(f.Id); !url.empty()) j["url"] = url;
     if (const auto g = Tag(f, "golf"); !g.empty()) j["golf"] = g;
     if (const auto n = Tag(f, "name"); !n.empty()) j["name"] = n;
     return j;
@@ -53,9 +55,29 @@ void AccountFor(const std::vector<const Feature*>& course, const Placement& plac
             counts[kind]["placed"] = counts[kind].value("placed", 0) + 1;
         }
     }
+    nlohmann::json changes = nlohmann::json::array();
+    for (const Change& c : placement.Changes) {
+        nlohmann::json j = FeatureJson(*c.About);
+        j["what"] = c.What;
+        changes.push_back(std::move(j));
+    }
+    nlohmann::json planted = nlohmann::json::object();
+    for (const auto& [f, trees] : placement.Planted)
+        planted[f->Id] = {{"trees", static_cast<long long>(std::min(trees.first, 1e18))},
+                          {"nearHoles", trees.second}};
     report["features"] = features;
     report["counts"] = counts;
     report["leftOut"] = leftOut;
+    report["changes"] = changes;
+    if (!planted.empty()) report["planted"] = planted;
+}
+
+void AddRepairs(const nlohmann::json& repairs, nlohmann::json& report) {
+    nlohmann::json out = repairs;
+    for (auto& [id, what] : out.items()) {
+        if (const auto url = OsmUrl(id); !url.empty()) what["url"] = url;
+    }
+    report["repaired"] = out;
 }
 
 std::string NoticeText(const std::string& source, bool osm, const std::string& attribution,
@@ -92,12 +114,16 @@ std::string ReadableReport(const nlohmann::json& report) {
                         folder["holes"].size(), folder["elevation"]["from"].get<std::string>());
         for (const auto& hole : folder["holes"]) {
             auto count = [&](const char* key) { return hole.contains(key) ? hole[key].size() : 0; };
+            const int number = hole["number"].get<int>();
+            const int inFolder = hole["numberInFolder"].get<int>();
             out += fmt::format(
-                "  hole {:>2} (line {}, number by {}): {} tees, {} greens, {} "
+                "  hole {:>2} (line {}, number by {}{}): {} tees, {} greens, {} "
                 "fairways, {} bunkers, {} trees\n",
-                hole["number"].get<int>(), hole["line"].get<std::string>(),
-                hole["numberedBy"].get<std::string>(), count("tees"), count("greens"),
-                count("fairways"), count("bunkers"), count("trees"));
+                number, hole["line"].get<std::string>(), hole["numberedBy"].get<std::string>(),
+                number == inFolder ? std::string()
+                                   : fmt::format(", the folder's hole {}", inFolder),
+                count("tees"), count("greens"), count("fairways"), count("bunkers"),
+                count("trees"));
             if (hole.contains("warnings")) {
                 for (const auto& w : hole["warnings"])
                     out += "    warning: " + w.get<std::string>() + "\n";
@@ -108,6 +134,14 @@ std::string ReadableReport(const nlohmann::json& report) {
                 out += "  warning: " + w.get<std::string>() + "\n";
         }
     }
+    if (report.contains("changes") && !report["changes"].empty()) {
+        out += fmt::format("changes to the mapping: {}\n", report["changes"].size());
+        for (const auto& c : report["changes"]) {
+            out += fmt::format("  {}{}: {}\n", c["id"].get<std::string>(),
+                               c.contains("url") ? " " + c["url"].get<std::string>() : "",
+                               c["what"].get<std::string>());
+        }
+    }
     std::map<std::string, int> reasons;
     for (const auto& f : report["leftOut"]) reasons[f["why"].get<std::string>()]++;
     out += fmt::format("left out: {} features\n", report["leftOut"].size());
@@ -115,6 +149,48 @@ std::string ReadableReport(const nlohmann::json& report) {
     if (!report["repaired"].empty())
         out += fmt::format("repaired: {} features (made valid or inner rings left out)\n",
                            report["repaired"].size());
+    return out;
+}
+
+std::string CourseListing(const std::vector<ImportedCourseEntry>& courses, bool json) {
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& c : courses) {
+            list.push_back({{"id", c.Id},
+                            {"name", c.Name},
+                            {"holeLines", c.HoleLines},
+                            {"numberedHoleLines", c.NumberedHoleLines},
+                            {"fromHoleLines", c.FromLines}});
+        }
+        return list.dump(1) + "\n";
+    }
+    std::string out = fmt::format("{:<18} {:>5} {:>8}  {}\n", "id", "holes", "numbered", "name");
+    for (const auto& c : courses) {
+        out += fmt::format("{:<18} {:>5} {:>8}  {}\n", c.Id, c.HoleLines, c.NumberedHoleLines,
+                           c.Name.empty() ? "(no name)" : c.Name);
+    }
+    return out;
+}
+
+std::string ReadableSummary(const nlohmann::json& summary) {
+    std::string out = fmt::format("{:<8} {:>5}  {:<24} {}\n", "status", "holes", "id", "course");
+    for (const auto& c : summary["courses"]) {
+        const std::string status = c["status"];
+        const std::string holes = c.contains("holes") ? std::to_string(c["holes"].get<int>()) : "-";
+        std::string name = c["name"].get<std::string>();
+        if (name.empty()) name = "(no name)";
+        std::string line =
+            fmt::format("{:<8} {:>5}  {:<24} {}", status, holes, c["id"].get<std::string>(), name);
+        if (status == "written") {
+            line += "  -> " + c["folder"].get<std::string>();
+        } else if (c.contains("why")) {
+            line += "  (" + c["why"].get<std::string>() + ")";
+        }
+        out += line + "\n";
+    }
+    out += fmt::format("{} courses: {} written, {} skipped, {} failed\n", summary["courses"].size(),
+                       summary["written"].get<int>(), summary["skipped"].get<int>(),
+                       summary["failed"].get<int>());
     return out;
 }
 

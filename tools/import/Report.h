@@ -18,10 +18,16 @@ using PlacedIn = std::map<const Feature*, std::vector<std::string>>;
 // The report before its folders: the source's file name and the course.
 nlohmann::json ReportHead(const std::string& source, const Feature& outline);
 
-// Accounts for every feature of the course: counted by kind as placed or left out, and each
-// left out with its reason. `oneHoleSet` says that the import wrote one set of holes alone.
+// Accounts for every feature of the course: counted by kind as placed or left out, each left
+// out with its reason and each change of the mapping (a line turned round, lines merged, ...)
+// with what was done, both with the feature's address. `oneHoleSet` says that the import wrote
+// one set of holes alone.
 void AccountFor(const std::vector<const Feature*>& course, const Placement& placement,
                 const PlacedIn& placedIn, bool oneHoleSet, nlohmann::json& report);
+
+// The repaired geometries (by feature id: made valid, inner rings left out), each with its
+// address, as the report's "repaired".
+void AddRepairs(const nlohmann::json& repairs, nlohmann::json& report);
 
 // The course, the source and the licence its data comes under.
 std::string NoticeText(const std::string& source, bool osm, const std::string& attribution,
