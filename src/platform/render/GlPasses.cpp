@@ -331,7 +331,7 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
         if (std::has_single_bit(layers)) return Paint::Single;
         return std::popcount(layers) == 2 && layers < 16u ? Paint::Pair : Paint::Blend;
     };
-    float tiles[7] = {1, 1, 1, 1, 1, 1, 1};
+    float tiles[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     auto draw = [&](GLuint program, const Planned& p, const std::vector<Shade>& shades, Shade kind,
                     Paint how) {
         const Terrain* terrain = p.terrain;
@@ -356,9 +356,9 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                           : nullptr,
                     true);
                 std::fill(std::begin(tiles), std::end(tiles), 1.0f);
-                for (std::size_t i = 0; looks != nullptr && i < 7 && i < looks->Tiles.size(); ++i)
+                for (std::size_t i = 0; looks != nullptr && i < 8 && i < looks->Tiles.size(); ++i)
                     tiles[i] = looks->Tiles[i];
-                glUniform1fv(glGetUniformLocation(program, "uTile"), 7, tiles);
+                glUniform1fv(glGetUniformLocation(program, "uTile"), 8, tiles);
                 glUniform2f(glGetUniformLocation(program, "uSize"), terrain->Data->Size.x,
                             terrain->Data->Size.z);
                 const float last =
@@ -384,7 +384,7 @@ void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terra
                 const int layer = std::countr_zero(layers);
                 glUniform1f(glGetUniformLocation(program, "uLayer"), static_cast<float>(layer));
                 glUniform1f(glGetUniformLocation(program, "uLayerTile"),
-                            layer < 7 ? tiles[layer] : 1.0f);
+                            layer < 8 ? tiles[layer] : 1.0f);
                 if (how == Paint::Pair) {
                     const int second = std::countr_zero(layers & (layers - 1));
                     glUniform1f(glGetUniformLocation(program, "uLayerB"),

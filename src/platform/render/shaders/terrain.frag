@@ -7,7 +7,7 @@ in vec2 vUv;
 uniform sampler2D uSplat0;
 uniform sampler2D uSplat1;
 uniform sampler2DArray uLayers;
-uniform float uTile[7];
+uniform float uTile[8];
 uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
@@ -54,14 +54,14 @@ void main() {
 void main() {
     vec4 a = texture(uSplat0, vUv);
     vec4 b = texture(uSplat1, vUv);
-    float w[7] = float[7](a.r, a.g, a.b, a.a, b.r, b.g, b.b);
+    float w[8] = float[8](a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a);
     // Only the two heaviest layers are fetched: a painted texel holds at most two, and the
     // filter blends a third in only where three regions meet. (A branch per layer would not
     // save the fetches: a software rasterizer runs both sides of it.) The loop unrolls, so no
     // array is indexed by a value that differs from pixel to pixel.
     float w1 = w[0], w2 = -1.0, t1 = uTile[0], t2 = uTile[0];
     float l1 = 0.0, l2 = 0.0;
-    for (int i = 1; i < 7; ++i) {
+    for (int i = 1; i < 8; ++i) {
         bool best = w[i] > w1;
         bool next = !best && w[i] > w2;
         w2 = best ? w1 : (next ? w[i] : w2);
