@@ -11,6 +11,7 @@
 #include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/GroundLooks.h"
 
 #include <memory>
 #include <string>
@@ -33,9 +34,18 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     assets::ConfigureSceneLoader(
         scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
     // Off until the course shapes them: a flat terrain is nothing to draw or to hit.
-    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024)
-        .SetEnabled(false);
-    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024).SetEnabled(false);
+    platform::Terrain* terrains[2] = {
+        &assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024),
+        &assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024)};
+    for (platform::Terrain* ground : terrains) {
+        ground->SetEnabled(false);
+        // The golfer's view paints an eighth layer, the first cut, in its own looks.
+        if (config.GolferView) {
+            ground->Data = std::make_shared<platform::TerrainData>(
+                ground->Data->HeightmapResolution(), ground->Data->AlphamapResolution(), 8);
+            ground->Looks = terrain::GolferLayerLooks();
+        }
+    }
     assets::CreateLayerCamera(scene, 1024);
 
     assets::CreateCameraRig(scene);

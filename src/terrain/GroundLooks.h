@@ -11,6 +11,9 @@ namespace golfview::terrain {
 
 // Grain everywhere, mowing stripes on the short grass, a ripple on water and sand.
 std::shared_ptr<const platform::TerrainLayerLooks> CourseLayerLooks();
+// The golfer's view: eight layers (the seven and the first cut, SplatMapIndexFirstCut), each
+// surface in a look of its own.
+std::shared_ptr<const platform::TerrainLayerLooks> GolferLayerLooks();
 // A line bright in the middle and soft at its edges, across u: the outlines of the hole.
 std::shared_ptr<const platform::TextureImage> BorderTexture();
 // A grey grain: the cart paths.
