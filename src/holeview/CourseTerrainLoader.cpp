@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/GolferGround.h"
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainReads.h"
@@ -120,8 +121,10 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     platform::Terrain* course = terrain::TerrainOf(CourseTerrain);
     if (course != nullptr) {
         if (shapes->HeightPoints && !shapes->HeightPoints->empty()) {
+            // The golfer's view keeps the hole terrain's border on the course terrain instead.
             terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(),
-                                   *course->Data, -1.05f, SmoothingStepFactor);
+                                   *course->Data, GolferView ? -terrain::kGolferCourseDrop : -1.05f,
+                                   SmoothingStepFactor);
         } else {
             terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}),
                                       shapes->BasePoint, course->Owner(), *course->Data, -0.5f);
@@ -307,6 +310,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             co_await paint;
         }
         terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
+        if (GolferView) PaintGolferGround(*hole);
         OutlineHole(*hole, *hs, *shapes);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
@@ -341,6 +345,7 @@ void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleSh
         terrain::UpdateTerrainNoH(hs.HoleShape ? hs.HoleShape->Records : RecordList{}, base,
                                   hole.Owner(), *hole.Data, 0.0f);
     }
+    if (GolferView) ShapeGolferGround(hole, hs, base);
     hole.SetEnabled(true);
     terrain::ApplyTerrainBaseTexture(*hole.Data, false);
 }

@@ -152,6 +152,11 @@ private:
     void PlaceSideColliders();
     void OutlineHole(const platform::Terrain& hole, const HoleShapeInfo& hs,
                      const CourseShapeInfo& shapes);
+    // The golfer's view's ground (CourseTerrainLoaderGround.cpp): the hole terrain's border laid
+    // on the course terrain and its tees built up, once it is shaped; first cut and dished bunkers
+    // once it is painted.
+    void ShapeGolferGround(platform::Terrain& hole, const HoleShapeInfo& hs, const GeoFrame& base);
+    void PaintGolferGround(platform::Terrain& hole);
     void StartHoleBuild(int holeNumber);
     void SetHoleNumber(int holeNumber);
     void RequestHole(int holeNumber);

@@ -1,0 +1,293 @@
+#include "terrain/GolferGround.h"
+
+#include "platform/base/Parallel.h"
+#include "terrain/TerrainTexturing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace golfview::terrain {
+
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+float Smoothstep(float edge, float x) {
+    const float t = std::clamp(x / edge, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The heights in metres above `base`, and back: a terrain whose ground rises past its vertical
+// extent grows it, as the extent is only the scale its fractions are kept in.
+std::vector<float> Metres(const platform::TerrainData& data) {
+    std::vector<float> heights = data.Heights();
+    for (float& h : heights) h *= data.Size.y;
+    return heights;
+}
+void SetMetres(platform::TerrainData& data, std::vector<float> heights) {
+    const float top = *std::max_element(heights.begin(), heights.end());
+    data.Size.y = std::max(data.Size.y, top);
+    for (float& h : heights) h /= data.Size.y;
+    data.SetHeights(std::move(heights));
+}
+
+// One line of the squared distance transform (Felzenszwalb and Huttenlocher): `f` holds 0 at
+// the texels the distances are taken to and infinity elsewhere (or a column's squared distances
+// along the rows); `out` receives the least f(q) + (spacing (p - q))^2 for every p.
+void Envelope(const std::vector<float>& f, float spacing, std::vector<float>& out,
+              std::vector<int>& v, std::vector<float>& z) {
+    const int n = static_cast<int>(f.size());
+    const float s2 = spacing * spacing;
+    auto meet = [&](int q, int p) {
+        return ((f[static_cast<std::size_t>(q)] / s2 + static_cast<float>(q) * q) -
+                (f[static_cast<std::size_t>(p)] / s2 + static_cast<float>(p) * p)) /
+               (2.0f * static_cast<float>(q - p));
+    };
+    int k = -1;
+    for (int q = 0; q < n; ++q) {
+        if (!std::isfinite(f[static_cast<std::size_t>(q)])) continue;
+        float s = -kInfinity;
+        while (k >= 0 &&
+               (s = meet(q, v[static_cast<std::size_t>(k)])) <= z[static_cast<std::size_t>(k)])
+            --k;
+        ++k;
+        v[static_cast<std::size_t>(k)] = q;
+        z[static_cast<std::size_t>(k)] = k == 0 ? -kInfinity : s;
+        z[static_cast<std::size_t>(k) + 1] = kInfinity;
+    }
+    if (k < 0) {
+        std::fill(out.begin(), out.end(), kInfinity);
+        return;
+    }
+    int j = 0;
+    for (int p = 0; p < n; ++p) {
+        while (z[static_cast<std::size_t>(j) + 1] < static_cast<float>(p)) ++j;
+        const int q = v[static_cast<std::size_t>(j)];
+        const float d = spacing * static_cast<float>(p - q);
+        out[static_cast<std::size_t>(p)] = d * d + f[static_cast<std::size_t>(q)];
+    }
+}
+
+// Squared distances in metres from every texel of an a x a map to the nearest texel `near`
+// marks, the texels `sx` metres apart east and `sz` north; infinity when none is marked.
+std::vector<float> SquaredDistances(const std::vector<std::uint8_t>& near, int a, float sx,
+                                    float sz) {
+    std::vector<float> across(near.size()), result(near.size());
+    auto pass = [a](const std::function<float(int line, int i)>& in,
+                    const std::function<float&(int line, int i)>& out, float spacing) {
+        platform::ParallelFor(a, [&](int begin, int end) {
+            std::vector<float> f(static_cast<std::size_t>(a)), d(f.size());
+            std::vector<int> v(f.size());
+            std::vector<float> z(f.size() + 1);
+            for (int line = begin; line < end; ++line) {
+                for (int i = 0; i < a; ++i) f[static_cast<std::size_t>(i)] = in(line, i);
+                Envelope(f, spacing, d, v, z);
+                for (int i = 0; i < a; ++i) out(line, i) = d[static_cast<std::size_t>(i)];
+            }
+        });
+    };
+    auto at = [a](int row, int column) { return static_cast<std::size_t>(row) * a + column; };
+    pass([&](int row, int c) { return near[at(row, c)] ? 0.0f : kInfinity; },
+         [&](int row, int c) -> float& { return across[at(row, c)]; }, sx);
+    pass([&](int column, int r) { return across[at(r, column)]; },
+         [&](int column, int r) -> float& { return result[at(r, column)]; }, sz);
+    return result;
+}
+
+// Which texels a layer (or a pair of them) holds the most of: weight of at least a half.
+struct SplatMasks {
+    std::vector<std::uint8_t> shortGrass, bunker, notBunker;
+};
+SplatMasks Masks(const platform::TerrainData& data) {
+    const int a = data.AlphamapResolution();
+    SplatMasks masks;
+    const std::size_t texels = static_cast<std::size_t>(a) * a;
+    masks.shortGrass.resize(texels);
+    masks.bunker.resize(texels);
+    masks.notBunker.resize(texels);
+    platform::ParallelFor(a, [&](int begin, int end) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(a) * 4);
+        for (int v = begin; v < end; ++v) {
+            data.ReadSplat(static_cast<std::size_t>(v) * a, static_cast<std::size_t>(a),
+                           row.data());
+            for (int u = 0; u < a; ++u) {
+                const std::uint8_t* w = &row[static_cast<std::size_t>(u) * 4];
+                const std::size_t i = static_cast<std::size_t>(v) * a + u;
+                masks.shortGrass[i] = w[SplatMapIndexFairway] + w[SplatMapIndexGreen] >= 128;
+                masks.bunker[i] = w[SplatMapIndexBunker] >= 128;
+                masks.notBunker[i] = !masks.bunker[i];
+            }
+        }
+    });
+    return masks;
+}
+
+// Even-odd: whether a point lies inside a ring.
+bool Inside(const std::vector<Vector2>& ring, Vector2 p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Vector2 a = ring[i], b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+float DistanceToRing(const std::vector<Vector2>& ring, Vector2 p) {
+    float best = kInfinity;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Vector2 a = ring[j], ab = ring[i] - ring[j];
+        const float length = glm::dot(ab, ab);
+        const float t = length > 0.0f ? std::clamp(glm::dot(p - a, ab) / length, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::distance(p, a + ab * t));
+    }
+    return best;
+}
+
+}  // namespace
+
+void FitToCourseGround(platform::TerrainData& hole, const Vector3& holeCorner,
+                       const TerrainRef& course, float margin) {
+    if (course.Data == nullptr) return;
+    const int res = hole.HeightmapResolution();
+    const Vector3 size = hole.Size;
+    const Vector3 courseSize = course.Data->Size;
+    std::vector<float> heights = Metres(hole);
+    const auto last = static_cast<float>(res - 1);
+    platform::ParallelFor(res, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const float z = static_cast<float>(row) / last * size.z;
+            for (int column = 0; column < res; ++column) {
+                const float x = static_cast<float>(column) / last * size.x;
+                const float fx = (holeCorner.x + x - course.Position.x) / courseSize.x;
+                const float fz = (holeCorner.z + z - course.Position.z) / courseSize.z;
+                if (!(fx >= 0.0f && fx <= 1.0f && fz >= 0.0f && fz <= 1.0f)) continue;
+                const float ground = course.Position.y +
+                                     course.Data->GetInterpolatedHeight(fx, fz) +
+                                     kGolferCourseDrop - holeCorner.y;
+                const float edge = std::min({x, size.x - x, z, size.z - z});
+                float& h = heights[static_cast<std::size_t>(row) * res + column];
+                h = h > ground ? ground + (h - ground) * Smoothstep(margin, edge) : ground;
+            }
+        }
+    });
+    SetMetres(hole, std::move(heights));
+}
+
+void RaiseTeePlates(platform::TerrainData& hole, const Vector3& holeCorner, const RecordList& tees,
+                    const GeoFrame& referencePoint) {
+    // The top 0.25 m over the highest ground it covers, 0.8 m past the outline (whose ribbon is
+    // 0.5 m either side of it), the sides falling over 1.5 m.
+    constexpr float kRaise = 0.25f, kRim = 0.8f, kBatter = 1.5f;
+    const int res = hole.HeightmapResolution();
+    const auto last = static_cast<float>(res - 1);
+    const Vector3 size = hole.Size;
+    const std::vector<float> ground = Metres(hole);
+    std::vector<float> heights = ground;
+    auto column = [&](float east) { return (east - holeCorner.x) / size.x * last; };
+    auto row = [&](float north) { return (north - holeCorner.z) / size.z * last; };
+    for (const RecordPtr& record : tees) {
+        for (const ShapePart& part : record->Parts) {
+            if (part.Points.size() < 3) continue;
+            std::vector<Vector2> ring;
+            Vector2 lo(kInfinity), hi(-kInfinity);
+            for (const ShapePoint& q : part.Points) {
+                ring.push_back(ProjectionHelper::ConvertTo(q.x - referencePoint.x,
+                                                           q.y - referencePoint.y, referencePoint));
+                lo = glm::min(lo, ring.back());
+                hi = glm::max(hi, ring.back());
+            }
+            const float reach = kRim + kBatter;
+            const int c0 = std::max(0, static_cast<int>(std::floor(column(lo.x - reach))));
+            const int c1 = std::min(res - 1, static_cast<int>(std::ceil(column(hi.x + reach))));
+            const int r0 = std::max(0, static_cast<int>(std::floor(row(lo.y - reach))));
+            const int r1 = std::min(res - 1, static_cast<int>(std::ceil(row(hi.y + reach))));
+            // How far each sample lies outside the tee (0 within it).
+            std::vector<std::pair<std::size_t, float>> covered;
+            float top = -kInfinity;
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    const Vector2 p(holeCorner.x + static_cast<float>(c) / last * size.x,
+                                    holeCorner.z + static_cast<float>(r) / last * size.z);
+                    const float out = Inside(ring, p) ? 0.0f : DistanceToRing(ring, p);
+                    if (out >= reach) continue;
+                    const std::size_t i = static_cast<std::size_t>(r) * res + c;
+                    covered.emplace_back(i, out);
+                    if (out <= kRim) top = std::max(top, ground[i]);
+                }
+            }
+            if (!std::isfinite(top)) continue;
+            top += kRaise;
+            for (const auto& [i, out] : covered) {
+                const float t = std::clamp((out - kRim) / kBatter, 0.0f, 1.0f);
+                heights[i] = std::max(heights[i], top + (ground[i] - top) * t);
+            }
+        }
+    }
+    SetMetres(hole, std::move(heights));
+}
+
+void PaintFirstCut(platform::TerrainData& data) {
+    // A first cut of 3 m round the short grass; a collar of 1.2 m round a bunker.
+    constexpr float kBand = 3.0f, kCollar = 1.2f;
+    if (data.AlphamapLayers() <= SplatMapIndexFirstCut) return;
+    const int a = data.AlphamapResolution();
+    const float sx = data.Size.x / static_cast<float>(a);
+    const float sz = data.Size.z / static_cast<float>(a);
+    const SplatMasks masks = Masks(data);
+    const std::vector<float> toGrass = SquaredDistances(masks.shortGrass, a, sx, sz);
+    const std::vector<float> toBunker = SquaredDistances(masks.bunker, a, sx, sz);
+    data.EditSplatRows([&](int v, std::uint8_t* texels) {
+        auto weight = [&](int u, int layer) -> std::uint8_t& {
+            return texels[(static_cast<std::size_t>(layer / 4) * a + u) * 4 +
+                          static_cast<std::size_t>(layer % 4)];
+        };
+        for (int u = 0; u < a; ++u) {
+            const std::size_t i = static_cast<std::size_t>(v) * a + u;
+            const bool collar = toBunker[i] <= kCollar * kCollar;
+            if (!collar && toGrass[i] > kBand * kBand) continue;
+            int moved = weight(u, SplatMapIndexRough);
+            weight(u, SplatMapIndexRough) = 0;
+            if (collar) {
+                moved += weight(u, SplatMapIndexFairway);
+                weight(u, SplatMapIndexFairway) = 0;
+            }
+            std::uint8_t& cut = weight(u, SplatMapIndexFirstCut);
+            cut = static_cast<std::uint8_t>(std::min(255, cut + moved));
+        }
+    });
+}
+
+void DishBunkers(platform::TerrainData& data) {
+    // 0.35 m deepest, reached 1.5 m in from the edge.
+    constexpr float kDepth = 0.35f, kLip = 1.5f;
+    const int a = data.AlphamapResolution();
+    const int res = data.HeightmapResolution();
+    const SplatMasks masks = Masks(data);
+    const std::vector<float> toEdge =
+        SquaredDistances(masks.notBunker, a, data.Size.x / static_cast<float>(a),
+                         data.Size.z / static_cast<float>(a));
+    std::vector<float> heights = Metres(data);
+    const auto last = static_cast<float>(res - 1);
+    auto texel = [&](int sample) {
+        return std::min(
+            a - 1, static_cast<int>(static_cast<float>(sample) / last * static_cast<float>(a)));
+    };
+    for (int row = 0; row < res; ++row) {
+        for (int column = 0; column < res; ++column) {
+            const std::size_t t = static_cast<std::size_t>(texel(row)) * a + texel(column);
+            if (!masks.bunker[t]) continue;
+            float& h = heights[static_cast<std::size_t>(row) * res + column];
+            h = std::max(0.0f, h - kDepth * Smoothstep(kLip, std::sqrt(toEdge[t])));
+        }
+    }
+    SetMetres(data, std::move(heights));
+}
+
+}  // namespace golfview::terrain
