@@ -21,6 +21,9 @@ class CourseShapeDataLoader : public platform::Component,
 public:
     // The viewer's private key setting.
     platform::SecretString PrivateKey;
+    // Also read the course's facts (CourseFacts, beside each water.shp) into LateralWater: the
+    // golfer's view sets it. A facts file that cannot be read is passed over with a log line.
+    bool ReadFacts = false;
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
     // perimeter point, or a perimeter too large for the grid; the reason is logged as one line.
@@ -41,6 +44,11 @@ public:
                           std::map<int, std::shared_ptr<ShapeFile>>& holeHFiles);
 
 private:
+    // The facts of `folder`, whose water records are those of the course's from `first` to
+    // `end`, added to the course's.
+    void AddFacts(const std::string& folder, std::size_t first, std::size_t end,
+                  CourseShapeInfo& course) const;
+
     DecodeHelper::Session* _session = nullptr;
 };
 

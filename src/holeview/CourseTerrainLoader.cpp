@@ -312,6 +312,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
         if (GolferView) PaintGolferGround(*hole);
         OutlineHole(*hole, *hs, *shapes);
+        if (GolferView) EdgeWater(*hole, *shapes);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
     } else {

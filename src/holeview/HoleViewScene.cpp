@@ -31,6 +31,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto& shapeLoader =
         scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
+    shapeLoader.ReadFacts = config.GolferView;
     assets::ConfigureSceneLoader(
         scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
     // Off until the course shapes them: a flat terrain is nothing to draw or to hit.
@@ -75,6 +76,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.BorderTemplate = assets::BorderTemplate();
     loader.PathTemplate = assets::PathTemplate();
     loader.BridgeTemplate = assets::BridgeTemplate();
+    loader.WaterEdgeTemplate = assets::WaterEdgeTemplate(false);
+    loader.LateralWaterEdgeTemplate = assets::WaterEdgeTemplate(true);
     loader.PointTemplate = assets::PointTemplate();
 
     // The walls that keep the rig over the hole's terrain.

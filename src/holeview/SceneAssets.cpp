@@ -262,6 +262,22 @@ platform::ObjectTemplate BridgeTemplate() {
     };
 }
 
+platform::ObjectTemplate WaterEdgeTemplate(bool lateral) {
+    return [lateral](SceneObject& parent) {
+        static const auto make = [](const char* name, float r, float g, float b) {
+            auto m = std::make_shared<Material>(*Colour(name, r, g, b));
+            m->Texture = terrain::BorderTexture();
+            return std::shared_ptr<const Material>(m);
+        };
+        static const auto yellow = make("water edge", 0.96f, 0.80f, 0.16f);
+        static const auto red = make("lateral water edge", 0.86f, 0.16f, 0.12f);
+        SceneObject& line = parent.CreateChild("WaterEdge");
+        line.SetLayer(parent.Layer());
+        line.AddComponent<Renderer>().SharedMaterial = lateral ? red : yellow;
+        return &line;
+    };
+}
+
 platform::ObjectTemplate ChunkTemplate() {
     return [](SceneObject& parent) {
         SceneObject& chunk = parent.CreateChild("chunk");
