@@ -234,15 +234,20 @@ void RaiseTeePlates(platform::TerrainData& hole, const Vector3& holeCorner, cons
 }
 
 void PaintFirstCut(platform::TerrainData& data) {
-    // A first cut of 3 m round the short grass; a collar of 1.2 m round a bunker.
+    // A first cut of 3 m round the short grass; a collar of 1.2 m round a bunker. Each fades into
+    // the rough over its last metre: a band cut at a texel's edge would show its steps.
     constexpr float kBand = 3.0f, kCollar = 1.2f;
     if (data.AlphamapLayers() <= SplatMapIndexFirstCut) return;
     const int a = data.AlphamapResolution();
     const float sx = data.Size.x / static_cast<float>(a);
     const float sz = data.Size.z / static_cast<float>(a);
+    const float fade = std::max(0.8f, 1.5f * std::max(sx, sz));
     const SplatMasks masks = Masks(data);
     const std::vector<float> toGrass = SquaredDistances(masks.shortGrass, a, sx, sz);
     const std::vector<float> toBunker = SquaredDistances(masks.bunker, a, sx, sz);
+    auto within = [fade](float squared, float band) {
+        return std::clamp((band + 0.5f * fade - std::sqrt(squared)) / fade, 0.0f, 1.0f);
+    };
     data.EditSplatRows([&](int v, std::uint8_t* texels) {
         auto weight = [&](int u, int layer) -> std::uint8_t& {
             return texels[(static_cast<std::size_t>(layer / 4) * a + u) * 4 +
@@ -250,16 +255,19 @@ void PaintFirstCut(platform::TerrainData& data) {
         };
         for (int u = 0; u < a; ++u) {
             const std::size_t i = static_cast<std::size_t>(v) * a + u;
-            const bool collar = toBunker[i] <= kCollar * kCollar;
-            if (!collar && toGrass[i] > kBand * kBand) continue;
-            int moved = weight(u, SplatMapIndexRough);
-            weight(u, SplatMapIndexRough) = 0;
-            if (collar) {
-                moved += weight(u, SplatMapIndexFairway);
-                weight(u, SplatMapIndexFairway) = 0;
-            }
-            std::uint8_t& cut = weight(u, SplatMapIndexFirstCut);
-            cut = static_cast<std::uint8_t>(std::min(255, cut + moved));
+            const float collar = within(toBunker[i], kCollar);
+            const float cut = std::max(collar, within(toGrass[i], kBand));
+            if (cut <= 0.0f) continue;
+            auto take = [&](int layer, float share) {
+                std::uint8_t& w = weight(u, layer);
+                const auto moved = static_cast<std::uint8_t>(static_cast<float>(w) * share + 0.5f);
+                w = static_cast<std::uint8_t>(w - moved);
+                return static_cast<int>(moved);
+            };
+            int moved = take(SplatMapIndexRough, cut);
+            if (collar > 0.0f) moved += take(SplatMapIndexFairway, collar);
+            std::uint8_t& first = weight(u, SplatMapIndexFirstCut);
+            first = static_cast<std::uint8_t>(std::min(255, first + moved));
         }
     });
 }

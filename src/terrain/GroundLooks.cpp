@@ -36,7 +36,7 @@ static_assert(SplatMapIndexSand + 1 == 7, "one look per splat layer");
 // with soft patches over a long repeat (a short one would show as a grid from the tee), and the
 // first cut between rough and fairway.
 constexpr LayerLook kGolferLooks[8] = {
-    {{0.25f, 0.41f, 0.16f}, 0.08f, 0.00f, 0.00f, 64.0f, 0.00f, 0.07f},  // rough
+    {{0.25f, 0.41f, 0.16f}, 0.08f, 0.00f, 0.00f, 64.0f, 0.00f, 0.05f},  // rough
     {{0.35f, 0.59f, 0.23f}, 0.05f, 0.07f, 0.00f, 24.0f},                // fairway: 12 m stripes
     {{0.47f, 0.79f, 0.36f}, 0.03f, 0.04f, 0.00f, 3.0f, 0.04f},          // green: 1.5 m chequer
     {{0.91f, 0.84f, 0.63f}, 0.07f, 0.00f, 0.03f, 3.0f},                 // bunker
