@@ -86,7 +86,9 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     platform::SceneObject& outer = scene.CreateRoot("OuterGround");
     auto& outerRenderer = outer.AddComponent<platform::Renderer>();
     auto outerMesh = std::make_shared<platform::Mesh>();
-    constexpr float kHalf = 20000.0f;
+    // 20 km each way; in the golfer's view a whole number of the rough's repeats, so that its
+    // picture lies on the world as the terrains' does.
+    const float kHalf = config.GolferView ? 20480.0f : 20000.0f;
     outerMesh->Positions = {
         {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
     outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -96,6 +98,15 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto outerMaterial = std::make_shared<platform::Material>();
     outerMaterial->Name = "outer ground";
     outerMaterial->Color = {0.27f, 0.42f, 0.18f};
+    if (config.GolferView) {
+        // The rough beyond the course too, so that where a hole's terrain ends at the course's
+        // edge the ground goes on. A level face in the sun, which stands 36 degrees up, comes out
+        // of the mesh program 0.832 as bright as its colour and of the terrains' 0.853.
+        outerMaterial->Texture = terrain::GolferRoughTexture();
+        outerMaterial->Color = platform::Vector3(0.853f / 0.832f);
+        const float repeats = 2.0f * kHalf / terrain::GolferLayerLooks()->Tiles.front();
+        outerMaterial->Tiling = {repeats, repeats};
+    }
     outerRenderer.SharedMaterial = outerMaterial;
     outerRenderer.CastShadows = false;
     loader.OuterGround = &outer;

@@ -150,6 +150,21 @@ std::shared_ptr<const platform::TerrainLayerLooks> GolferLayerLooks() {
     return looks;
 }
 
+std::shared_ptr<const platform::TextureImage> GolferRoughTexture() {
+    static const std::shared_ptr<const platform::TextureImage> image = [] {
+        const platform::TextureImage& layers = GolferLayerLooks()->Images;
+        auto rough = std::make_shared<platform::TextureImage>();
+        rough->Width = layers.Width;
+        rough->Height = layers.Height;
+        const std::size_t bytes = static_cast<std::size_t>(layers.Width) * layers.Height * 4;
+        const auto first =
+            layers.Pixels.begin() + static_cast<std::ptrdiff_t>(bytes * SplatMapIndexRough);
+        rough->Pixels.assign(first, first + static_cast<std::ptrdiff_t>(bytes));
+        return std::shared_ptr<const platform::TextureImage>(std::move(rough));
+    }();
+    return image;
+}
+
 std::shared_ptr<const platform::TextureImage> BorderTexture() {
     static const std::shared_ptr<const platform::TextureImage> image = GreyTexture([](int x, int) {
         const float u = (static_cast<float>(x) + 0.5f) / kLineTextureSize;
