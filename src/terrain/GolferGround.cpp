@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -37,66 +36,48 @@ void SetMetres(platform::TerrainData& data, std::vector<float> heights) {
     data.SetHeights(std::move(heights));
 }
 
-// One line of the squared distance transform (Felzenszwalb and Huttenlocher): `f` holds 0 at
-// the texels the distances are taken to and infinity elsewhere (or a column's squared distances
-// along the rows); `out` receives the least f(q) + (spacing (p - q))^2 for every p.
-void Envelope(const std::vector<float>& f, float spacing, std::vector<float>& out,
-              std::vector<int>& v, std::vector<float>& z) {
-    const int n = static_cast<int>(f.size());
-    const float s2 = spacing * spacing;
-    auto meet = [&](int q, int p) {
-        return ((f[static_cast<std::size_t>(q)] / s2 + static_cast<float>(q) * q) -
-                (f[static_cast<std::size_t>(p)] / s2 + static_cast<float>(p) * p)) /
-               (2.0f * static_cast<float>(q - p));
-    };
-    int k = -1;
-    for (int q = 0; q < n; ++q) {
-        if (!std::isfinite(f[static_cast<std::size_t>(q)])) continue;
-        float s = -kInfinity;
-        while (k >= 0 &&
-               (s = meet(q, v[static_cast<std::size_t>(k)])) <= z[static_cast<std::size_t>(k)])
-            --k;
-        ++k;
-        v[static_cast<std::size_t>(k)] = q;
-        z[static_cast<std::size_t>(k)] = k == 0 ? -kInfinity : s;
-        z[static_cast<std::size_t>(k) + 1] = kInfinity;
-    }
-    if (k < 0) {
-        std::fill(out.begin(), out.end(), kInfinity);
-        return;
-    }
-    int j = 0;
-    for (int p = 0; p < n; ++p) {
-        while (z[static_cast<std::size_t>(j) + 1] < static_cast<float>(p)) ++j;
-        const int q = v[static_cast<std::size_t>(j)];
-        const float d = spacing * static_cast<float>(p - q);
-        out[static_cast<std::size_t>(p)] = d * d + f[static_cast<std::size_t>(q)];
-    }
-}
-
 // Squared distances in metres from every texel of an a x a map to the nearest texel `near`
-// marks, the texels `sx` metres apart east and `sz` north; infinity when none is marked.
+// marks, the texels `sx` metres apart east and `sz` north, for those within `reach` metres;
+// infinity for the rest. The nearest marked texel of one outside is always one on the edge of
+// the marked ground, so only those are spread, each over the texels within reach of it.
 std::vector<float> SquaredDistances(const std::vector<std::uint8_t>& near, int a, float sx,
-                                    float sz) {
-    std::vector<float> across(near.size()), result(near.size());
-    auto pass = [a](const std::function<float(int line, int i)>& in,
-                    const std::function<float&(int line, int i)>& out, float spacing) {
-        platform::ParallelFor(a, [&](int begin, int end) {
-            std::vector<float> f(static_cast<std::size_t>(a)), d(f.size());
-            std::vector<int> v(f.size());
-            std::vector<float> z(f.size() + 1);
-            for (int line = begin; line < end; ++line) {
-                for (int i = 0; i < a; ++i) f[static_cast<std::size_t>(i)] = in(line, i);
-                Envelope(f, spacing, d, v, z);
-                for (int i = 0; i < a; ++i) out(line, i) = d[static_cast<std::size_t>(i)];
+                                    float sz, float reach) {
+    const auto n = static_cast<std::size_t>(a);
+    std::vector<float> result(near.size(), kInfinity);
+    // Each row's edge texels: marked, with a neighbour that is not.
+    std::vector<std::vector<int>> edges(n);
+    platform::ParallelFor(a, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const std::uint8_t* line = &near[static_cast<std::size_t>(row) * n];
+            for (int c = 0; c < a; ++c) {
+                if (!line[c]) continue;
+                const bool edge = (c > 0 && !line[c - 1]) || (c + 1 < a && !line[c + 1]) ||
+                                  (row > 0 && !line[c - a]) || (row + 1 < a && !line[c + a]);
+                if (edge) edges[static_cast<std::size_t>(row)].push_back(c);
+                result[static_cast<std::size_t>(row) * n + static_cast<std::size_t>(c)] = 0.0f;
             }
-        });
-    };
-    auto at = [a](int row, int column) { return static_cast<std::size_t>(row) * a + column; };
-    pass([&](int row, int c) { return near[at(row, c)] ? 0.0f : kInfinity; },
-         [&](int row, int c) -> float& { return across[at(row, c)]; }, sx);
-    pass([&](int column, int r) { return across[at(r, column)]; },
-         [&](int column, int r) -> float& { return result[at(r, column)]; }, sz);
+        }
+    });
+    const int across = static_cast<int>(std::ceil(reach / sx));
+    const int along = static_cast<int>(std::ceil(reach / sz));
+    const float limit = reach * reach;
+    // Each row takes the least over the edge texels of the rows within reach: rows on their own.
+    platform::ParallelFor(a, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            float* out = &result[static_cast<std::size_t>(row) * n];
+            for (int other = std::max(0, row - along); other <= std::min(a - 1, row + along);
+                 ++other) {
+                const float dz = sz * static_cast<float>(other - row);
+                for (const int c : edges[static_cast<std::size_t>(other)]) {
+                    for (int u = std::max(0, c - across); u <= std::min(a - 1, c + across); ++u) {
+                        const float dx = sx * static_cast<float>(u - c);
+                        const float d = dx * dx + dz * dz;
+                        if (d <= limit && d < out[u]) out[u] = d;
+                    }
+                }
+            }
+        }
+    });
     return result;
 }
 
@@ -243,10 +224,14 @@ void PaintFirstCut(platform::TerrainData& data) {
     const float sz = data.Size.z / static_cast<float>(a);
     const float fade = std::max(0.8f, 1.5f * std::max(sx, sz));
     const SplatMasks masks = Masks(data);
-    const std::vector<float> toGrass = SquaredDistances(masks.shortGrass, a, sx, sz);
-    const std::vector<float> toBunker = SquaredDistances(masks.bunker, a, sx, sz);
+    const float reach = std::max(kBand, kCollar) + 0.5f * fade;
+    const std::vector<float> toGrass = SquaredDistances(masks.shortGrass, a, sx, sz, reach);
+    const std::vector<float> toBunker = SquaredDistances(masks.bunker, a, sx, sz, reach);
+    // Most texels lie far from both: they are passed over without a root.
     auto within = [fade](float squared, float band) {
-        return std::clamp((band + 0.5f * fade - std::sqrt(squared)) / fade, 0.0f, 1.0f);
+        const float outer = band + 0.5f * fade;
+        if (squared >= outer * outer) return 0.0f;
+        return std::clamp((outer - std::sqrt(squared)) / fade, 0.0f, 1.0f);
     };
     data.EditSplatRows([&](int v, std::uint8_t* texels) {
         auto weight = [&](int u, int layer) -> std::uint8_t& {
@@ -255,6 +240,7 @@ void PaintFirstCut(platform::TerrainData& data) {
         };
         for (int u = 0; u < a; ++u) {
             const std::size_t i = static_cast<std::size_t>(v) * a + u;
+            if (toGrass[i] >= reach * reach && toBunker[i] >= reach * reach) continue;
             const float collar = within(toBunker[i], kCollar);
             const float cut = std::max(collar, within(toGrass[i], kBand));
             if (cut <= 0.0f) continue;
@@ -280,7 +266,7 @@ void DishBunkers(platform::TerrainData& data) {
     const SplatMasks masks = Masks(data);
     const std::vector<float> toEdge =
         SquaredDistances(masks.notBunker, a, data.Size.x / static_cast<float>(a),
-                         data.Size.z / static_cast<float>(a));
+                         data.Size.z / static_cast<float>(a), kLip);
     std::vector<float> heights = Metres(data);
     const auto last = static_cast<float>(res - 1);
     auto texel = [&](int sample) {
