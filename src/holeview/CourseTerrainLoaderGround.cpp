@@ -71,9 +71,11 @@ void CourseTerrainLoader::EdgeWater(const platform::Terrain& hole, const CourseS
         std::vector<ShapePart>& parts = shapes.LateralWater.contains(i) ? lateral : plain;
         parts.insert(parts.end(), record.Parts.begin(), record.Parts.end());
     }
+    // As wide as a fairway's outline: seen from the tee, a hazard's edge across the hole must
+    // show as clearly as the fairway's.
     auto edge = [&](const std::vector<ShapePart>& parts, const platform::ObjectTemplate& look) {
         for (platform::SceneObject* o : terrain::CreateLineShapeOnGround(
-                 parts, base, 0.45f, look, true, 0.12f, ground, Owner())) {
+                 parts, base, 0.6f, look, true, 0.12f, ground, Owner())) {
             HoleItemRefs.emplace_back(o);
         }
     };

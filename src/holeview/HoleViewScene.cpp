@@ -12,6 +12,7 @@
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 #include "terrain/GroundLooks.h"
+#include "terrain/TerrainTexturing.h"
 
 #include <memory>
 #include <string>
@@ -88,9 +89,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto outerMesh = std::make_shared<platform::Mesh>();
     // 20 km each way; in the golfer's view a whole number of the rough's repeats, so that its
     // picture lies on the world as the terrains' does.
-    const float kHalf = config.GolferView ? 20480.0f : 20000.0f;
-    outerMesh->Positions = {
-        {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
+    const float half = config.GolferView ? 20480.0f : 20000.0f;
+    outerMesh->Positions = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
     outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     // One face: the renderer draws both sides of every triangle.
     outerMesh->Triangles = {0, 2, 1, 0, 3, 2};
@@ -104,7 +104,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
         // of the mesh program 0.832 as bright as its colour and of the terrains' 0.853.
         outerMaterial->Texture = terrain::GolferRoughTexture();
         outerMaterial->Color = platform::Vector3(0.853f / 0.832f);
-        const float repeats = 2.0f * kHalf / terrain::GolferLayerLooks()->Tiles.front();
+        const float repeats =
+            2.0f * half / terrain::GolferLayerLooks()->Tiles[terrain::SplatMapIndexRough];
         outerMaterial->Tiling = {repeats, repeats};
     }
     outerRenderer.SharedMaterial = outerMaterial;
