@@ -135,11 +135,15 @@ float DistanceToRing(const std::vector<Vector2>& ring, Vector2 p) {
 
 void FitToCourseGround(platform::TerrainData& hole, const Vector3& holeCorner,
                        const TerrainRef& course, float margin) {
-    if (course.Data == nullptr) return;
     const int res = hole.HeightmapResolution();
     const Vector3 size = hole.Size;
-    const Vector3 courseSize = course.Data->Size;
     std::vector<float> heights = Metres(hole);
+    for (float& h : heights) h += kGolferHoleLift;
+    if (course.Data == nullptr) {
+        SetMetres(hole, std::move(heights));
+        return;
+    }
+    const Vector3 courseSize = course.Data->Size;
     const auto last = static_cast<float>(res - 1);
     platform::ParallelFor(res, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
@@ -259,8 +263,8 @@ void PaintFirstCut(platform::TerrainData& data) {
 }
 
 void DishBunkers(platform::TerrainData& data) {
-    // 0.35 m deepest, reached 1.5 m in from the edge.
-    constexpr float kDepth = 0.35f, kLip = 1.5f;
+    // 0.3 m deepest, reached 1.5 m in from the edge.
+    constexpr float kDepth = 0.3f, kLip = 1.5f;
     const int a = data.AlphamapResolution();
     const int res = data.HeightmapResolution();
     const SplatMasks masks = Masks(data);

@@ -15,10 +15,16 @@ namespace golfview::terrain {
 // that the depth test never mixes them.
 inline constexpr float kGolferCourseDrop = 0.2f;
 
-// Lays the hole terrain's border onto the course terrain beyond it: over `margin` metres from
-// each edge its heights ease to `kGolferCourseDrop` over the course's, so the edge shows neither
-// a step nor a change of shade, and nowhere do they fall lower than that, so the course terrain
-// never shows through. Ground the course terrain does not reach is left as it is.
+// How far the golfer's view raises a hole terrain over its measured ground: room under it for the
+// bunkers' dish, which a terrain cannot sink below its base (where a course mapped without heights
+// lies all over).
+inline constexpr float kGolferHoleLift = 0.5f;
+
+// Raises the hole terrain by kGolferHoleLift and lays its border onto the course terrain beyond
+// it: over `margin` metres from each edge its heights ease to `kGolferCourseDrop` over the
+// course's, so the edge shows neither a step nor a change of shade, and nowhere do they fall lower
+// than that, so the course terrain never shows through. Ground the course terrain does not reach
+// keeps its raised height.
 void FitToCourseGround(platform::TerrainData& hole, const platform::Vector3& holeCorner,
                        const TerrainRef& course, float margin = 24.0f);
 
@@ -31,8 +37,8 @@ void RaiseTeePlates(platform::TerrainData& hole, const platform::Vector3& holeCo
 // (SplatMapIndexFirstCut), and rough or fairway round a bunker a narrow collar of it.
 void PaintFirstCut(platform::TerrainData& data);
 
-// Dishes every bunker: the sand falls away from its edge over a metre and a half, so its lip
-// catches the light on one side and the shade on the other.
+// Dishes every bunker: the sand falls 0.3 m away from its edge over a metre and a half, so its
+// lip catches the light on one side and the shade on the other.
 void DishBunkers(platform::TerrainData& data);
 
 }  // namespace golfview::terrain

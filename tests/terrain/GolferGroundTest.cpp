@@ -34,13 +34,14 @@ TerrainData Ground(int size, float top, Height height) {
 float At(const TerrainData& data, int east, int north) { return data.GetHeight(east, north); }
 
 TEST(GolferGroundTest, TheHoleTerrainsBorderLiesOnTheCourseTerrain) {
-    // A hole terrain 100 m a side, flat 5 m up; the course terrain under it flat at `course`.
+    // A hole terrain 100 m a side, flat 5 m up (raised to 5.5 m); the course terrain under it
+    // flat at `course`.
     struct Case {
         const char* name;
         float course;
         float edge, inside;  // the heights the hole terrain takes there
     };
-    for (const Case& c : {Case{"below", 4.0f, 4.2f, 5.0f}, Case{"above", 6.0f, 6.2f, 6.2f}}) {
+    for (const Case& c : {Case{"below", 4.0f, 4.2f, 5.5f}, Case{"above", 6.0f, 6.2f, 6.2f}}) {
         SCOPED_TRACE(c.name);
         TerrainData hole = Ground(100, 10.0f, [](float, float) { return 5.0f; });
         const TerrainData course = Ground(400, 10.0f, [&](float, float) { return c.course; });
@@ -55,11 +56,14 @@ TEST(GolferGroundTest, TheHoleTerrainsBorderLiesOnTheCourseTerrain) {
             EXPECT_LE(std::abs(step), std::abs(c.inside - c.edge) / 10.0f) << east;
         }
     }
-    // Beyond the course terrain nothing changes.
+    // Beyond the course terrain it is only raised, and a terrain at its base is raised off it.
     TerrainData hole = Ground(100, 10.0f, [](float, float) { return 5.0f; });
     const TerrainData course = Ground(100, 10.0f, [](float, float) { return 1.0f; });
     FitToCourseGround(hole, {0, 0, 0}, {&course, {500, 0, 500}});
-    EXPECT_FLOAT_EQ(At(hole, 0, 50), 5.0f);
+    EXPECT_FLOAT_EQ(At(hole, 0, 50), 5.5f);
+    TerrainData flat = Ground(100, 1.0f, [](float, float) { return 0.0f; });
+    FitToCourseGround(flat, {0, 0, 0}, {});
+    EXPECT_FLOAT_EQ(At(flat, 50, 50), kGolferHoleLift);
 }
 
 TEST(GolferGroundTest, ATeeBoxIsALevelPlateOverItsGround) {
@@ -140,9 +144,9 @@ TEST(GolferGroundTest, ABunkerIsDishedFromItsLip) {
     DishBunkers(data);
     // Sample k stands on texel k: the bunker holds rows 45 to 83.
     auto height = [&](int row) { return data.GetHeight(64, row); };
-    EXPECT_FLOAT_EQ(height(84), 5.0f);             // outside
-    EXPECT_NEAR(height(64), 5.0f - 0.35f, 1e-3f);  // the floor
-    EXPECT_NEAR(height(81), 5.0f - 0.35f, 1e-3f);  // 1.5 m in from the edge
+    EXPECT_FLOAT_EQ(height(84), 5.0f);            // outside
+    EXPECT_NEAR(height(64), 5.0f - 0.3f, 1e-3f);  // the floor
+    EXPECT_NEAR(height(81), 5.0f - 0.3f, 1e-3f);  // 1.5 m in from the edge
     // Rising to the lip over the last metre.
     EXPECT_GT(height(82), height(81) + 0.05f);
     EXPECT_GT(height(83), height(82) + 0.05f);
