@@ -263,8 +263,9 @@ void PaintFirstCut(platform::TerrainData& data) {
 }
 
 void DishBunkers(platform::TerrainData& data) {
-    // 0.3 m deepest, reached 1.5 m in from the edge.
-    constexpr float kDepth = 0.3f, kLip = 1.5f;
+    // 0.15 m deepest (below the described 0.1 m), reached 1.5 m in from the edge: deeper would
+    // keep the far bunkers' ground finer than their sand shows.
+    constexpr float kDepth = 0.15f, kLip = 1.5f;
     const int a = data.AlphamapResolution();
     const int res = data.HeightmapResolution();
     const SplatMasks masks = Masks(data);

@@ -37,7 +37,7 @@ void RaiseTeePlates(platform::TerrainData& hole, const platform::Vector3& holeCo
 // (SplatMapIndexFirstCut), and rough or fairway round a bunker a narrow collar of it.
 void PaintFirstCut(platform::TerrainData& data);
 
-// Dishes every bunker: the sand falls 0.3 m away from its edge over a metre and a half, so its
+// Dishes every bunker: the sand falls 0.15 m away from its edge over a metre and a half, so its
 // lip catches the light on one side and the shade on the other.
 void DishBunkers(platform::TerrainData& data);
 
