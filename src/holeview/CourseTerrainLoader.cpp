@@ -157,17 +157,19 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     const terrain::TerrainRef courseGround{
         course ? course->Data.get() : nullptr,
         course ? course->Owner().GetTransform().Position() : Vector3(0.0f)};
+    // They stand over the measured ground as high as the hole terrain is raised over it.
+    const float lift = GolferView ? terrain::kGolferHoleLift : 0.0f;
     if (shapes->PathShapeRecords) {
         for (platform::SceneObject* o :
              terrain::CreateLineShape(*shapes->PathShapeRecords, shapes->BasePoint, 0.6f,
-                                      PathTemplate, false, 0.2f, courseGround, Owner())) {
+                                      PathTemplate, false, 0.2f + lift, courseGround, Owner())) {
             _courseItems.emplace_back(o);
         }
     }
     if (shapes->BridgeShapeRecords) {
         for (platform::SceneObject* o :
              terrain::DrawBridges(*shapes->BridgeShapeRecords, shapes->BasePoint, BridgeTemplate,
-                                  courseGround, Owner())) {
+                                  courseGround, Owner(), 0.3f + lift)) {
             _courseItems.emplace_back(o);
         }
     }

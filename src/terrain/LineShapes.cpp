@@ -166,7 +166,7 @@ std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
                                                 const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
-                                                platform::SceneObject& parent) {
+                                                platform::SceneObject& parent, float hOffset) {
     std::vector<platform::SceneObject*> made;
     for (const auto& record : shapeRecords) {
         for (const ShapePart& part : record->Parts) {
@@ -174,7 +174,7 @@ std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
             auto mesh = std::make_shared<platform::Mesh>();
             for (const ShapePoint& q : part.Points) {
                 Vector3 p = Local(q, referencePoint);
-                p.y = HeightAt(courseTerrain, p) + 0.3f;
+                p.y = HeightAt(courseTerrain, p) + hOffset;
                 mesh->Positions.push_back(p);
             }
             mesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

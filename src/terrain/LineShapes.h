@@ -49,11 +49,12 @@ std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecor
                                                     const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
 
-// A flat quad 0.3 m above the course terrain for every part of exactly four points.
+// A flat quad `hOffset` (0.3 m) above the course terrain for every part of exactly four points.
 std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
                                                 const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
-                                                platform::SceneObject& parent);
+                                                platform::SceneObject& parent,
+                                                float hOffset = 0.3f);
 
 }  // namespace golfview::terrain
