@@ -9,6 +9,7 @@
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Mesh.h"
 #include "platform/render/GlRenderer.h"
 #include "support/RecordingHost.h"
 #include "terrain/TerrainReads.h"
@@ -233,6 +234,33 @@ TEST_F(GolferGroundRenderTest, LateralWaterIsEdgedInRedOtherWaterInYellow) {
     const auto [redLateral, yellowLateral] = edgeColours();
     EXPECT_GT(redLateral, points * 2 / 3);
     EXPECT_EQ(yellowLateral, 0);
+}
+
+// Cart paths and bridges belong to the course and lie on its measured ground: where they cross
+// the hole terrain, which the golfer's view raises, they must stand above it still.
+TEST_F(GolferGroundRenderTest, PathsAndBridgesStayAboveTheHoleTerrain) {
+    Load(1, true);
+    const platform::Terrain& hole = HoleTerrain();
+    const Vector3 corner = hole.Owner().GetTransform().Position();
+    const Vector3 size = hole.Data->Size;
+    int over = 0, below = 0;
+    std::string first;
+    for (const auto& child : Loader().Owner().Children()) {
+        if (child->Name() != "Path" && child->Name() != "Bridge") continue;
+        const auto* renderer = child->GetComponent<platform::Renderer>();
+        ASSERT_TRUE(renderer && renderer->SharedMesh);
+        for (const Vector3& p : renderer->SharedMesh->Positions) {
+            const Vector3 local = p - corner;
+            if (local.x < 0 || local.z < 0 || local.x > size.x || local.z > size.z) continue;
+            ++over;
+            const float ground =
+                corner.y + hole.Data->GetInterpolatedHeight(local.x / size.x, local.z / size.z);
+            if (p.y > ground + 0.05f) continue;
+            if (below++ == 0) first = child->Name() + " at " + Text(p);
+        }
+    }
+    EXPECT_EQ(below, 0) << "the first: " << first;
+    EXPECT_GT(over, 20) << "hole 1 has a path beside it and a bridge over its pond";
 }
 
 // Looking along the hole terrain's east edge, where the course terrain goes on: the ground on
