@@ -144,7 +144,7 @@ TEST(GolferGroundTest, ABunkerIsDishedFromItsLip) {
     DishBunkers(data);
     // Sample k stands on texel k: the bunker holds rows 45 to 83.
     auto height = [&](int row) { return data.GetHeight(64, row); };
-    EXPECT_FLOAT_EQ(height(84), 5.0f);            // outside
+    EXPECT_FLOAT_EQ(height(84), 5.0f);             // outside
     EXPECT_NEAR(height(64), 5.0f - 0.15f, 1e-3f);  // the floor
     EXPECT_NEAR(height(81), 5.0f - 0.15f, 1e-3f);  // 1.5 m in from the edge
     // Rising to the lip over the last metre.
