@@ -213,6 +213,29 @@ void BM_HoleFrame(benchmark::State& state) {
     if (platform::Camera* camera = platform::Camera::Main(engine))
         state.counters["fragments_per_pixel"] = rig.gl->CountFragments(engine, *camera);
 }
+// A frame of hole 1 drawn while nothing else changes, in the described view (0) and in the
+// golfer's view (1): its farther camera, its flag and its label layout each frame.
+void BM_GolferViewFrame(benchmark::State& state) {
+    ViewerRig rig(false, nullptr, false, state.range(0) == 1);
+    rig.ShowFirstHole();
+    const double mainBefore = ThreadCpuMs();
+    int frame = 0;
+    for (auto _ : state) {
+        NudgePointer(*rig.gl, ++frame);
+        rig.Frame();
+    }
+    state.counters["main_thread_ms"] =
+        (ThreadCpuMs() - mainBefore) / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(rig.gl->Triangles());
+}
+BENCHMARK(BM_GolferViewFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
+
 BENCHMARK(BM_HoleFrame)
     ->Arg(0)
     ->Arg(1)

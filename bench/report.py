@@ -44,6 +44,7 @@ load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoa
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
 settled, coarsest = bench("BM_HoleFrame/4"), bench("BM_HoleFrame/5")
+described, golfer = bench("BM_GolferViewFrame/0"), bench("BM_GolferViewFrame/1")
 # In a window, which needs an X server (./golf bench runs under Xvfb): none when there is none.
 every_present, new_only = (next((b for n, b in results.items() if n.startswith(prefix)
                                  and not b.get("error_occurred")), None)
@@ -105,6 +106,9 @@ rows = [
 ] if every_present and new_only else [
     ("  the same in a window: no X display", "", "", None, ""),
 ]) + [
+    ("golfer's view hole frame, CPU time of all threads vs the described view", f"{cpu_ms(golfer):.0f} ms",
+     f"{cpu_ms(described):.0f} ms", cpu_ms(golfer) / cpu_ms(described), "x (goal 1.3)"),
+    ("  the same, wall time", f"{ms(golfer):.1f} ms", f"{ms(described):.1f} ms", ms(golfer) / ms(described), "x"),
     ("hole frame wall time vs the floor (sky, screen texts)", f"{ms(frame):.1f} ms", f"{ms(floor):.2f} ms",
      ms(frame) / ms(floor), "x (goal 10)"),
     ("  the same at full detail", f"{ms(full):.1f} ms", f"{ms(floor):.2f} ms", ms(full) / ms(floor), "x"),

@@ -125,7 +125,7 @@ void BM_TerrainChunks(benchmark::State& state) {
                                                 platform::lod::kChunkVertices);
     for (auto _ : state) {
         auto grid = platform::lod::BuildChunks(data, vertices.data());
-        benchmark::DoNotOptimize(grid.chunks.data());
+        benchmark::DoNotOptimize(grid.Chunks.data());
     }
     state.counters["chunks"] = static_cast<double>(side) * side;
 }
@@ -142,12 +142,12 @@ struct HoleRig {
         demo::CourseOptions options;
         options.ElevationPoints = 20000;
         demo::WriteCourse(folder.string(), options);
-        engine.RegisterScene(0, "Bench", [](platform::Scene& scene) {
-            scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
+        engine.RegisterScene(0, "Bench", [](platform::Scene& entry) {
+            entry.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
             assets::ConfigureSceneLoader(
-                scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
-            assets::CreateTerrain(scene, "HoleTerrain", 11, 513, 1024);
-            assets::CreateLayerCamera(scene, 1024);
+                entry.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::CreateTerrain(entry, "HoleTerrain", 11, 513, 1024);
+            assets::CreateLayerCamera(entry, 1024);
         });
         engine.LoadEntryScene(0);
         engine.SetRenderHook([this] { gl->RenderCameras(engine); });

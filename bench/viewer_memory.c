@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         (int)sizeof load)
         return 2;
     gv_config config = {0};
+    config.struct_size = sizeof config;
     config.draw_offscreen = 1;
     config.callbacks.hole_loaded = on_loaded;
     gv_viewer* viewer = NULL;

@@ -89,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 3 + length;
     }
     if (madeRecord) {
-        const std::string record = golfview::CourseIntegrity::Write(
-            folder.string(), golfview::CourseIntegrity::MacKey(Keys().Key).Get());
+        const std::string record =
+            golfview::CourseIntegrity::Write(folder.string(), Keys().Key).Text;
         std::ofstream(folder / golfview::CourseIntegrity::kFileName) << record;
     }
     gv_config config{};
+    config.struct_size = sizeof config;
     if (packed) config.private_key_xml = Keys().PrivateXml.c_str();
     gv_viewer* viewer = nullptr;
     if (gv_create(&config, &viewer) != GV_OK) std::abort();

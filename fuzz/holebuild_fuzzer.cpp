@@ -26,9 +26,9 @@ void CheckTriangulators(const std::vector<Vector2>& ring) {
         if (index >= ring.size()) std::abort();
 
     const auto mesh = golfview::platform::TriangulateEvenOdd(ring);
-    if (mesh.triangles.size() % 3 != 0) std::abort();
-    for (std::uint32_t index : mesh.triangles)
-        if (index >= mesh.vertices.size()) std::abort();
+    if (mesh.Triangles.size() % 3 != 0) std::abort();
+    for (std::uint32_t index : mesh.Triangles)
+        if (index >= mesh.Vertices.size()) std::abort();
     bool finite = true;
     Vector2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
     for (const Vector2& p : ring) {
@@ -40,7 +40,7 @@ void CheckTriangulators(const std::vector<Vector2>& ring) {
     // Crossings are computed in float: allow their rounding at the box's scale.
     const float slack = 1e-3f * std::max({1.0f, std::abs(low.x), std::abs(low.y), std::abs(high.x),
                                           std::abs(high.y)});
-    for (const Vector2& v : mesh.vertices) {
+    for (const Vector2& v : mesh.Vertices) {
         if (v.x < low.x - slack || v.x > high.x + slack || v.y < low.y - slack ||
             v.y > high.y + slack) {
             std::abort();

@@ -26,8 +26,8 @@ HostPath::HostPath(const std::string& privateKeyXml, int width, int height, bool
 std::optional<std::string> HostPath::Preferences(const std::string& course, int hole,
                                                  const std::string& extraJson,
                                                  const std::string& encryptedKey,
-                                                 const std::string& encryptedIV,
-                                                 std::string& error) {
+                                                 const std::string& encryptedIV, std::string& error,
+                                                 const std::string& integrityMac) {
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     if (!extraJson.empty()) {
         try {
@@ -47,6 +47,7 @@ std::optional<std::string> HostPath::Preferences(const std::string& course, int 
         prefs["EncryptedKey"] = encryptedKey;
         prefs["EncryptedIV"] = encryptedIV;
     }
+    if (!integrityMac.empty()) prefs["IntegrityMAC"] = integrityMac;
     return prefs.dump();
 }
 

@@ -20,13 +20,14 @@ public:
              bool golferView = false);
 
     // The load preferences: `extraJson` (a JSON object, may be empty) with the course folder,
-    // the hole and the wrapped key and IV set. Empty with the reason in `error` when the extra
-    // text is not a JSON object.
+    // the hole and the wrapped key and IV set (and the integrity record's MAC, when given).
+    // Empty with the reason in `error` when the extra text is not a JSON object.
     static std::optional<std::string> Preferences(const std::string& course, int hole,
                                                   const std::string& extraJson,
                                                   const std::string& encryptedKey,
                                                   const std::string& encryptedIV,
-                                                  std::string& error);
+                                                  std::string& error,
+                                                  const std::string& integrityMac = {});
 
     // Sends the load and runs up to `maxFrames` frames for the hole; false with the first log
     // line of the load (and the file it names) in `error` as soon as the load has failed.

@@ -1,5 +1,7 @@
 #include "SafeFiles.h"
 
+#include "CommandLine.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -127,7 +129,31 @@ bool WriteFileSafely(const fs::path& target, const std::string& bytes, unsigned 
 
 BuildFolderGuard::~BuildFolderGuard() {
     std::error_code error;
-    if (!path.empty() && Exists(path)) fs::remove_all(path, error);
+    if (!Path.empty() && Exists(Path)) fs::remove_all(Path, error);
+}
+
+int WriteCourseFolder(const std::string& folder, bool force,
+                      const std::function<void(const fs::path& built)>& write) {
+    std::error_code status;
+    const fs::path target = fs::path(folder).lexically_normal();
+    if (Exists(target)) {
+        const bool isFolder = fs::is_directory(target, status);
+        if (!isFolder) return Fail(folder + " exists and is not a folder");
+        if (!fs::is_empty(target, status) && !force) {
+            return Fail(folder + " is not empty (give --force to replace what it holds)");
+        }
+    }
+    try {
+        std::string error;
+        const auto built = MakeBuildFolder(target, error);
+        if (!built) return Fail(error);
+        BuildFolderGuard guard{*built};
+        write(*built);
+        if (!PutFolderInPlace(*built, target, force, error)) return Fail(error);
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }
 
 }  // namespace golfview::tools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,15 @@ bool WriteFileSafely(const std::filesystem::path& target, const std::string& byt
 
 // Removes a folder this tool built, on the way out of a failed command.
 struct BuildFolderGuard {
-    std::filesystem::path path;
+    std::filesystem::path Path;
     ~BuildFolderGuard();
 };
+
+// Writes a course folder as every course tool does: refused on something that is no folder or
+// on a folder that holds anything unless `force`; `write` fills a folder built beside the target,
+// which is then put in place whole, so a failed write leaves what was there. The exit status,
+// with the reason on stderr when it failed.
+int WriteCourseFolder(const std::string& folder, bool force,
+                      const std::function<void(const std::filesystem::path& built)>& write);
 
 }  // namespace golfview::tools

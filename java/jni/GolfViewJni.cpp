@@ -1,9 +1,11 @@
-// JNI bridge: the Java class com.corvasta.golfview.GolfView over the C API. Callbacks call the
-// static methods of the host's OrbelPlayerCallback class by name, looking it up on every call; a
-// Java failure is caught, logged with its full text, and the viewer carries on.
+// JNI bridge: the Java class com.corvasta.golfview.GolfView over the C API. Every answer calls
+// the static method of the host's OrbelPlayerCallback class by name, looking the class up on
+// every call, then the viewer's listener; a Java failure is caught, logged with its full text,
+// and the viewer carries on.
 #include "golfview/golfview.h"
 
 #include "Bridge.h"
+#include "JavaText.h"
 
 #include <jni.h>
 
@@ -14,13 +16,12 @@
 #include <android/native_window_jni.h>
 #endif
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 void Bridge::Log(std::string line) {
@@ -33,12 +34,37 @@ Bridge* Bridge::FromHandle(jlong handle) {
 }
 
 namespace {
+void ReleaseAndroidWindow(Bridge* bridge);
+}  // namespace
+
+void Bridge::Close(JNIEnv* env, Bridge* bridge) {
+    if (bridge->calls > 0) {
+        // From an answer: the C API and the answer's caller still hold the bridge.
+        bridge->closeAsked = true;
+        return;
+    }
+    gv_destroy(bridge->viewer);
+    ReleaseAndroidWindow(bridge);
+    if (bridge->self != nullptr && env != nullptr) env->DeleteWeakGlobalRef(bridge->self);
+    delete bridge;
+}
+
+namespace {
 
 constexpr const char* kCallbackClass = "com/corvasta/golf/orbelcallback/OrbelPlayerCallback";
 JavaVM* g_vm = nullptr;
 // GolfView itself, found when the library loads (by the loader that loaded GolfView).
 jclass g_golfView = nullptr;
 jmethodID g_makeHoleInfo = nullptr;
+jfieldID g_listenerField = nullptr;
+// The methods of GolfView.Listener.
+struct ListenerMethods {
+    jmethodID holeLoaded = nullptr;
+    jmethodID holeUnloaded = nullptr;
+    jmethodID settingsChanged = nullptr;
+    jmethodID layupPlanned = nullptr;
+    jmethodID loadFailed = nullptr;
+} g_listener;
 
 JNIEnv* CurrentEnv() {
     JNIEnv* env = nullptr;
@@ -47,15 +73,6 @@ JNIEnv* CurrentEnv() {
         return nullptr;
     }
     return env;
-}
-
-std::string ToUtf8(JNIEnv* env, jstring text) {
-    if (text == nullptr) return {};
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    if (chars == nullptr) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(text, chars);
-    return out;
 }
 
 // The throwable's type, message and stack trace, as printStackTrace writes them.
@@ -101,8 +118,11 @@ std::string ThrowableText(JNIEnv* env, jthrowable error) {
     return text;
 }
 
+// Calls the host class's static method of an answer. A viewer closed by an earlier answer of the
+// same call hears nothing more.
 void CallHost(Bridge* bridge, const char* method, const char* signature, const double* args,
               int count) {
+    if (bridge->closeAsked) return;
     JNIEnv* env = CurrentEnv();
     if (env == nullptr) {
         bridge->Log(std::string("Cannot call ") + method + ": this thread is not attached to Java");
@@ -131,10 +151,6 @@ void CallHost(Bridge* bridge, const char* method, const char* signature, const d
     env->PopLocalFrame(nullptr);
 }
 
-Bridge* FromHandle(jlong handle) { return Bridge::FromHandle(handle); }
-
-jstring ToJavaString(JNIEnv* env, const std::string& text);
-
 // A Java failure inside a listener is logged with its full text; the viewer carries on.
 void LogJavaFailure(JNIEnv* env, Bridge* bridge) {
     if (jthrowable error = env->ExceptionOccurred()) {
@@ -146,40 +162,91 @@ void LogJavaFailure(JNIEnv* env, Bridge* bridge) {
 // GolfView.HoleInfo of what the viewer shows, or null while nothing is loaded.
 jobject HoleInfoObject(JNIEnv* env, gv_viewer* viewer) {
     gv_hole_data info;
+    info.struct_size = sizeof info;
     if (gv_hole_info(viewer, &info) != GV_OK || g_golfView == nullptr) return nullptr;
     jintArray holes = env->NewIntArray(info.hole_count);
     if (holes == nullptr) return nullptr;
     env->SetIntArrayRegion(holes, 0, info.hole_count, info.holes);
-    jobject object =
-        env->CallStaticObjectMethod(g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
-                                    static_cast<jboolean>(info.unit == GV_UNIT_METRES), info.front,
-                                    info.centre, info.back, info.layup);
+    // Java's HoleInfo keeps NaN for a distance there is none of.
+    auto distance = [](double d) { return d < 0.0 ? std::nan("") : d; };
+    jobject object = env->CallStaticObjectMethod(
+        g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
+        static_cast<jboolean>(info.unit == GV_UNIT_METRES), distance(info.front),
+        distance(info.centre), distance(info.back), distance(info.layup));
     env->DeleteLocalRef(holes);
     return object;
 }
 
-// Calls a method of the host's listener: "loadFailed" with a reason, or "holeLoaded" with what
-// the hole shows.
-void CallListener(Bridge* bridge, const char* method, const char* reason) {
+// Calls `method` of the viewer's listener, if it has one, through `call(env, listener, view)`
+// inside a local frame of its own. A viewer closed by the host class's answer or an earlier one
+// hears nothing more.
+template <class Call>
+void CallListener(Bridge* bridge, jmethodID method, Call&& call) {
+    if (bridge->closeAsked || method == nullptr || g_listenerField == nullptr) return;
     JNIEnv* env = CurrentEnv();
-    if (env == nullptr || bridge->listener == nullptr) return;
+    if (env == nullptr) return;
     if (env->PushLocalFrame(8) != JNI_OK) {
         env->ExceptionClear();
         return;
     }
-    jclass type = env->GetObjectClass(bridge->listener);
-    if (reason != nullptr) {
-        jmethodID id = env->GetMethodID(type, method, "(Ljava/lang/String;)V");
-        jstring text = id ? ToJavaString(env, reason) : nullptr;
-        if (id && text) env->CallVoidMethod(bridge->listener, id, text);
-    } else {
-        jmethodID id =
-            env->GetMethodID(type, method, "(Lcom/corvasta/golfview/GolfView$HoleInfo;)V");
-        jobject info = id ? HoleInfoObject(env, bridge->viewer) : nullptr;
-        if (id && !env->ExceptionCheck()) env->CallVoidMethod(bridge->listener, id, info);
-    }
+    jobject view = env->NewLocalRef(bridge->self);
+    jobject listener = view ? env->GetObjectField(view, g_listenerField) : nullptr;
+    if (listener != nullptr) call(env, listener, view);
     LogJavaFailure(env, bridge);
     env->PopLocalFrame(nullptr);
+}
+
+// The five answers: the host class's method (where it has one), then the listener's.
+void HoleLoaded(void* user) {
+    auto* bridge = static_cast<Bridge*>(user);
+    CallHost(bridge, "orbelHoleLoaded", "()V", nullptr, 0);
+    CallListener(bridge, g_listener.holeLoaded, [bridge](JNIEnv* env, jobject l, jobject view) {
+        jobject info = HoleInfoObject(env, bridge->viewer);
+        if (!env->ExceptionCheck()) env->CallVoidMethod(l, g_listener.holeLoaded, view, info);
+    });
+}
+
+void HoleUnloaded(void* user) {
+    auto* bridge = static_cast<Bridge*>(user);
+    CallHost(bridge, "orbelHoleUnloaded", "()V", nullptr, 0);
+    CallListener(bridge, g_listener.holeUnloaded, [](JNIEnv* env, jobject l, jobject view) {
+        env->CallVoidMethod(l, g_listener.holeUnloaded, view);
+    });
+}
+
+void SettingsChanged(void* user) {
+    auto* bridge = static_cast<Bridge*>(user);
+    CallHost(bridge, "orbelSettingsChanged", "()V", nullptr, 0);
+    CallListener(bridge, g_listener.settingsChanged, [](JNIEnv* env, jobject l, jobject view) {
+        env->CallVoidMethod(l, g_listener.settingsChanged, view);
+    });
+}
+
+void LayupPlanned(void* user, double latitude, double longitude) {
+    auto* bridge = static_cast<Bridge*>(user);
+    const double args[2] = {latitude, longitude};
+    CallHost(bridge, "orbelLayupPlanned", "(DD)V", args, 2);
+    CallListener(bridge, g_listener.layupPlanned, [&](JNIEnv* env, jobject l, jobject view) {
+        env->CallVoidMethod(l, g_listener.layupPlanned, view, static_cast<jdouble>(latitude),
+                            static_cast<jdouble>(longitude));
+    });
+}
+
+void LoadFailed(void* user, const char* reason) {
+    auto* bridge = static_cast<Bridge*>(user);
+    CallListener(bridge, g_listener.loadFailed, [reason](JNIEnv* env, jobject l, jobject view) {
+        jstring text = ToJavaString(env, reason ? reason : "");
+        if (text != nullptr) env->CallVoidMethod(l, g_listener.loadFailed, view, text);
+    });
+}
+
+// Runs `body` on the bridge of `handle` as one call into its viewer; `none` without a viewer.
+template <class R, class Body>
+R WithBridge(JNIEnv* env, jlong handle, R none, Body&& body) {
+    Bridge* bridge = Bridge::FromHandle(handle);
+    if (bridge == nullptr || bridge->closeAsked) return none;
+    const BridgeCall call(env, bridge);
+    return body(*bridge);
 }
 
 // The X11 window of a showing AWT component, through JAWT (loaded from the JDK's own library).
@@ -246,23 +313,6 @@ void ReleaseAndroidWindow(Bridge* bridge) {
     bridge->androidWindow = nullptr;
 }
 
-// A Java string from UTF-8 bytes; unlike NewStringUTF it accepts any byte sequence.
-jstring ToJavaString(JNIEnv* env, const std::string& text) {
-    jbyteArray bytes = env->NewByteArray(static_cast<jsize>(text.size()));
-    if (bytes == nullptr) return nullptr;
-    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(text.size()),
-                            reinterpret_cast<const jbyte*>(text.data()));
-    jclass stringClass = env->FindClass("java/lang/String");
-    jstring charset = env->NewStringUTF("UTF-8");
-    auto result = static_cast<jstring>(env->NewObject(
-        stringClass, env->GetMethodID(stringClass, "<init>", "([BLjava/lang/String;)V"), bytes,
-        charset));
-    env->DeleteLocalRef(charset);
-    env->DeleteLocalRef(stringClass);
-    env->DeleteLocalRef(bytes);
-    return result;
-}
-
 }  // namespace
 
 extern "C" {
@@ -270,25 +320,42 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     g_vm = vm;
     JNIEnv* env = CurrentEnv();
-    if (env != nullptr) {
-        if (jclass local = env->FindClass("com/corvasta/golfview/GolfView")) {
-            g_golfView = static_cast<jclass>(env->NewGlobalRef(local));
-            g_makeHoleInfo = env->GetStaticMethodID(
-                local, "makeHoleInfo", "(I[IZDDDD)Lcom/corvasta/golfview/GolfView$HoleInfo;");
-            env->DeleteLocalRef(local);
-        }
-        env->ExceptionClear();
+    if (env == nullptr) return JNI_VERSION_1_6;
+    if (jclass local = env->FindClass("com/corvasta/golfview/GolfView")) {
+        g_golfView = static_cast<jclass>(env->NewGlobalRef(local));
+        g_makeHoleInfo = env->GetStaticMethodID(
+            local, "makeHoleInfo", "(I[IZDDDD)Lcom/corvasta/golfview/GolfView$HoleInfo;");
+        g_listenerField =
+            env->GetFieldID(local, "listener", "Lcom/corvasta/golfview/GolfView$Listener;");
+        env->DeleteLocalRef(local);
     }
+    env->ExceptionClear();
+    if (jclass type = env->FindClass("com/corvasta/golfview/GolfView$Listener")) {
+        constexpr const char* kView = "(Lcom/corvasta/golfview/GolfView;";
+        const auto method = [&](const char* name, const std::string& rest) {
+            jmethodID id = env->GetMethodID(type, name, (kView + rest).c_str());
+            env->ExceptionClear();
+            return id;
+        };
+        g_listener.holeLoaded = method("holeLoaded", "Lcom/corvasta/golfview/GolfView$HoleInfo;)V");
+        g_listener.holeUnloaded = method("holeUnloaded", ")V");
+        g_listener.settingsChanged = method("settingsChanged", ")V");
+        g_listener.layupPlanned = method("layupPlanned", "DD)V");
+        g_listener.loadFailed = method("loadFailed", "Ljava/lang/String;)V");
+        env->DeleteLocalRef(type);
+    }
+    env->ExceptionClear();
     return JNI_VERSION_1_6;
 }
 
 JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
-    JNIEnv* env, jclass, jstring privateKey, jint width, jint height, jboolean drawOffscreen,
+    JNIEnv* env, jobject self, jstring privateKey, jint width, jint height, jboolean drawOffscreen,
     jstring fontPath, jboolean trueShape, jboolean presentNewPicturesOnly, jboolean golferView) {
     auto bridge = std::make_unique<Bridge>();
     std::string key = ToUtf8(env, privateKey);
     const std::string font = ToUtf8(env, fontPath);
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml = privateKey ? key.c_str() : nullptr;
     config.font_path = fontPath ? font.c_str() : nullptr;
     config.width = width;
@@ -298,214 +365,210 @@ JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     config.present_new_pictures_only = presentNewPicturesOnly ? 1 : 0;
     config.golfer_view = golferView ? 1 : 0;
     config.callbacks.user_data = bridge.get();
-    config.callbacks.hole_loaded = [](void* u) {
-        CallHost(static_cast<Bridge*>(u), "orbelHoleLoaded", "()V", nullptr, 0);
-        CallListener(static_cast<Bridge*>(u), "holeLoaded", nullptr);
-    };
-    config.callbacks.load_failed = [](void* u, const char* reason) {
-        CallListener(static_cast<Bridge*>(u), "loadFailed", reason);
-    };
-    config.callbacks.hole_unloaded = [](void* u) {
-        CallHost(static_cast<Bridge*>(u), "orbelHoleUnloaded", "()V", nullptr, 0);
-    };
-    config.callbacks.settings_changed = [](void* u) {
-        CallHost(static_cast<Bridge*>(u), "orbelSettingsChanged", "()V", nullptr, 0);
-    };
-    config.callbacks.layup_planned = [](void* u, double latitude, double longitude) {
-        const double args[2] = {latitude, longitude};
-        CallHost(static_cast<Bridge*>(u), "orbelLayupPlanned", "(DD)V", args, 2);
-    };
+    config.callbacks.hole_loaded = HoleLoaded;
+    config.callbacks.hole_unloaded = HoleUnloaded;
+    config.callbacks.settings_changed = SettingsChanged;
+    config.callbacks.layup_planned = LayupPlanned;
+    config.callbacks.load_failed = LoadFailed;
     config.callbacks.log = [](void* u, const char* line) { static_cast<Bridge*>(u)->Log(line); };
     const gv_status status = gv_create(&config, &bridge->viewer);
     // The viewer keeps its own copy of the key.
-    std::fill(key.begin(), key.end(), '\0');
-    if (status != GV_OK) return 0;
+    for (volatile char* c = key.data(); c != key.data() + key.size(); ++c) *c = '\0';
+    if (status != GV_OK) {
+        std::string reason =
+            std::string("golfview: the viewer could not be made (") + gv_status_text(status) + ")";
+        for (const std::string& line : bridge->log) reason += ": " + line;
+        if (jclass error = env->FindClass("java/lang/IllegalStateException"))
+            env->ThrowNew(error, reason.c_str());
+        return 0;
+    }
+    bridge->self = env->NewWeakGlobalRef(self);
     return static_cast<jlong>(reinterpret_cast<std::intptr_t>(bridge.release()));
 }
 
-JNIEXPORT void JNICALL Java_com_corvasta_golfview_GolfView_nativeDestroy(JNIEnv*, jclass,
+JNIEXPORT void JNICALL Java_com_corvasta_golfview_GolfView_nativeDestroy(JNIEnv* env, jclass,
                                                                          jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr) return;
-    gv_destroy(bridge->viewer);
-    ReleaseAndroidWindow(bridge);
-    if (bridge->listener != nullptr) {
-        if (JNIEnv* env = CurrentEnv()) env->DeleteGlobalRef(bridge->listener);
-    }
-    delete bridge;
+    if (Bridge* bridge = Bridge::FromHandle(handle)) Bridge::Close(env, bridge);
 }
 
-JNIEXPORT void JNICALL Java_com_corvasta_golfview_GolfView_nativeSetListener(JNIEnv* env, jclass,
-                                                                             jlong handle,
-                                                                             jobject listener) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr) return;
-    if (bridge->listener != nullptr) env->DeleteGlobalRef(bridge->listener);
-    bridge->listener = listener ? env->NewGlobalRef(listener) : nullptr;
-}
-
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeUnload(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeUnload(JNIEnv* env, jobject,
                                                                         jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_unload_3d_view(bridge->viewer) : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [](Bridge& b) { return gv_unload_3d_view(b.viewer); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeTouch(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeTouch(JNIEnv* env, jobject,
                                                                        jlong handle, jint finger,
                                                                        jint phase, jdouble x,
                                                                        jdouble y) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr || phase < GV_TOUCH_DOWN || phase > GV_TOUCH_CANCEL)
-        return GV_ERROR_INVALID_ARGUMENT;
-    return gv_touch(bridge->viewer, finger, static_cast<gv_touch_phase>(phase), x, y);
+    if (phase < GV_TOUCH_DOWN || phase > GV_TOUCH_CANCEL) return GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) {
+        return gv_touch(b.viewer, finger, static_cast<gv_touch_phase>(phase), x, y);
+    });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeMouse(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeMouse(JNIEnv* env, jobject,
                                                                        jlong handle, jdouble x,
                                                                        jdouble y, jint buttons) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_mouse(bridge->viewer, x, y, buttons) : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [&](Bridge& b) { return gv_mouse(b.viewer, x, y, buttons); });
 }
 
 JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeSetTouchSupported(
-    JNIEnv*, jclass, jlong handle, jboolean supported) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_set_touch_supported(bridge->viewer, supported ? 1 : 0)
-                  : GV_ERROR_INVALID_ARGUMENT;
+    JNIEnv* env, jobject, jlong handle, jboolean supported) {
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) {
+        return gv_set_touch_supported(b.viewer, supported ? 1 : 0);
+    });
 }
 
 JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeSetLocationPermission(
-    JNIEnv*, jclass, jlong handle, jboolean granted) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_set_location_permission(bridge->viewer, granted ? 1 : 0)
-                  : GV_ERROR_INVALID_ARGUMENT;
+    JNIEnv* env, jobject, jlong handle, jboolean granted) {
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) {
+        return gv_set_location_permission(b.viewer, granted ? 1 : 0);
+    });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativePushLocation(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativePushLocation(JNIEnv* env, jobject,
                                                                               jlong handle,
                                                                               jdouble latitude,
                                                                               jdouble longitude) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_push_location(bridge->viewer, latitude, longitude)
-                  : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [&](Bridge& b) { return gv_push_location(b.viewer, latitude, longitude); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeFly(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeFly(JNIEnv* env, jobject,
                                                                      jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_fly(bridge->viewer) : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [](Bridge& b) { return gv_fly(b.viewer); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeToggleInputMode(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeToggleInputMode(JNIEnv* env,
+                                                                                 jobject,
                                                                                  jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_toggle_input_mode(bridge->viewer) : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [](Bridge& b) { return gv_toggle_input_mode(b.viewer); });
 }
 
 JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeAttachSurface(
-    JNIEnv* env, jclass, jlong handle, jobject surface, jint width, jint height,
+    JNIEnv* env, jobject, jlong handle, jobject surface, jint width, jint height,
     jstring jawtLibrary) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr || surface == nullptr) return GV_ERROR_INVALID_ARGUMENT;
-    void* window = nullptr;
-    std::string error;
-    if (jawtLibrary != nullptr) {
-        window = reinterpret_cast<void*>(AwtWindow(env, surface, ToUtf8(env, jawtLibrary), error));
-    } else {
+    if (surface == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) -> jint {
+        void* window = nullptr;
+        std::string error;
+        if (jawtLibrary != nullptr) {
+            window =
+                reinterpret_cast<void*>(AwtWindow(env, surface, ToUtf8(env, jawtLibrary), error));
+        } else {
 #ifdef __ANDROID__
-        ReleaseAndroidWindow(bridge);
-        bridge->androidWindow = ANativeWindow_fromSurface(env, surface);
-        window = bridge->androidWindow;
-        if (window == nullptr) error = "the object is no android.view.Surface";
+            ReleaseAndroidWindow(&b);
+            b.androidWindow = ANativeWindow_fromSurface(env, surface);
+            window = b.androidWindow;
+            if (window == nullptr) error = "the object is no android.view.Surface";
 #else
-        error = "the object is no surface this platform draws into (a java.awt.Canvas)";
+            error = "the object is no surface this platform draws into (a java.awt.Canvas)";
 #endif
-    }
-    if (window == nullptr) {
-        bridge->Log("Cannot draw into the surface: " + error);
-        return GV_ERROR_NO_RENDERER;
-    }
-    return gv_attach_native_window(bridge->viewer, window, width, height);
+        }
+        if (window == nullptr) {
+            b.Log("Cannot draw into the surface: " + error);
+            return GV_ERROR_NO_RENDERER;
+        }
+        return gv_attach_native_window(b.viewer, window, width, height);
+    });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeResize(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeResize(JNIEnv* env, jobject,
                                                                         jlong handle, jint width,
                                                                         jint height) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_resize(bridge->viewer, width, height) : GV_ERROR_INVALID_ARGUMENT;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [&](Bridge& b) { return gv_resize(b.viewer, width, height); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeDetachSurface(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeDetachSurface(JNIEnv* env, jobject,
                                                                                jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr) return GV_ERROR_INVALID_ARGUMENT;
-    const gv_status status = gv_detach_native_window(bridge->viewer);
-    ReleaseAndroidWindow(bridge);
-    return status;
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [](Bridge& b) {
+        const gv_status status = gv_detach_native_window(b.viewer);
+        ReleaseAndroidWindow(&b);
+        return status;
+    });
 }
 
-JNIEXPORT jintArray JNICALL Java_com_corvasta_golfview_GolfView_nativeSnapshot(JNIEnv* env, jclass,
+JNIEXPORT jintArray JNICALL Java_com_corvasta_golfview_GolfView_nativeSnapshot(JNIEnv* env, jobject,
                                                                                jlong handle,
                                                                                jintArray size) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr || size == nullptr || env->GetArrayLength(size) < 2) return nullptr;
-    int width = 0, height = 0;
-    if (gv_read_pixels(bridge->viewer, nullptr, 0, &width, &height) == GV_ERROR_NOT_LOADED ||
-        width <= 0 || height <= 0) {
-        return nullptr;
-    }
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> rgba(count * 4);
-    if (gv_read_pixels(bridge->viewer, rgba.data(), rgba.size(), &width, &height) != GV_OK)
-        return nullptr;
-    std::vector<jint> argb(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p = &rgba[i * 4];
-        argb[i] = static_cast<jint>((std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
-                                    (std::uint32_t{p[1]} << 8) | std::uint32_t{p[2]});
-    }
-    jintArray out = env->NewIntArray(static_cast<jsize>(count));
-    if (out == nullptr) return nullptr;
-    env->SetIntArrayRegion(out, 0, static_cast<jsize>(count), argb.data());
-    const jint dims[2] = {width, height};
-    env->SetIntArrayRegion(size, 0, 2, dims);
-    return out;
+    if (size == nullptr || env->GetArrayLength(size) < 2) return nullptr;
+    return WithBridge(env, handle, jintArray{}, [&](Bridge& b) -> jintArray {
+        int width = 0, height = 0;
+        if (gv_read_pixels(b.viewer, nullptr, 0, &width, &height) == GV_ERROR_NOT_LOADED ||
+            width <= 0 || height <= 0) {
+            return nullptr;
+        }
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        std::vector<unsigned char> rgba(count * 4);
+        if (gv_read_pixels(b.viewer, rgba.data(), rgba.size(), &width, &height) != GV_OK)
+            return nullptr;
+        std::vector<jint> argb(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char* p = &rgba[i * 4];
+            argb[i] = static_cast<jint>((std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                                        (std::uint32_t{p[1]} << 8) | std::uint32_t{p[2]});
+        }
+        jintArray out = env->NewIntArray(static_cast<jsize>(count));
+        if (out == nullptr) return nullptr;
+        env->SetIntArrayRegion(out, 0, static_cast<jsize>(count), argb.data());
+        const jint dims[2] = {width, height};
+        env->SetIntArrayRegion(size, 0, 2, dims);
+        return out;
+    });
 }
 
-JNIEXPORT jobject JNICALL Java_com_corvasta_golfview_GolfView_nativeHoleInfo(JNIEnv* env, jclass,
+JNIEXPORT jobject JNICALL Java_com_corvasta_golfview_GolfView_nativeHoleInfo(JNIEnv* env, jobject,
                                                                              jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? HoleInfoObject(env, bridge->viewer) : nullptr;
+    return WithBridge(env, handle, jobject{},
+                      [&](Bridge& b) { return HoleInfoObject(env, b.viewer); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeSendMessage(JNIEnv* env, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeSendMessage(JNIEnv* env, jobject,
                                                                              jlong handle,
                                                                              jstring method,
                                                                              jstring text) {
-    Bridge* bridge = FromHandle(handle);
-    if (bridge == nullptr || method == nullptr || text == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    if (method == nullptr || text == nullptr) return GV_ERROR_INVALID_ARGUMENT;
     const std::string methodName = ToUtf8(env, method);
     const std::string body = ToUtf8(env, text);
-    return gv_send_message(bridge->viewer, GV_ENTRY_OBJECT, methodName.c_str(), body.c_str());
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) {
+        return gv_send_message(b.viewer, GV_ENTRY_OBJECT, methodName.c_str(), body.c_str());
+    });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeTick(JNIEnv*, jclass, jlong handle,
-                                                                      jdouble delta) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_tick(bridge->viewer, delta) : GV_ERROR_INVALID_ARGUMENT;
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeLoadCourse(
+    JNIEnv* env, jobject, jlong handle, jstring folder, jint hole, jstring wrapped) {
+    if (folder == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    const std::string path = ToUtf8(env, folder);
+    const std::string keys = ToUtf8(env, wrapped);
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT}, [&](Bridge& b) {
+        return gv_load_course(b.viewer, path.c_str(), hole, wrapped ? keys.c_str() : nullptr);
+    });
 }
 
-JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeFrameCount(JNIEnv*, jclass,
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_GolfView_nativeTick(JNIEnv* env, jobject,
+                                                                      jlong handle, jdouble delta) {
+    return WithBridge(env, handle, jint{GV_ERROR_INVALID_ARGUMENT},
+                      [&](Bridge& b) { return gv_tick(b.viewer, delta); });
+}
+
+JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeFrameCount(JNIEnv* env, jobject,
                                                                              jlong handle) {
-    Bridge* bridge = FromHandle(handle);
-    return bridge ? gv_frame_count(bridge->viewer) : 0;
+    return WithBridge(env, handle, jlong{0},
+                      [](Bridge& b) { return static_cast<jlong>(gv_frame_count(b.viewer)); });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_corvasta_golfview_GolfView_nativeTakeLog(JNIEnv* env,
-                                                                                 jclass,
+                                                                                 jobject,
                                                                                  jlong handle) {
-    Bridge* bridge = FromHandle(handle);
+    Bridge* bridge = Bridge::FromHandle(handle);
     jclass stringClass = env->FindClass("java/lang/String");
+    if (stringClass == nullptr) return nullptr;
     const jsize count = bridge ? static_cast<jsize>(bridge->log.size()) : 0;
     jobjectArray lines = env->NewObjectArray(count, stringClass, nullptr);
     if (lines == nullptr) return nullptr;

@@ -1,5 +1,6 @@
 // Natives for the Java test host only: raise the viewer's internal notifications so that the
-// host callbacks can be checked end to end before the parts that raise them exist on screen.
+// host callbacks can be checked end to end before the parts that raise them exist on screen,
+// and count the viewers alive.
 #include "Bridge.h"
 
 #include "host/CApiInternal.h"
@@ -10,40 +11,43 @@
 
 namespace {
 
-golfview::Hole3DViewController* Controller(jlong handle) {
+// Raises a notification as one call into the viewer, as the C API's own calls are: an answer
+// that closes the viewer frees it only once the notification is through.
+template <class Raise>
+void Notify(JNIEnv* env, jlong handle, Raise&& raise) {
     Bridge* bridge = Bridge::FromHandle(handle);
     golfview::Viewer* viewer = bridge ? golfview::ViewerOf(bridge->viewer) : nullptr;
-    return viewer ? &viewer->Controller() : nullptr;
+    if (viewer == nullptr || bridge->closeAsked) return;
+    const BridgeCall call(env, bridge);
+    golfview::Hole3DViewController& controller = viewer->Controller();
+    golfview::platform::Engine::Scope scope(controller.GetEngine());
+    raise(controller);
 }
 
 }  // namespace
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_markerPlaced(JNIEnv*, jclass,
+JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_markerPlaced(JNIEnv* env, jclass,
                                                                               jlong handle,
                                                                               jdouble lon,
                                                                               jdouble lat) {
-    if (auto* controller = Controller(handle)) {
-        golfview::platform::Engine::Scope scope(controller->GetEngine());
-        controller->OnMarkerPlaced(lon, lat);
-    }
+    Notify(env, handle, [&](auto& controller) { controller.OnMarkerPlaced(lon, lat); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_holeLoaded(JNIEnv*, jclass,
+JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_holeLoaded(JNIEnv* env, jclass,
                                                                             jlong handle) {
-    if (auto* controller = Controller(handle)) {
-        golfview::platform::Engine::Scope scope(controller->GetEngine());
-        controller->OnHoleLoadComplete();
-    }
+    Notify(env, handle, [](auto& controller) { controller.OnHoleLoadComplete(); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_settingsChanged(JNIEnv*, jclass,
+JNIEXPORT void JNICALL Java_com_corvasta_golfview_test_TestHooks_settingsChanged(JNIEnv* env,
+                                                                                 jclass,
                                                                                  jlong handle) {
-    if (auto* controller = Controller(handle)) {
-        golfview::platform::Engine::Scope scope(controller->GetEngine());
-        controller->OnHoleSettingsChangeComplete();
-    }
+    Notify(env, handle, [](auto& controller) { controller.OnHoleSettingsChangeComplete(); });
+}
+
+JNIEXPORT jint JNICALL Java_com_corvasta_golfview_test_TestHooks_liveViewers(JNIEnv*, jclass) {
+    return Bridge::live.load();
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "camera/FollowTarget.h"
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void FollowTarget::LateUpdate() {
 }
 
 void FollowTarget::PlaceAt(const Vector3& startPos, const Vector3& startDir) {
+    ++_glides;
     _velocity = Vector3(0.0f);
     _animate = false;
     _follow = false;
@@ -94,6 +96,7 @@ void FollowTarget::UpdateCameraDirection(const platform::Vector2& dir) {
 }
 
 void FollowTarget::StartFly(const Vector3& startPos, const Vector3& startDir) {
+    ++_glides;
     _animate = false;
     _follow = false;
     StartRoutine(FlyIn(startPos, startDir));
@@ -109,6 +112,11 @@ platform::Routine FollowTarget::FlyIn(Vector3 startPos, Vector3 startDir) {
     const Vector3 towards =
         rig ? Horizontal(rig->GetTransform().Position() - camera.Position()) : Horizontal(startDir);
     camera.SetEulerAngles({FlyLookDownAngle, platform::YawOf(towards), 0.0f});
+    if (auto* lens = Owner().GetComponent<platform::Camera>()) {
+        if (FlyFieldOfView > 0.0f) lens->FieldOfView = FlyFieldOfView;
+        if (FlyNearClip > 0.0f) lens->NearClip = FlyNearClip;
+        if (FlyFarClip > 0.0f) lens->FarClip = FlyFarClip;
+    }
     _velocity = Vector3(0.0f);
     _animate = true;
 }
@@ -122,6 +130,49 @@ void FollowTarget::StopFly() {
 void FollowTarget::Follow() {
     _animate = false;
     _follow = true;
+}
+
+void FollowTarget::SetFraming(const Vector3& offset, float pitch) {
+    OffsetFromTarget = offset;
+    LookDownAngle = pitch;
+    _offsetFromTarget = offset;
+    _currentXAngle = pitch;
+    Owner().GetTransform().SetEulerAngles(
+        {pitch, platform::YawOf(_lookDirection) + _currentYAngleOffset, 0.0f});
+}
+
+void FollowTarget::GlideToFraming(const Vector3& offset, float pitch, float seconds) {
+    const platform::SceneObject* rig = Target.Get();
+    if (rig == nullptr) return;
+    _animate = false;
+    _follow = false;
+    _velocity = Vector3(0.0f);
+    OffsetFromTarget = offset;
+    LookDownAngle = pitch;
+    _offsetFromTarget = offset;
+    _currentXAngle = pitch;
+    _currentYAngleOffset = 0.0f;
+    _lookDirection = Horizontal(rig->GetTransform().Forward());
+    const float yaw = platform::YawOf(_lookDirection);
+    TurnLight(yaw);
+    ++_glides;
+    StartRoutine(Glide(InRigFrame(offset), {pitch, yaw, 0.0f}, seconds));
+}
+
+platform::Routine FollowTarget::Glide(Vector3 position, Vector3 euler, float seconds) {
+    platform::Transform& camera = Owner().GetTransform();
+    const Vector3 from = camera.Position();
+    const platform::Quaternion turnFrom = camera.Rotation();
+    const platform::Quaternion turnTo = platform::QuaternionFromEuler(euler);
+    const unsigned glide = _glides;
+    for (float t = 0.0f; t < seconds;) {
+        co_await platform::WaitForEndOfFrame{};
+        if (_animate || _follow || glide != _glides) co_return;
+        t += static_cast<float>(GetEngine().DeltaTime());
+        const float k = glm::smoothstep(0.0f, 1.0f, std::min(1.0f, t / seconds));
+        camera.SetPosition(glm::mix(from, position, k));
+        camera.SetRotation(glm::slerp(turnFrom, turnTo, k));
+    }
 }
 
 void CameraController::StartAnim() {

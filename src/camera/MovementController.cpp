@@ -213,8 +213,10 @@ platform::Routine MovementController::EndAnimation() {
     co_await platform::WaitForSeconds{1.0};
     if (FollowTarget* camera = Camera()) {
         camera->StopFly();
-        const Vector3 c = camera->Owner().GetTransform().EulerAngles();
-        platform::RotateTo(camera->Owner(), {camera->LookDownAngle, c.y, c.z}, 2.0f);
+        if (!(FrameAfterFlight && FrameAfterFlight())) {
+            const Vector3 c = camera->Owner().GetTransform().EulerAngles();
+            platform::RotateTo(camera->Owner(), {camera->LookDownAngle, c.y, c.z}, 2.0f);
+        }
     }
 }
 

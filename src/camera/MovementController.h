@@ -7,6 +7,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SingleInstance.h"
 
+#include <functional>
 #include <vector>
 
 namespace golfview {
@@ -28,6 +29,9 @@ public:
     platform::ObjectRef InputModeRotationIcon;
     // The main camera; its FollowTarget is the trailing camera.
     platform::ObjectRef CameraObject;
+    // When set, the end of a fly-over asks it to frame the green, and turns the camera down to
+    // its LookDownAngle only when it answers false.
+    std::function<bool()> FrameAfterFlight;
 
     void PlaceAt(const std::vector<platform::Vector3>& flyMid, const platform::Vector3& greenCenter,
                  const platform::Vector3& fairwayStart);

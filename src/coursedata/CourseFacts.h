@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coursedata/CourseCard.h"
+
 #include <cstddef>
 #include <set>
 #include <string>
@@ -11,7 +13,8 @@ namespace golfview {
 // {"lateralWater": [0, 3]} lists the records of that folder's water.shp, counted from 0, whose
 // stakes are red (lateral water); the rest of its water is staked yellow.
 struct CourseFacts {
-    static constexpr std::string_view kFileName = "course.json";
+    // The scorecard (CourseCard) shares the file.
+    static constexpr std::string_view kFileName = kCourseCardFile;
 
     std::set<std::size_t> LateralWater;
 

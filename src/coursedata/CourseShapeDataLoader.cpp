@@ -5,6 +5,7 @@
 #include "coursedata/ShapeFileParser.h"
 #include "platform/base/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/Json.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +13,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace golfview {
@@ -45,6 +48,59 @@ std::shared_ptr<ShapeFile> Pick(const std::vector<std::shared_ptr<ShapeFile>>& f
 }
 
 std::string HoleFileName(int hole) { return fmt::format("h{0}", hole); }
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// What a read that gave no file logged, as one text: its first lines, the first named.
+std::string WhyLost(const platform::LogCapture& lines, const std::string& filePath) {
+    if (lines.Lines().empty()) return filePath + " could not be read";
+    constexpr std::size_t kLines = 3;
+    std::string why = lines.Described(0);
+    for (std::size_t i = 1, kept = 1; i < lines.Lines().size() && kept < kLines; ++i) {
+        // The reader's own line that names the file it failed in adds nothing here.
+        if (lines.Lines()[i] == "in " + filePath) continue;
+        why += "; " + lines.Lines()[i];
+        ++kept;
+    }
+    return why;
+}
+
+// Layers drawn from the course's lists on every hole, not split by hole number.
+bool CourseWide(std::string_view layer) {
+    return layer == CourseShapeName::Water || layer == CourseShapeName::Path ||
+           layer == CourseShapeName::Bridge || layer == CourseShapeName::Sand;
+}
+
+// Gives the files lost from one folder (those of `lost` from `from` on) the holes they would have
+// fed: a hole file its hole, a layer the folder's holes (`first` to `last`; hole files there are
+// numbered from `first`), a course-wide layer every hole.
+void TakeLost(std::vector<LostCourseFile>& lost, std::size_t from, int first, int last,
+              CourseShapeInfo& course) {
+    for (std::size_t i = from; i < lost.size(); ++i) {
+        LostCourseFile file = std::move(lost[i]);
+        std::string base = std::filesystem::path(file.Path).filename().string();
+        base = LowerCase(base.substr(0, base.find(".shp")));
+        if (!CourseShapeDataLoader::IsLayerName(base, last - first + 1)) continue;
+        file.FirstHole = first;
+        file.LastHole = last;
+        for (int n = 1; n <= last - first + 1; ++n) {
+            if (base == HoleFileName(n)) {
+                file.FirstHole = file.LastHole = first + n - 1;
+                file.Outline = true;
+            }
+        }
+        if (CourseWide(base)) {
+            file.FirstHole = 1;
+            file.LastHole = 18;
+        }
+        course.LostFiles.push_back(std::move(file));
+    }
+    lost.resize(from);
+}
 
 OptionalRecords OfHole(const OptionalRecords& course, int hole) {
     if (!course) return std::nullopt;
@@ -107,21 +163,27 @@ std::vector<std::shared_ptr<ShapeFile>> CourseShapeDataLoader::GetShapeFiles(
     for (const std::string& name : platform::ListOtherEntries(path)) {
         const auto ext = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
         if (ext == ".shp" || ext == ".dbf") {
-            platform::AppLog().Write(
-                fmt::format("The layer file {} is not a regular file (a folder, pipe, device or "
-                            "broken link); it is passed over",
-                            platform::JoinPath(path, name)));
+            const std::string line = fmt::format(
+                "The layer file {} is not a regular file (a folder, pipe, device or "
+                "broken link); it is passed over",
+                platform::JoinPath(path, name));
+            platform::AppLog().Write(line);
+            if (ext == ".shp" && IsLayerName(LowerCase(name.substr(0, name.size() - 4)), 18))
+                _lost.push_back({platform::JoinPath(path, name), line});
         }
     }
     for (const std::string& name : platform::ListFiles(path)) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".shp") != 0) continue;
-        std::string base = name.substr(0, name.find(".shp"));
-        std::transform(base.begin(), base.end(), base.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string base = LowerCase(name.substr(0, name.find(".shp")));
         const std::string filePath = platform::JoinPath(path, name);
         const platform::Log::Subject about(platform::AppLog(), filePath);
+        const platform::LogCapture lines(platform::AppLog());
         std::unique_ptr<ShapeFile> file = parser.Read(filePath, encryptedKey, encryptedIV);
-        if (!file) continue;
+        if (!file) {
+            // A layer the course has but cannot show: the hole built without it says so.
+            if (IsLayerName(base, 18)) _lost.push_back({filePath, WhyLost(lines, filePath)});
+            continue;
+        }
         file->Name = std::move(base);
         file->UpdateMinValues();
         files.push_back(std::move(file));
@@ -151,12 +213,17 @@ void CourseShapeDataLoader::LoadBack9Records(
 }
 
 void CourseShapeDataLoader::AddFacts(const std::string& folder, std::size_t first, std::size_t end,
-                                     CourseShapeInfo& course) const {
+                                     bool cardToo, CourseShapeInfo& course) const {
     const std::string file = platform::JoinPath(folder, std::string(CourseFacts::kFileName));
     if (!platform::IsRegularFile(file)) return;
     const platform::Log::Subject about(platform::AppLog(), file);
     try {
         const platform::FileRead read = platform::ReadWholeFile(file, std::uintmax_t{1} << 20);
+        const bool noJson =
+            !read.Data || !nlohmann::ordered_json::accept(std::string_view(
+                              reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+        // The course card's reader, on the same file, tells of one that is no JSON once.
+        if (noJson && cardToo) return;
         if (!read.Data) throw std::runtime_error(read.Error);
         // A packed course vouches for every file it holds, this one too.
         if (_session != nullptr && _session->Integrity) {
@@ -175,6 +242,48 @@ void CourseShapeDataLoader::AddFacts(const std::string& folder, std::size_t firs
                         "yellow: {}",
                         file, e.what()));
     }
+}
+
+void CourseShapeDataLoader::ExpectIntegrityMac(const std::string& path,
+                                               std::string_view encryptedKey,
+                                               std::string_view encryptedIV,
+                                               std::optional<std::string> mac) {
+    const std::tuple<std::string, std::string, std::string> load{path, std::string(encryptedKey),
+                                                                 std::string(encryptedIV)};
+    if (mac) {
+        _expectedMacs[load] = std::move(*mac);
+    } else {
+        _expectedMacs.erase(load);
+    }
+}
+
+bool CourseShapeDataLoader::IntegrityHolds(const std::string& path, DecodeHelper::Session& session,
+                                           const std::optional<std::string>& expectedMac) {
+    const std::shared_ptr<const CourseIntegrity>& record = session.Integrity;
+    if (!record) {
+        if (!expectedMac) return true;  // a pack from before records, as it always loaded
+        platform::AppLog().Write(fmt::format(
+            "{} is missing, but the host gave the course's IntegrityMAC: it was removed, or this "
+            "is not the course packed; the course is refused",
+            platform::JoinPath(path, CourseIntegrity::kFileName)));
+        return false;
+    }
+    if (const auto why =
+            record->Untrusted(CourseIntegrity::RecordKey(session.Key().Get()).Get(), expectedMac)) {
+        platform::AppLog().Write(*why);
+        return false;
+    }
+    const std::vector<std::string> missing = record->Missing();
+    if (missing.empty()) return true;
+    constexpr std::size_t kNamed = 6;
+    std::string names;
+    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
+        names += (i == 0 ? "" : ", ") + missing[i];
+    if (missing.size() > kNamed) names += fmt::format(" and {} more", missing.size() - kNamed);
+    platform::AppLog().Write(
+        fmt::format("{} {} listed in the course's {} but missing; the course is refused", names,
+                    missing.size() == 1 ? "is" : "are", CourseIntegrity::kFileName));
+    return false;
 }
 
 bool CourseShapeDataLoader::IsLayerName(std::string_view name, int holeFiles) {
@@ -208,14 +317,29 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         ~ClearSession() { slot = nullptr; }
     } clear{_session};
 
+    _lost.clear();
+
     if (!platform::IsDirectory(path)) {
         platform::AppLog().Write(fmt::format("The course folder '{}' does not exist", path));
         return nullptr;
     }
     const bool encrypted = !Blank(encryptedKey) && !Blank(encryptedIV);
+    const auto expected =
+        _expectedMacs.find({path, std::string(encryptedKey), std::string(encryptedIV)});
+    const std::optional<std::string> expectedMac =
+        expected == _expectedMacs.end() ? std::nullopt : std::optional(expected->second);
+    if (!encrypted && expectedMac) {
+        // The record's MACs are keyed by the course key: without it nothing can be checked.
+        platform::AppLog().Write(fmt::format(
+            "An IntegrityMAC was given for the course in '{}' without its EncryptedKey and "
+            "EncryptedIV, so its {} cannot be checked; the course is refused",
+            path, CourseIntegrity::kFileName));
+        return nullptr;
+    }
     if (encrypted) {
         try {
             session.Integrity = CourseIntegrity::Load(path);
+            if (!IntegrityHolds(path, session, expectedMac)) return nullptr;
         } catch (const std::exception& e) {
             platform::AppLog().Write(e.what());
             return nullptr;
@@ -229,19 +353,22 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
     };
     if (platform::IsDirectory(front)) {
         const auto files = GetShapeFiles(front, encryptedKey, encryptedIV);
+        TakeLost(_lost, 0, 1, 9, *course);
         SetLayers(*course, files);
         for (int n = 1; n <= 9; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
         const std::size_t frontWater = waterCount();
         LoadBack9Records(path, encryptedKey, encryptedIV, *course, holeFiles);
+        TakeLost(_lost, 0, 10, 18, *course);
         if (ReadFacts) {
-            AddFacts(front, 0, frontWater, *course);
-            AddFacts(platform::JoinPath(path, "back"), frontWater, waterCount(), *course);
+            AddFacts(front, 0, frontWater, false, *course);
+            AddFacts(platform::JoinPath(path, "back"), frontWater, waterCount(), false, *course);
         }
     } else {
         const auto files = GetShapeFiles(path, encryptedKey, encryptedIV);
+        TakeLost(_lost, 0, 1, 18, *course);
         SetLayers(*course, files);
         for (int n = 1; n <= 18; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
-        if (ReadFacts) AddFacts(path, 0, waterCount(), *course);
+        if (ReadFacts) AddFacts(path, 0, waterCount(), true, *course);
     }
 
     course->BasePoint = GeoFrame::At(

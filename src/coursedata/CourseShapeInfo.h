@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct HoleShapeInfo {
     std::optional<std::vector<ShapePoint>> HeightPoints;
 };
 
+// A layer or hole file that the course has but the load could not use (refused, unreadable,
+// damaged), and the holes it would have fed.
+struct LostCourseFile {
+    std::string Path;
+    std::string Why;  // the first line its read logged
+    std::int32_t FirstHole = 1;
+    std::int32_t LastHole = 18;
+    bool Outline = false;  // the hole's own outline file (FirstHole = LastHole)
+};
+
 struct CourseShapeInfo {
     OptionalRecords PerimeterShapeRecords;
     OptionalRecords BunkerShapeRecords;
@@ -62,6 +73,16 @@ struct CourseShapeInfo {
     // The water records (positions in WaterShapeRecords) the course's facts call lateral: staked
     // red, not yellow. Read only when the loader is asked to (CourseShapeDataLoader::ReadFacts).
     std::set<std::size_t> LateralWater;
+    std::vector<LostCourseFile> LostFiles;
+
+    // The files lost that hole `hole` would have used, in the order they were read.
+    std::vector<const LostCourseFile*> LostFilesOf(std::int32_t hole) const {
+        std::vector<const LostCourseFile*> lost;
+        for (const LostCourseFile& file : LostFiles) {
+            if (file.FirstHole <= hole && hole <= file.LastHole) lost.push_back(&file);
+        }
+        return lost;
+    }
 };
 
 }  // namespace golfview

@@ -19,7 +19,7 @@ SecretBytes DecodeHelper::RSADescryptBytes(const Bytes& datas, std::string_view 
     return platform::RsaOaepDecrypt(datas, keyXml);
 }
 
-void DecodeHelper::DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
+bool DecodeHelper::DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
                                      const Bytes& key, const Bytes& IV) {
     try {
         if (const auto reason = platform::NotAFileReason(inputFile)) {
@@ -43,8 +43,10 @@ void DecodeHelper::DecryptFileStream(const std::string& inputFile, MemoryStream&
         }
         decryptor.Final(outStream.Data);
         platform::SecureWipe(buffer.data(), buffer.size());
+        return true;
     } catch (const std::exception& e) {
         platform::AppLog().Write(fmt::format("DecryptFileStream Exception {}", e.what()));
+        return false;
     }
 }
 
@@ -87,19 +89,21 @@ const SecretBytes& DecodeHelper::Session::MacKey() {
 std::unique_ptr<MemoryStream> DecodeHelper::DecodeStream(const std::string& filePath,
                                                          std::string_view encryptedKey,
                                                          std::string_view encryptedIV,
-                                                         Session* session) const {
+                                                         Session* session, bool* whole) const {
     auto stream = std::make_unique<MemoryStream>();
+    bool decrypted = false;
     if (session != nullptr && session->Matches(encryptedKey, encryptedIV)) {
         const SecretBytes& key = session->Key();
         const SecretBytes& iv = session->IV();
-        DecryptFileStream(filePath, *stream, key.Get(), iv.Get());
+        decrypted = DecryptFileStream(filePath, *stream, key.Get(), iv.Get());
     } else {
         const SecretBytes key =
             RSADescryptBytes(platform::Base64Decode(encryptedKey), _privateKeyXml.View());
         const SecretBytes iv =
             RSADescryptBytes(platform::Base64Decode(encryptedIV), _privateKeyXml.View());
-        DecryptFileStream(filePath, *stream, key.Get(), iv.Get());
+        decrypted = DecryptFileStream(filePath, *stream, key.Get(), iv.Get());
     }
+    if (whole != nullptr) *whole = decrypted;
     stream->Position = 0;
     return stream;
 }

@@ -61,14 +61,17 @@ public:
     explicit DecodeHelper(std::string_view privateKeyXml) : _privateKeyXml(privateKeyXml) {}
 
     // The decrypted file, positioned at 0. Uses `session` when it holds this key and IV.
+    // `whole`, when given, tells whether the file decrypted to its end (its padding sound).
     std::unique_ptr<MemoryStream> DecodeStream(const std::string& filePath,
                                                std::string_view encryptedKey,
                                                std::string_view encryptedIV,
-                                               Session* session = nullptr) const;
+                                               Session* session = nullptr,
+                                               bool* whole = nullptr) const;
 
     static platform::SecretBytes RSADescryptBytes(const platform::Bytes& datas,
                                                   std::string_view keyXml);
-    static void DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
+    // False when it failed (logged) and `outStream` holds only what came before the failure.
+    static bool DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
                                   const platform::Bytes& key, const platform::Bytes& IV);
 
 private:

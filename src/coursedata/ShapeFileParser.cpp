@@ -448,8 +448,10 @@ std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
             table = open(tableName);
         } else {
             // A packed course with an integrity record: each file is checked before it is read.
-            if (_session != nullptr && _session->Integrity &&
-                _session->Matches(encryptedKey, encryptedIV)) {
+            const bool checked = _session != nullptr && _session->Integrity &&
+                                 _session->Matches(encryptedKey, encryptedIV);
+            int vouched = 0;
+            if (checked) {
                 for (const std::string& path : {fileName, tableName}) {
                     platform::FileRead read = platform::ReadWholeFile(path, kMaxLayerFileBytes);
                     if (!read.Data) continue;  // decoding it says why
@@ -458,10 +460,23 @@ std::unique_ptr<ShapeFile> ShapeFileParser::Read(const std::string& fileName,
                         platform::AppLog().Write(*why + "; it is left out");
                         return nullptr;
                     }
+                    ++vouched;
                 }
             }
-            shapes = _decoder.DecodeStream(fileName, encryptedKey, encryptedIV, _session);
-            table = _decoder.DecodeStream(tableName, encryptedKey, encryptedIV, _session);
+            bool shapesWhole = false, tableWhole = false;
+            shapes =
+                _decoder.DecodeStream(fileName, encryptedKey, encryptedIV, _session, &shapesWhole);
+            table =
+                _decoder.DecodeStream(tableName, encryptedKey, encryptedIV, _session, &tableWhole);
+            // Bytes the record vouches for that do not decrypt were packed wrong or with another
+            // key: what came before the failure is no part of the course to show.
+            if (vouched == 2 && !(shapesWhole && tableWhole)) {
+                platform::AppLog().Write(fmt::format(
+                    "{} matches the course's integrity.json but does not decrypt to its end; it "
+                    "is left out",
+                    shapesWhole ? tableName : fileName));
+                return nullptr;
+            }
         }
     } catch (const std::exception& e) {
         platform::AppLog().Write(e.what());

@@ -2,7 +2,8 @@
 
 #include "coursedata/CourseShapeInfo.h"
 #include "coursedata/ElevationGrid.h"
-#include "demo/ShapefileWriter.h"
+#include "coursedata/ShapefileWriter.h"
+#include "geo/ProjectionHelper.h"
 
 #include <fmt/format.h>
 
@@ -18,7 +19,6 @@
 namespace golfview::demo {
 namespace {
 
-constexpr double kMetresPerDegree = 111319.49079327169;
 constexpr double kCorridorSpacing = 110.0;
 constexpr double kCorridorTop = 520.0;
 constexpr double kMargin = 45.0;
@@ -50,7 +50,8 @@ public:
     Frame(double lon, double lat)
         : _lon(lon), _lat(lat), _cos(std::cos(lat * std::numbers::pi / 180.0)) {}
     ShapePoint ToDegrees(Metres m, double z = 0.0) const {
-        return {_lon + m.x / (kMetresPerDegree * _cos), _lat + m.y / kMetresPerDegree, z};
+        return {_lon + m.x / (ProjectionHelper::kMetersPerDegree * _cos),
+                _lat + m.y / ProjectionHelper::kMetersPerDegree, z};
     }
 
 private:
@@ -289,8 +290,8 @@ void WriteCourse(const std::string& folder, const CourseOptions& options) {
         // latitude and longitude over the course, each with its hole's corridor.
         std::vector<ShapeToWrite> points;
         const double cosLat = std::cos(options.Latitude * std::numbers::pi / 180.0);
-        const double stepX = Elevation::GridStep * kMetresPerDegree * cosLat;
-        const double stepY = Elevation::GridStep * kMetresPerDegree;
+        const double stepX = Elevation::GridStep * ProjectionHelper::kMetersPerDegree * cosLat;
+        const double stepY = Elevation::GridStep * ProjectionHelper::kMetersPerDegree;
         for (double y = 0.0; y <= height; y += stepY) {
             for (double x = 0.0; x <= width; x += stepX) {
                 ShapeToWrite shape;

@@ -8,14 +8,21 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SingleInstance.h"
+#include "scene/CourseSceneInfo.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace golfview {
+
+namespace platform {
+class Terrain;
+}
+class CourseSceneDataLoader;
 
 // The standalone course viewer: reads every plain shapefile of one course folder, builds one
 // hole at a time with the course around it, and offers buttons for the hole, the elevation grid
@@ -42,6 +49,10 @@ public:
     bool RenderAllHoles = false;
     bool HeightFromShape = true;
     bool UseElevation = true;
+    // The golfer's view: a course without a "Point" layer takes its heights from the
+    // "elevation_data.json" in its folder, and a hole without a fairway is built as the host
+    // path builds one, flown straight from the tee to the green.
+    bool GolferView = false;
     // Called when the scene's close button asks for the menu.
     std::function<void()> MenuRequested;
     // Called after each hole is built, with its number.
@@ -49,8 +60,6 @@ public:
 
     int SmoothingStepFactor = 1;
     std::vector<int> SmoothingStepValues{1, 2};
-    static constexpr float EarthsRadius = 6378137.0f;
-    static constexpr float DegreeToRadians = 0.017453292519943f;
 
     void NextHoleButtonClick();
     void PrevHoleButtonClick();
@@ -86,14 +95,48 @@ protected:
 
 private:
     void LoadCourse();
+    void ReadElevationFile(const std::string& folder);
+    std::vector<ShapePoint> ElevationOfHole() const;
     void Rebuild(bool withCourseTerrain);
     platform::Routine BuildHole(bool withCourseTerrain);
+
+    // The steps of BuildHole, in the order it takes them.
+    struct HoleBoxes {
+        BoxList Fairway, Tee, Green;
+    };
+    struct HoleFlight {
+        PointList Path;
+        platform::Vector3 Start, End;  // where the fairway's part of the path starts and ends
+    };
+    void ShapeTerrains(bool withCourseTerrain, const GeoFrame& base, platform::Terrain* course,
+                       platform::Terrain* hole);
+    // `sceneComplete`: the scene has its mesh builder and hole terrain, so the hole lacks a layer.
+    void ReportUnbuildable(bool sceneComplete, const RecordList& fairway, const RecordList& green);
+    // The hole's layer meshes with their borders, under a parent of their own; their boxes.
+    platform::SceneObject& MakeHoleLayers(CourseSceneDataLoader& meshes, const RecordList& fairway,
+                                          const RecordList& green, const GeoFrame& base,
+                                          HoleBoxes& boxes);
+    void PlaceFlag(const ShapeFileRecord& pin, const GeoFrame& base);
+    // The centre of the tee box farthest from the green, on the terrain.
+    platform::Vector3 FarthestTee(const BoxList& teeBoxes,
+                                  const platform::Vector3& greenCenter) const;
+    void LabelBunkers(const platform::Vector3& tee, const GeoFrame& base);
+    // The course's water, bridges and paths, under a parent of their own.
+    platform::SceneObject& MakeCourseLayers(CourseSceneDataLoader& meshes, platform::Terrain& hole,
+                                            const GeoFrame& base);
+    void PlaceTrees(const GeoFrame& base);
+    HoleFlight PlanFlight(const platform::Vector3& tee, const platform::Vector3& greenCenter,
+                          const RecordList& fairway, const HoleBoxes& boxes,
+                          const GeoFrame& base) const;
+    void LabelGreen(const ShapeFileRecord& green, const platform::Vector3& lastPathPoint,
+                    const platform::Vector3& greenCenter, const platform::Vector3& tee,
+                    const GeoFrame& base);
     const ShapeFile* File(std::string_view name) const;
     RecordList HoleRecords(std::string_view name) const;
     RecordList AllRecords(std::string_view name) const;
     float TerrainHeight(const platform::Vector3& worldPos) const;
     void SetText(const platform::ObjectRef& label, const std::string& text) const;
-    void MakeBorders(const RecordList& records, const std::string& layer, const GeoFrame& base,
+    void MakeBorders(const RecordList& records, std::string_view layer, const GeoFrame& base,
                      platform::SceneObject& parent);
     platform::SceneObject* MakeLabel(const platform::Vector3& at, float distance);
     void ShowIntervalLabel();
@@ -103,11 +146,13 @@ private:
     std::vector<platform::ObjectRef> _holeItems;
     std::vector<platform::ObjectRef> _labels;
     float _camPathDistanceStep = 20.0f;
-    float ScaleFactor = 1.0f;
+    float _scaleFactor = 1.0f;
     bool _courseTerrainCreated = false;
     bool _holeUnbuildable = false;
     std::vector<std::shared_ptr<ShapeFile>> _shapeFiles;
     std::vector<platform::Vector3> _flyPath;
+    // The golfer's view's heights of a course without a "Point" layer, from its elevation file.
+    std::vector<ShapePoint> _elevationPoints;
     platform::Vector3 _teeCenter{0.0f};
 };
 

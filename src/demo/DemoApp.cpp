@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kHoleTerrainLayer = 11;
 constexpr int kCourseTerrainLayer = 12;
+// Where the standalone scenes' button bars stand: their anchors' y, a fraction of the screen.
+constexpr float kBarAnchorY = 0.94f;
 
 std::shared_ptr<const platform::Material> Lit(const char* name, float r, float g, float b) {
     auto material = std::make_shared<platform::Material>();
@@ -119,6 +121,7 @@ void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
     viewer.FolderName = folderName;
     viewer.PersistentDataPath = dataPath;
     viewer.AssetsPath = config.AssetsPath;
+    viewer.GolferView = config.GolferView;
     viewer.HoleTerrain = scene.Find("HoleTerrain");
     viewer.CourseTerrain = scene.Find("CourseTerrain");
     viewer.OuterPlane = &plane;
@@ -148,19 +151,21 @@ void BuildCourseViewer(platform::Scene& scene, const DemoAppConfig& config,
     platform::SceneObject& controls = root.CreateChild("HoleSelectionUI");
     viewer.HoleSelectionUI = &controls;
     CourseTerrainLoader1* v = &viewer;
-    constexpr float y = 0.94f;
-    BarButton(controls, "PrevHole", "< Prev", y, [v] { v->PrevHoleButtonClick(); });
-    BarButton(controls, "NextHole", "Next >", y, [v] { v->NextHoleButtonClick(); });
-    BarButton(controls, "ElevationMinus", "Elev -", y, [v] { v->ElevationMinusButtonClick(); });
-    BarButton(controls, "ElevationPlus", "Elev +", y, [v] { v->ElevationPlusButtonClick(); });
-    viewer.SourceToggleText = &BarButton(controls, "SourceToggle", "COURSE", y, [v] {
+    BarButton(controls, "PrevHole", "< Prev", kBarAnchorY, [v] { v->PrevHoleButtonClick(); });
+    BarButton(controls, "NextHole", "Next >", kBarAnchorY, [v] { v->NextHoleButtonClick(); });
+    BarButton(controls, "ElevationMinus", "Elev -", kBarAnchorY,
+              [v] { v->ElevationMinusButtonClick(); });
+    BarButton(controls, "ElevationPlus", "Elev +", kBarAnchorY,
+              [v] { v->ElevationPlusButtonClick(); });
+    viewer.SourceToggleText = &BarButton(controls, "SourceToggle", "COURSE", kBarAnchorY, [v] {
                                    v->HeightSourceToggleClick();
                                }).Owner();
-    viewer.ElevationToggleText = &BarButton(controls, "ElevationToggle", "WITH ELEVATION", y, [v] {
-                                      v->HandleElevationToggleClick();
-                                  }).Owner();
-    BarButton(controls, "Fly", "Fly", y, [v] { v->FlyButtonClick(); });
-    BarButton(controls, "Close", "Menu", y, [v] { v->CloseButtonClick(); });
+    viewer.ElevationToggleText =
+        &BarButton(controls, "ElevationToggle", "WITH ELEVATION", kBarAnchorY, [v] {
+             v->HandleElevationToggleClick();
+         }).Owner();
+    BarButton(controls, "Fly", "Fly", kBarAnchorY, [v] { v->FlyButtonClick(); });
+    BarButton(controls, "Close", "Menu", kBarAnchorY, [v] { v->CloseButtonClick(); });
     platform::SceneObject& loading = root.CreateChild("LoadingView");
     loading.AddComponent<platform::UiPanel>().Text = "Loading course...";
     loading.SetActive(false);
@@ -184,6 +189,7 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
         tester.FolderName = course.filename().string();
         tester.Preferences.EncryptedKey = config.EncryptedKey;
         tester.Preferences.EncryptedIV = config.EncryptedIV;
+        if (!config.IntegrityMac.empty()) tester.Preferences.IntegrityMAC = config.IntegrityMac;
         tester.LoadOnStart = true;
     }
     Hole3DViewControllerTester* t = &tester;
@@ -199,10 +205,9 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
     }
     controller.SetTestUIItems(testItems);
     platform::Engine* e = &engine;
-    constexpr float y = 0.94f;
-    BarButton(root, "NextHole", "Next hole", y, [t] { t->ShowHole(); });
+    BarButton(root, "NextHole", "Next hole", kBarAnchorY, [t] { t->ShowHole(); });
     BarButton(
-        root, "Unit", "Unit", y,
+        root, "Unit", "Unit", kBarAnchorY,
         [t] {
             t->Preferences.DistanceUnit = t->Preferences.DistanceUnit == DistanceUnitType::Meter
                                               ? DistanceUnitType::Yard
@@ -211,32 +216,32 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
         },
         [t] { return t->Preferences.DistanceUnit == DistanceUnitType::Meter; });
     BarButton(
-        root, "Gps", "GPS", y,
+        root, "Gps", "GPS", kBarAnchorY,
         [t] {
             t->Preferences.GPSEnabled = !t->Preferences.GPSEnabled;
             t->ChangeSettings();
         },
         [t] { return t->Preferences.GPSEnabled; });
     BarButton(
-        root, "AutoZoom", "Auto zoom", y,
+        root, "AutoZoom", "Auto zoom", kBarAnchorY,
         [t] {
             t->Preferences.AutoZoomEnabled = !t->Preferences.AutoZoomEnabled;
             t->ChangeSettings();
         },
         [t] { return t->Preferences.AutoZoomEnabled; });
     BarButton(
-        root, "Layup", "Layup", y,
+        root, "Layup", "Layup", kBarAnchorY,
         [t] {
             t->Preferences.LayupPlanningEnabled = !t->Preferences.LayupPlanningEnabled;
             t->ChangeSettings();
         },
         [t] { return t->Preferences.LayupPlanningEnabled; });
-    BarButton(root, "ChangeSettings", "Settings", y, [t] { t->ChangeSettings(); });
-    BarButton(root, "Fly", "Fly", y, [] {
+    BarButton(root, "ChangeSettings", "Settings", kBarAnchorY, [t] { t->ChangeSettings(); });
+    BarButton(root, "Fly", "Fly", kBarAnchorY, [] {
         if (MovementController* rig = MovementController::Instance()) rig->Fly();
     });
     BarButton(
-        root, "InputMode", "Move/Turn", y,
+        root, "InputMode", "Move/Turn", kBarAnchorY,
         [] {
             if (MovementController* rig = MovementController::Instance())
                 rig->HandleInputModeToggle();
@@ -246,17 +251,17 @@ void BuildHarness(platform::Scene& scene, const DemoAppConfig& config, platform:
             return rig != nullptr && rig->RotationModeSelected();
         });
     // The elevation-point diagnostic of the hole view.
-    BarButton(root, "ElevationPoints", "Points", y, [] {
+    BarButton(root, "ElevationPoints", "Points", kBarAnchorY, [] {
         CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
         const auto& course = loader ? loader->CourseShapeData() : nullptr;
         if (course && course->HeightPoints)
             loader->PlaceObjectsForPoints(*course->HeightPoints, course->BasePoint);
     });
-    BarButton(root, "Unload", "Unload", y, [t] {
+    BarButton(root, "Unload", "Unload", kBarAnchorY, [t] {
         t->Unload(t->LoadedSceneIndex());
         if (Hole3DViewController* c = Hole3DViewController::Instance()) c->ShowTestUI(true);
     });
-    BarButton(root, "Menu", "Menu", y, [e] { e->LoadSceneSingle("Menu"); });
+    BarButton(root, "Menu", "Menu", kBarAnchorY, [e] { e->LoadSceneSingle("Menu"); });
 }
 
 void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
@@ -288,24 +293,24 @@ void BuildDelaunay(platform::Scene& scene, const DemoAppConfig& config,
     preview.FlagTemplate = assets::FlagTemplate();
     DelaunayTerrain* p = &preview;
     platform::SceneObject* cam = &cameraObject;
-    BarButton(root, "Render", "Render", 0.94f, [p, cam] {
+    BarButton(root, "Render", "Render", kBarAnchorY, [p, cam] {
         p->HandleRenderButtonClick();
         // Look at the preview from its south-west, above.
         if (platform::SceneObject* g = p->GroundTerrain.Get()) {
             const auto* t = g->GetComponent<platform::Terrain>();
             const platform::Vector3 corner = g->GetTransform().Position();
             const platform::Vector3 size = t && t->Data ? t->Data->Size : platform::Vector3(500.0f);
-            const platform::Vector3 centre =
+            const platform::Vector3 center =
                 corner + platform::Vector3(size.x * 0.5f, 0.0f, size.z * 0.5f);
             const float reach = std::max(size.x, size.z);
             cam->GetTransform().SetPosition(
-                centre + platform::Vector3(-0.35f * reach, 0.45f * reach, -0.35f * reach));
+                center + platform::Vector3(-0.35f * reach, 0.45f * reach, -0.35f * reach));
             cam->GetTransform().SetRotation(
-                platform::LookRotation(centre - cam->GetTransform().Position()));
+                platform::LookRotation(center - cam->GetTransform().Position()));
         }
     });
     platform::Engine* e = &engine;
-    BarButton(root, "Menu", "Menu", 0.94f, [e] { e->LoadSceneSingle("Menu"); });
+    BarButton(root, "Menu", "Menu", kBarAnchorY, [e] { e->LoadSceneSingle("Menu"); });
     Text(root, "Folder", {0.5f, 0.06f}).Text = config.AssetsPath + "/" + folderName;
 }
 

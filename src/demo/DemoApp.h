@@ -18,6 +18,11 @@ struct DemoAppConfig {
     // the host-facing entry object, so an encrypted course can be viewed.
     std::string EncryptedKey;
     std::string EncryptedIV;
+    // The MAC of its integrity record that pack printed with them (empty: none given).
+    std::string IntegrityMac;
+    // The golfer's view in the course viewer: a course without a "Point" layer takes its heights
+    // from its elevation file, and every hole is built as the host path builds it.
+    bool GolferView = false;
 };
 
 // Build indices of the demo scenes; 1 to 5 load the hole view.

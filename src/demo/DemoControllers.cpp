@@ -1,6 +1,8 @@
 #include "demo/DemoControllers.h"
 
+#include "coursedata/CourseShapeInfo.h"
 #include "coursedata/ShapeFileParser.h"
+#include "geo/ProjectionHelper.h"
 #include "host/Hole3DViewController.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Engine.h"
@@ -22,6 +24,7 @@ namespace golfview {
 
 using platform::Vector2;
 using platform::Vector3;
+namespace layers = CourseShapeName;
 
 std::string SceneNameOf(std::string_view courseName) {
     std::string name(courseName);
@@ -107,10 +110,11 @@ void Hole3DViewControllerTester::Unload(int sceneIndex) {
 
 // ---- Delaunay preview -------------------------------------------------------------------------
 
+// Spherical Mercator: y = R/2 ln((1 + sin lat) / (1 - sin lat)).
 Vector2 DelaunayTerrain::ConvertTo(double lon, double lat) const {
-    const double x = lon * 0.017453292519943 * 6378137.0;
-    const double s = std::sin(lat * 0.017453292519943);
-    const double y = std::log((1.0 + s) / (1.0 - s)) * 3189068.5;
+    const double x = lon * ProjectionHelper::DegreeToRadians * ProjectionHelper::EarthsRadius;
+    const double s = std::sin(lat * ProjectionHelper::DegreeToRadians);
+    const double y = std::log((1.0 + s) / (1.0 - s)) * (ProjectionHelper::EarthsRadius / 2.0);
     return Vector2(static_cast<float>(x), static_cast<float>(y)) * ScaleFactor;
 }
 
@@ -153,21 +157,21 @@ void DelaunayTerrain::LoadShape(const ShapeFile& shapeFile, double referenceX, d
     const std::string& name = shapeFile.Name;
     if (name == "Point") {
         CreateMeshForPoints(shapeFile, object);
-    } else if (name == "green") {
+    } else if (name == layers::Green) {
         CreateMeshForParts(shapeFile, object, GreenMat, 0.6f);
-    } else if (name == "teebox") {
+    } else if (name == layers::Teebox) {
         CreateMeshForParts(shapeFile, object, TeeBoxMat, 0.6f);
-    } else if (name == "fairway") {
+    } else if (name == layers::Fairway) {
         CreateMeshForParts(shapeFile, object, FairwayMat, 0.5f);
-    } else if (name == "bunker") {
+    } else if (name == layers::Bunker) {
         CreateMeshForParts(shapeFile, object, BunkerMat, 0.7f);
-    } else if (name == "water") {
+    } else if (name == layers::Water) {
         CreateMeshForParts(shapeFile, object, WaterMat, 0.7f);
-    } else if (name == "sand") {
+    } else if (name == layers::Sand) {
         CreateMeshForParts(shapeFile, object, RoughMat, 0.3f);
-    } else if (name == "greencenter") {
+    } else if (name == layers::Greencenter) {
         PlaceObjectsForPoints(shapeFile, object, FlagTemplate, 0.1f);
-    } else if (name == "3dtreepoint" && !TreeTemplates.empty()) {
+    } else if (name == layers::TreePoints && !TreeTemplates.empty()) {
         // One model for the whole file, picked afresh each press.
         static std::random_device device;
         const std::size_t pick =
@@ -182,8 +186,8 @@ void DelaunayTerrain::CreateMeshForPoints(const ShapeFile& shapeFile,
     platform::SceneObject* ground = GroundTerrain.Get();
     platform::Terrain* terrain = ground ? ground->GetComponent<platform::Terrain>() : nullptr;
     if (terrain == nullptr || !terrain->Data) return;
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    float minE = inf, maxE = -inf, minN = inf, maxN = -inf, minZ = inf, maxZ = -inf;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float minE = kInf, maxE = -kInf, minN = kInf, maxN = -kInf, minZ = kInf, maxZ = -kInf;
     std::vector<Vector2> vertices;
     std::vector<float> elevations;
     for (const RecordPtr& record : shapeFile.Records) {
@@ -231,7 +235,7 @@ void DelaunayTerrain::CreateMeshForParts(
         for (std::size_t q = 0; q < record.Parts.size(); ++q) {
             const ShapePart& part = record.Parts[q];
             if (part.Points.size() < 3) continue;
-            if (shapeFile.Name == "sand" && r == 0 && q == 0) continue;
+            if (shapeFile.Name == layers::Sand && r == 0 && q == 0) continue;
             platform::SceneObject& partObject =
                 parentObj.CreateChild(fmt::format("Record_{0}_Part{1}", r + 1, q + 1));
             const Vector2 o = ConvertTo(record.XMin - shapeFile.XMin, record.YMin - shapeFile.YMin);

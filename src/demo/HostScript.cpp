@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -93,6 +94,260 @@ std::string LabelsLine() {
                        text(loader->GreenBackLabel()), bunkers.empty() ? "-" : bunkers, where);
 }
 
+// A script as it runs: the viewer it drives, where it writes, and what its lines keep.
+struct ScriptRun {
+    gv_viewer* viewer;
+    Output& output;
+    std::ostream& out;
+    std::ostream& err;
+    // Draws every frame when the script takes snapshots; null otherwise.
+    platform::GlRenderer* gl;
+    // The fix source --location named; null for the script's own gps lines.
+    const platform::LocationService* source;
+    std::optional<platform::LocationFix> lastFix;
+    long long lineNumber = 0;
+
+    void Frames(long long frames) {
+        for (long long i = 0; i < frames; ++i) gv_tick(viewer, kFrameSeconds);
+    }
+    // Writes "line N: reason" to err; the exit status of the script.
+    int Fail(std::string_view reason) {
+        err << "line " << lineNumber << ": " << reason << '\n';
+        return 1;
+    }
+};
+
+// One command of a script: 0 when the script goes on, else the exit status it stops with (the
+// reason written).
+using ScriptCommand = int (*)(ScriptRun& run, std::string_view command, std::string_view argument);
+
+// Load3DView, ShowHole and UpdateSettings: their JSON text as the host sends it.
+template <gv_status (*Send)(gv_viewer*, const char*)>
+int SendJson(ScriptRun& run, std::string_view command, std::string_view argument) {
+    if (argument.empty()) return run.Fail(fmt::format("{} needs a JSON text", command));
+    Send(run.viewer, std::string(argument).c_str());
+    return 0;
+}
+
+int Unload(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (!argument.empty()) return run.Fail("Unload3DView takes no argument");
+    gv_unload_3d_view(run.viewer);
+    return 0;
+}
+
+int Frames(ScriptRun& run, std::string_view, std::string_view argument) {
+    const auto count = ParseCount(argument);
+    if (!count || *count > kMaxFrames) {
+        return run.Fail(fmt::format("frames needs a whole number from 0 to {}", kMaxFrames));
+    }
+    run.Frames(*count);
+    return 0;
+}
+
+int Seconds(ScriptRun& run, std::string_view, std::string_view argument) {
+    const auto seconds = ParseSeconds(argument);
+    if (!seconds || *seconds / kFrameSeconds > static_cast<double>(kMaxFrames)) {
+        return run.Fail("seconds needs a non-negative number of seconds");
+    }
+    // Whole frames of 1/60 s that cover the time asked for.
+    run.Frames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
+    return 0;
+}
+
+int Gps(ScriptRun& run, std::string_view, std::string_view argument) {
+    std::istringstream words{std::string(argument)};
+    double latitude = 0.0, longitude = 0.0;
+    if (!(words >> latitude >> longitude) || !(words >> std::ws).eof()) {
+        return run.Fail("gps needs LAT LON");
+    }
+    // The player allows location when the first fix is sent.
+    gv_set_location_permission(run.viewer, 1);
+    if (gv_push_location(run.viewer, latitude, longitude) != GV_OK) {
+        return run.Fail("gps needs a latitude within 90 and a longitude within 180 degrees");
+    }
+    return 0;
+}
+
+int WaitHole(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (!argument.empty()) return run.Fail("wait-hole takes no argument");
+    const long long before = run.output.holesLoaded;
+    for (long long i = 0; i < kWaitFrames && run.output.holesLoaded == before; ++i) run.Frames(1);
+    if (run.output.holesLoaded == before) run.out << "log: wait-hole: no hole loaded\n";
+    return 0;
+}
+
+int WaitFix(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (!argument.empty()) return run.Fail("wait-fix takes no argument");
+    // A daemon delivers fixes on the wall clock, so its frames are paced to it.
+    const bool live = dynamic_cast<const platform::GpsdLocation*>(run.source) != nullptr;
+    const platform::LocationService& location = ViewerOf(run.viewer)->GetEngine().GetLocation();
+    auto changed = [&] {
+        const auto fix = location.LastFix();
+        return fix && (!run.lastFix || fix->Latitude != run.lastFix->Latitude ||
+                       fix->Longitude != run.lastFix->Longitude);
+    };
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kWaitFixLive;
+    for (long long i = 0; !changed(); ++i) {
+        if (live ? Clock::now() >= deadline : i >= kWaitFrames) break;
+        const Clock::time_point frameEnd = Clock::now() + std::chrono::microseconds(16667);
+        run.Frames(1);
+        if (live) std::this_thread::sleep_until(frameEnd);
+    }
+    if (!changed()) {
+        run.out << "log: wait-fix: no new fix\n";
+    } else {
+        run.lastFix = location.LastFix();
+        // One more frame lets the hole view measure from it.
+        run.Frames(1);
+        run.out << fmt::format("frame {}: fix {:.6f} {:.6f}\n", gv_frame_count(run.viewer),
+                               run.lastFix->Latitude, run.lastFix->Longitude);
+    }
+    return 0;
+}
+
+int Labels(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (!argument.empty()) return run.Fail("labels takes no argument");
+    platform::Engine::Scope scope(ViewerOf(run.viewer)->GetEngine());
+    run.out << "frame " << gv_frame_count(run.viewer) << ": labels " << LabelsLine() << '\n';
+    return 0;
+}
+
+int Snapshot(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (argument.empty()) return run.Fail("snapshot needs a file name");
+    std::string error;
+    if (!run.gl->WritePng(std::string(argument), error)) return run.Fail(error);
+    run.out << "frame " << gv_frame_count(run.viewer) << ": snapshot " << argument << '\n'
+            << std::flush;
+    return 0;
+}
+
+// fly and input-mode: a request of the hole view, logged when there is none.
+template <gv_status (*Request)(gv_viewer*)>
+int AskHoleView(ScriptRun& run, std::string_view command, std::string_view argument) {
+    if (!argument.empty()) return run.Fail(fmt::format("{} takes no argument", command));
+    if (Request(run.viewer) != GV_OK) run.out << "log: " << command << ": no hole view is loaded\n";
+    return 0;
+}
+
+// The pointer at (x, y) as both a touch and the mouse: pressed with `buttons` or released.
+void Point(gv_viewer* viewer, gv_touch_phase phase, double x, double y, int buttons) {
+    gv_touch(viewer, 0, phase, x, y);
+    gv_mouse(viewer, x, y, buttons);
+}
+
+// Exactly `wanted` finite numbers, or none.
+std::optional<std::vector<double>> Numbers(std::string_view argument, std::size_t wanted) {
+    std::istringstream words{std::string(argument)};
+    std::vector<double> numbers;
+    for (double v = 0; words >> v;) numbers.push_back(v);
+    if (numbers.size() != wanted || !words.eof() ||
+        !std::all_of(numbers.begin(), numbers.end(), [](double v) { return std::isfinite(v); })) {
+        return std::nullopt;
+    }
+    return numbers;
+}
+
+int Tap(ScriptRun& run, std::string_view command, std::string_view argument) {
+    const auto at = Numbers(argument, 2);
+    if (!at) return run.Fail(fmt::format("{} needs X and Y", command));
+    Point(run.viewer, GV_TOUCH_DOWN, (*at)[0], (*at)[1], GV_MOUSE_LEFT);
+    run.Frames(1);
+    Point(run.viewer, GV_TOUCH_UP, (*at)[0], (*at)[1], 0);
+    run.Frames(1);
+    return 0;
+}
+
+int RightClick(ScriptRun& run, std::string_view command, std::string_view argument) {
+    const auto at = Numbers(argument, 2);
+    if (!at) return run.Fail(fmt::format("{} needs X and Y", command));
+    gv_mouse(run.viewer, (*at)[0], (*at)[1], GV_MOUSE_RIGHT);
+    run.Frames(1);
+    gv_mouse(run.viewer, (*at)[0], (*at)[1], 0);
+    run.Frames(1);
+    return 0;
+}
+
+// From (X1, Y1) to (X2, Y2) in whole steps of a frame each.
+int Drag(ScriptRun& run, std::string_view, std::string_view argument) {
+    const auto numbers = Numbers(argument, 5);
+    if (!numbers || (*numbers)[4] < 1 || (*numbers)[4] > 100000 ||
+        std::trunc((*numbers)[4]) != (*numbers)[4]) {
+        return run.Fail("drag needs X1 Y1 X2 Y2 and a whole number of frames");
+    }
+    const double x1 = (*numbers)[0], y1 = (*numbers)[1], x2 = (*numbers)[2], y2 = (*numbers)[3];
+    const auto steps = static_cast<long long>((*numbers)[4]);
+    Point(run.viewer, GV_TOUCH_DOWN, x1, y1, GV_MOUSE_LEFT);
+    run.Frames(1);
+    for (long long i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(steps);
+        Point(run.viewer, GV_TOUCH_MOVE, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, GV_MOUSE_LEFT);
+        run.Frames(1);
+    }
+    Point(run.viewer, GV_TOUCH_UP, x2, y2, 0);
+    run.Frames(1);
+    return 0;
+}
+
+// Whether the device has a touch screen: taps then come from touches, not the mouse.
+int Touch(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (argument != "on" && argument != "off") return run.Fail("touch needs on or off");
+    gv_set_touch_supported(run.viewer, argument == "on" ? 1 : 0);
+    return 0;
+}
+
+int Resize(ScriptRun& run, std::string_view, std::string_view argument) {
+    std::istringstream words{std::string(argument)};
+    int w = 0, h = 0;
+    std::string extra;
+    if (!(words >> w >> h) || (words >> extra) || gv_resize(run.viewer, w, h) != GV_OK) {
+        return run.Fail("resize needs a WIDTH and a HEIGHT from 1 to 16384");
+    }
+    if (run.gl != nullptr) run.gl->Resize(w, h);
+    return 0;
+}
+
+struct NamedCommand {
+    std::string_view Name;
+    ScriptCommand Run;
+};
+
+constexpr std::array<NamedCommand, 18> kCommands = {{
+    {"Load3DView", &SendJson<gv_load_3d_view>},
+    {"ShowHole", &SendJson<gv_show_hole>},
+    {"UpdateSettings", &SendJson<gv_update_settings>},
+    {"Unload3DView", &Unload},
+    {"frames", &Frames},
+    {"seconds", &Seconds},
+    {"gps", &Gps},
+    {"wait-hole", &WaitHole},
+    {"wait-fix", &WaitFix},
+    {"labels", &Labels},
+    {"snapshot", &Snapshot},
+    {"fly", &AskHoleView<gv_fly>},
+    {"input-mode", &AskHoleView<gv_toggle_input_mode>},
+    {"tap", &Tap},
+    {"rightclick", &RightClick},
+    {"drag", &Drag},
+    {"touch", &Touch},
+    {"resize", &Resize},
+}};
+
+// Runs one line of the script: a command and its argument, or nothing for a blank line or a
+// comment.
+int RunLine(ScriptRun& run, std::string_view line) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.front() == '#') return 0;
+    const auto space = text.find_first_of(" \t");
+    const std::string_view command = text.substr(0, space);
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
+    const auto found = std::find_if(kCommands.begin(), kCommands.end(),
+                                    [&](const NamedCommand& c) { return c.Name == command; });
+    if (found == kCommands.end()) return run.Fail(fmt::format("unknown command '{}'", command));
+    return found->Run(run, command, argument);
+}
+
 }  // namespace
 
 bool MakeLocationSource(const std::string& name, platform::Engine& engine,
@@ -115,9 +370,11 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
     Output output{&out};
     gv_config config{};
+    config.struct_size = sizeof config;
     config.private_key_xml =
         options.PrivateKeyXml.empty() ? nullptr : options.PrivateKeyXml.c_str();
     config.true_shape = options.TrueShape ? 1 : 0;
+    config.golfer_view = options.GolferView ? 1 : 0;
     config.callbacks.user_data = &output;
     config.callbacks.hole_loaded = [](void* u) {
         ++static_cast<Output*>(u)->holesLoaded;
@@ -144,14 +401,6 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     }
     std::unique_ptr<gv_viewer, decltype(&gv_destroy)> viewer(raw, &gv_destroy);
     output.viewer = raw;
-
-    auto runFrames = [&](long long frames) {
-        for (long long i = 0; i < frames; ++i) gv_tick(raw, kFrameSeconds);
-    };
-    auto fail = [&](long long lineNumber, std::string_view reason) {
-        err << "line " << lineNumber << ": " << reason << '\n';
-        return 1;
-    };
 
     std::unique_ptr<platform::LocationService> source;
     auto logLine = [&out](const std::string& line) { out << "log: " << line << '\n'; };
@@ -184,167 +433,10 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         engine.SetRenderHook([&gl, &engine] { gl->RenderCameras(engine); });
     }
 
-    std::optional<platform::LocationFix> lastFix;
-    long long lineNumber = 0;
+    ScriptRun run{raw, output, out, err, gl.get(), source.get(), std::nullopt};
     for (const std::string& line : lines) {
-        ++lineNumber;
-        const std::string_view text = Trim(line);
-        if (text.empty() || text.front() == '#') continue;
-        const auto space = text.find_first_of(" \t");
-        const std::string_view command = text.substr(0, space);
-        const std::string_view argument =
-            space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
-
-        if (command == "Load3DView" || command == "ShowHole" || command == "UpdateSettings") {
-            if (argument.empty())
-                return fail(lineNumber, fmt::format("{} needs a JSON text", command));
-            const std::string json(argument);
-            if (command == "Load3DView") {
-                gv_load_3d_view(raw, json.c_str());
-            } else if (command == "ShowHole") {
-                gv_show_hole(raw, json.c_str());
-            } else {
-                gv_update_settings(raw, json.c_str());
-            }
-        } else if (command == "Unload3DView") {
-            if (!argument.empty()) return fail(lineNumber, "Unload3DView takes no argument");
-            gv_unload_3d_view(raw);
-        } else if (command == "frames") {
-            const auto count = ParseCount(argument);
-            if (!count || *count > kMaxFrames) {
-                return fail(lineNumber,
-                            fmt::format("frames needs a whole number from 0 to {}", kMaxFrames));
-            }
-            runFrames(*count);
-        } else if (command == "seconds") {
-            const auto seconds = ParseSeconds(argument);
-            if (!seconds || *seconds / kFrameSeconds > static_cast<double>(kMaxFrames)) {
-                return fail(lineNumber, "seconds needs a non-negative number of seconds");
-            }
-            // Whole frames of 1/60 s that cover the time asked for.
-            runFrames(static_cast<long long>(std::ceil(*seconds / kFrameSeconds - 1e-9)));
-        } else if (command == "gps") {
-            std::istringstream words{std::string(argument)};
-            double latitude = 0.0, longitude = 0.0;
-            if (!(words >> latitude >> longitude) || !(words >> std::ws).eof()) {
-                return fail(lineNumber, "gps needs LAT LON");
-            }
-            // The player allows location when the first fix is sent.
-            gv_set_location_permission(raw, 1);
-            if (gv_push_location(raw, latitude, longitude) != GV_OK) {
-                return fail(lineNumber,
-                            "gps needs a latitude within 90 and a longitude within 180 degrees");
-            }
-        } else if (command == "wait-hole") {
-            if (!argument.empty()) return fail(lineNumber, "wait-hole takes no argument");
-            const long long before = output.holesLoaded;
-            for (long long i = 0; i < kWaitFrames && output.holesLoaded == before; ++i)
-                runFrames(1);
-            if (output.holesLoaded == before) out << "log: wait-hole: no hole loaded\n";
-        } else if (command == "wait-fix") {
-            if (!argument.empty()) return fail(lineNumber, "wait-fix takes no argument");
-            // A daemon delivers fixes on the wall clock, so its frames are paced to it.
-            const bool live = dynamic_cast<platform::GpsdLocation*>(source.get()) != nullptr;
-            const platform::LocationService& location = ViewerOf(raw)->GetEngine().GetLocation();
-            auto changed = [&] {
-                const auto fix = location.LastFix();
-                return fix && (!lastFix || fix->Latitude != lastFix->Latitude ||
-                               fix->Longitude != lastFix->Longitude);
-            };
-            using Clock = std::chrono::steady_clock;
-            const Clock::time_point deadline = Clock::now() + kWaitFixLive;
-            for (long long i = 0; !changed(); ++i) {
-                if (live ? Clock::now() >= deadline : i >= kWaitFrames) break;
-                const Clock::time_point frameEnd = Clock::now() + std::chrono::microseconds(16667);
-                runFrames(1);
-                if (live) std::this_thread::sleep_until(frameEnd);
-            }
-            if (!changed()) {
-                out << "log: wait-fix: no new fix\n";
-            } else {
-                lastFix = location.LastFix();
-                // One more frame lets the hole view measure from it.
-                runFrames(1);
-                out << fmt::format("frame {}: fix {:.6f} {:.6f}\n", gv_frame_count(raw),
-                                   lastFix->Latitude, lastFix->Longitude);
-            }
-        } else if (command == "labels") {
-            if (!argument.empty()) return fail(lineNumber, "labels takes no argument");
-            platform::Engine::Scope scope(ViewerOf(raw)->GetEngine());
-            out << "frame " << gv_frame_count(raw) << ": labels " << LabelsLine() << '\n';
-        } else if (command == "snapshot") {
-            if (argument.empty()) return fail(lineNumber, "snapshot needs a file name");
-            std::string error;
-            if (!gl->WritePng(std::string(argument), error)) {
-                err << "line " << lineNumber << ": " << error << '\n';
-                return 1;
-            }
-            out << "frame " << gv_frame_count(raw) << ": snapshot " << argument << '\n'
-                << std::flush;
-        } else if (command == "fly" || command == "input-mode") {
-            if (!argument.empty())
-                return fail(lineNumber, fmt::format("{} takes no argument", command));
-            const gv_status status = command == "fly" ? gv_fly(raw) : gv_toggle_input_mode(raw);
-            if (status != GV_OK) out << "log: " << command << ": no hole view is loaded\n";
-        } else if (command == "tap" || command == "rightclick" || command == "drag") {
-            std::istringstream words{std::string(argument)};
-            std::vector<double> numbers;
-            for (double v = 0; words >> v;) numbers.push_back(v);
-            const bool drag = command == "drag";
-            const std::size_t wanted = drag ? 5 : 2;
-            if (numbers.size() != wanted || !words.eof() ||
-                !std::all_of(numbers.begin(), numbers.end(),
-                             [](double v) { return std::isfinite(v); }) ||
-                (drag &&
-                 (numbers[4] < 1 || numbers[4] > 100000 || std::trunc(numbers[4]) != numbers[4]))) {
-                return fail(lineNumber, drag ? "drag needs X1 Y1 X2 Y2 and a whole number of frames"
-                                             : fmt::format("{} needs X and Y", command));
-            }
-            if (command == "tap") {
-                gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
-                gv_mouse(raw, numbers[0], numbers[1], 1);
-                runFrames(1);
-                gv_touch(raw, 0, GV_TOUCH_UP, numbers[0], numbers[1]);
-                gv_mouse(raw, numbers[0], numbers[1], 0);
-                runFrames(1);
-            } else if (command == "rightclick") {
-                gv_mouse(raw, numbers[0], numbers[1], 2);
-                runFrames(1);
-                gv_mouse(raw, numbers[0], numbers[1], 0);
-                runFrames(1);
-            } else {
-                const auto steps = static_cast<long long>(numbers[4]);
-                gv_touch(raw, 0, GV_TOUCH_DOWN, numbers[0], numbers[1]);
-                gv_mouse(raw, numbers[0], numbers[1], 1);
-                runFrames(1);
-                for (long long i = 1; i <= steps; ++i) {
-                    const double t = static_cast<double>(i) / static_cast<double>(steps);
-                    const double x = numbers[0] + (numbers[2] - numbers[0]) * t;
-                    const double y = numbers[1] + (numbers[3] - numbers[1]) * t;
-                    gv_touch(raw, 0, GV_TOUCH_MOVE, x, y);
-                    gv_mouse(raw, x, y, 1);
-                    runFrames(1);
-                }
-                gv_touch(raw, 0, GV_TOUCH_UP, numbers[2], numbers[3]);
-                gv_mouse(raw, numbers[2], numbers[3], 0);
-                runFrames(1);
-            }
-        } else if (command == "touch") {
-            // Whether the device has a touch screen: taps then come from touches, not the mouse.
-            if (argument != "on" && argument != "off")
-                return fail(lineNumber, "touch needs on or off");
-            gv_set_touch_supported(raw, argument == "on" ? 1 : 0);
-        } else if (command == "resize") {
-            std::istringstream words{std::string(argument)};
-            int w = 0, h = 0;
-            std::string extra;
-            if (!(words >> w >> h) || (words >> extra) || gv_resize(raw, w, h) != GV_OK) {
-                return fail(lineNumber, "resize needs a WIDTH and a HEIGHT from 1 to 16384");
-            }
-            if (gl) gl->Resize(w, h);
-        } else {
-            return fail(lineNumber, fmt::format("unknown command '{}'", command));
-        }
+        ++run.lineNumber;
+        if (const int status = RunLine(run, line); status != 0) return status;
     }
     return 0;
 }

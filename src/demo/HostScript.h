@@ -18,6 +18,8 @@ struct HostScriptOptions {
     std::string Location = "host";
     // Holes in their true shapes (gv_config's true_shape).
     bool TrueShape = false;
+    // The golfer's view (gv_config's golfer_view).
+    bool GolferView = false;
 };
 
 // Runs a script of host messages and frames against a fresh viewer through the C API, writing

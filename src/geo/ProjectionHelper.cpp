@@ -19,15 +19,15 @@ platform::Vector2 ProjectionHelper::ConvertTo(double lon, double lat, const GeoF
 
 std::pair<double, double> ProjectionHelper::ConvertBack(const platform::Vector3& pos,
                                                         const GeoFrame& baseRef) {
-    return {baseRef.x + static_cast<double>(pos.x) / (MetersPerDegree * baseRef.EastScale),
-            baseRef.y + static_cast<double>(pos.z) / MetersPerDegree};
+    return {baseRef.x + static_cast<double>(pos.x) / (kMetersPerDegree * baseRef.EastScale),
+            baseRef.y + static_cast<double>(pos.z) / kMetersPerDegree};
 }
 
 float ProjectionHelper::DistanceBetweenPoints(const platform::Vector3& p1,
                                               const platform::Vector3& p2, const GeoFrame& baseRef,
                                               DistanceUnitType distanceUnit) {
-    const double k = MetersPerDegree;
-    const double kEast = MetersPerDegree * baseRef.EastScale;
+    const double k = kMetersPerDegree;
+    const double kEast = kMetersPerDegree * baseRef.EastScale;
     const double z1 = static_cast<double>(p1.z) / k;
     const double z2 = static_cast<double>(p2.z) / k;
     const double lat1 = z1 + baseRef.y;

@@ -9,8 +9,9 @@
 namespace golfview {
 
 // The world frame of a course: x east, z north, y up, in metres from its base point, a degree
-// north always MetersPerDegree long. A degree east is EastScale times that: 1 (equator scale, which
-// stretches east-west shapes by 1 / cos(latitude)) or cos(base latitude), which keeps shapes true.
+// north always kMetersPerDegree long. A degree east is EastScale times that: 1 (equator scale,
+// which stretches east-west shapes by 1 / cos(latitude)) or cos(base latitude), which keeps shapes
+// true.
 struct GeoFrame : ShapePoint {
     double EastScale = 1.0;
 
@@ -26,7 +27,7 @@ struct ProjectionHelper {
     static constexpr double MeterToFeet = 3.28084;
     static constexpr double YardToFeet = 3.0;
     // The product of the two stored constants, which every division by metres per degree uses.
-    static constexpr double MetersPerDegree = EarthsRadius * DegreeToRadians;
+    static constexpr double kMetersPerDegree = EarthsRadius * DegreeToRadians;
 
     // World units per projected metre.
     static constexpr float UnitScaleFactor = 1.0f;

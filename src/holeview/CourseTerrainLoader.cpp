@@ -1,9 +1,11 @@
 #include "holeview/CourseTerrainLoader.h"
 
+#include "position/LabelLayout.h"
 #include "position/PlayerPositionController.h"
 #include "position/PositionMarkerController.h"
 
 #include "camera/MovementController.h"
+#include "coursedata/CourseCard.h"
 #include "coursedata/CourseFolder.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
@@ -42,6 +44,7 @@ void CourseTerrainLoader::SetHoleNumber(int holeNumber) {
         if (auto* text = label->GetComponent<platform::UiText>())
             text->Text = "Hole " + _holeNoLabelText;
     }
+    if (GolferView) ShowTopTexts();
 }
 
 void CourseTerrainLoader::LoadCourseDetails(std::shared_ptr<ViewPreferences> prefs) {
@@ -110,6 +113,12 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
             }
             co_return;
         }
+    }
+    // The card is the golfer's view's alone: read with the setting off, a damaged one would log.
+    Card.reset();
+    if (GolferView) {
+        Card = ReadCourseCard(filePath.value_or(""));
+        ShowTopTexts();
     }
     platform::RoutineHandle course = StartRoutine(CreateCourseTerrain());
     co_await course;
@@ -255,6 +264,8 @@ void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs)
         if (front && back) UpdateGreenLabelsPosition(green, *front, *back);
         UpdateSceneLabelDistance(start, base);
     }
+    // The unit may have changed.
+    if (GolferView) ShowTopTexts();
     if (HoleSettingsChangeCompleted) HoleSettingsChangeCompleted();
 }
 
@@ -321,6 +332,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
         position::SetTargetText(*this, "");
+        if (GolferView) ShowTopTexts();
         const std::string reason = fmt::format("The course has no hole {}", holeNumber);
         GetEngine().GetLog().Write(reason);
         if (LoadFailed) LoadFailed(reason);
@@ -362,9 +374,16 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
     const auto [front, back] =
         CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
     PlacePlayerPositionMarker(start);
+    // The top row is laid out before the view is framed below it.
+    if (GolferView) ShowTopTexts();
     PlaceHoleProps(hsc, base);
     PlaceSceneDistanceLabels(hsc, front, back, base);
-    PlaceBunkerDistanceLabels(scenes);
+    // The golfer's view labels only the hole's own hazards along its line of play.
+    if (GolferView) {
+        position::PlaceHazardLabels(*this, Owner(), hsc, green);
+    } else {
+        PlaceBunkerDistanceLabels(scenes);
+    }
     UpdateSceneLabelDistance(start, base);
 }
 

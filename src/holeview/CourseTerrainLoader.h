@@ -47,6 +47,10 @@ public:
     platform::ObjectRef TerrainLayerSet1;
     platform::ObjectRef LoadingView;
     platform::ObjectRef HoleNoLabel;  // an object with a UiText
+    // The golfer's view's top row: the hole's length beside the target distance, and the layout
+    // that keeps the row's texts apart (both unset with the setting off).
+    platform::ObjectRef HoleLengthLabel;
+    platform::ObjectRef TopTexts;
     std::vector<platform::ObjectTemplate> TreeTemplates;
     platform::ObjectTemplate BorderTemplate, PathTemplate, BridgeTemplate, PointTemplate;
     // The golfer's view: the edges of water, and of lateral water (its stakes red, not yellow).
@@ -84,6 +88,15 @@ public:
     platform::SceneObject* PlaceObjectsForPoints(const std::vector<ShapePoint>& heightPoints,
                                                  const GeoFrame& referencePoint);
     void PlacePlayerPositionMarker(const platform::Vector3& pos);
+    // The golfer's view: frames the camera on the hole from behind the tee, or (given) from
+    // behind the player; and on the green where a fly-over stopped.
+    void FrameGolferView(const std::optional<platform::Vector3>& player);
+    bool FrameGreenAfterFlight();
+    // The golfer's view's top texts: "Hole N" with the par the course's card gives, and the
+    // hole's length in the labels' unit.
+    void ShowTopTexts();
+    // The active green's outline at terrain height; empty without one.
+    std::vector<platform::Vector3> GreenOutline() const;
 
     // GPS: the per-frame step from the player's fix, and whether a point lies over the hole
     // terrain or within kHoleBoundaryOffset of it.

@@ -86,7 +86,7 @@ void CourseTerrainLoader::ClearHoleItems() {
     BunkerLabelRefs.clear();
     GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
     FrontDistance.reset();
-    CentreDistance.reset();
+    CenterDistance.reset();
     BackDistance.reset();
 }
 
@@ -136,9 +136,14 @@ void CourseTerrainLoader::PlaceHoleProps(const HoleSceneInfo& holeSceneData,
                     path.push_back(green * t + last * (1.0f - t));
                 }
             }
-            rig->PlaceAt(path, green, first);
+            // The golfer's view stands behind the tee, on the line of play.
+            rig->PlaceAt(path, green, GolferView ? tee : first);
         } else {
             rig->PlaceAt({tee, (tee + green) * 0.5f, green}, green, tee);
+        }
+        if (GolferView) {
+            rig->FrameAfterFlight = [this] { return FrameGreenAfterFlight(); };
+            FrameGolferView(std::nullopt);
         }
     }
     if (holeSceneData.TreePoints) {

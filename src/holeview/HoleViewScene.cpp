@@ -1,12 +1,16 @@
 #include "holeview/HoleViewScene.h"
 
+#include "camera/FollowTarget.h"
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "holeview/SceneAssets.h"
+#include "holeview/TopTexts.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Mesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
+#include "position/LabelLayout.h"
 #include "position/PlayerPositionController.h"
 #include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
@@ -44,7 +48,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
         // The golfer's view paints an eighth layer, the first cut, in its own looks.
         if (config.GolferView) {
             ground->Data = std::make_shared<platform::TerrainData>(
-                ground->Data->HeightmapResolution(), ground->Data->AlphamapResolution(), 8);
+                ground->Data->HeightmapResolution(), ground->Data->AlphamapResolution(),
+                platform::kTerrainLayers);
             ground->Looks = terrain::GolferLayerLooks();
         }
     }
@@ -61,6 +66,18 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.HoleBuildRunning = config.HoleBuildRunning;
     loader.TrueShape = config.TrueShape;
     loader.GolferView = config.GolferView;
+    if (config.GolferView) {
+        loader.FrameForPlayer = [&loader](const platform::Vector3& player) {
+            loader.FrameGolferView(player);
+        };
+        platform::SceneObject* camera = scene.Find("MainCamera");
+        if (auto* follow = camera ? camera->GetComponent<FollowTarget>() : nullptr) {
+            const auto* lens = camera->GetComponent<platform::Camera>();
+            follow->FlyFieldOfView = lens ? lens->FieldOfView : 32.0f;
+            follow->FlyNearClip = lens ? lens->NearClip : 0.3f;
+            follow->FlyFarClip = lens ? lens->FarClip : 3000.0f;
+        }
+    }
     platform::SceneObject& loadingView = root.CreateChild("LoadingView");
     loadingView.SetActive(false);
     loader.LoadingView = &loadingView;
@@ -71,7 +88,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     for (int variant = 0; variant < assets::kTreeVariants; ++variant) {
         loader.TreeTemplates.push_back(assets::TreeTemplate(variant));
     }
-    loader.FlagTemplate = assets::FlagTemplate();
+    loader.FlagTemplate = config.GolferView ? assets::GolferFlagTemplate() : assets::FlagTemplate();
     loader.DistanceTemplate = assets::DistanceTemplate(font);
     loader.PlayerPositionMarkerTemplate = assets::PlayerPositionMarkerTemplate();
     loader.BorderTemplate = assets::BorderTemplate();
@@ -130,9 +147,25 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto& targetText = target.AddComponent<platform::UiText>();
     targetText.Anchor = {0.5f, 0.06f};
     loader.TargetDistanceLabel = &target;
+    if (config.GolferView) {
+        platform::SceneObject& length = root.CreateChild("HoleLengthLabel");
+        length.AddComponent<platform::UiText>().Anchor = {0.7f, 0.06f};
+        loader.HoleLengthLabel = &length;
+        // Before the label layout, which keeps the plates off the row.
+        auto& row = scene.CreateRoot("GolferTopTexts").AddComponent<GolferTopTexts>();
+        row.Hole = &holeNo;
+        row.Target = &target;
+        row.Length = &length;
+        loader.TopTexts = &row.Owner();
+    }
     loader.CloseRequested = config.CloseRequested;
     // Made last, so it spaces the labels after the camera has moved in the frame.
-    scene.CreateRoot("LabelSpacing").AddComponent<LabelSpacing>();
+    if (config.GolferView) {
+        scene.CreateRoot("GolferLabelLayout").AddComponent<position::GolferLabelLayout>().View =
+            &loader;
+    } else {
+        scene.CreateRoot("LabelSpacing").AddComponent<LabelSpacing>();
+    }
 }
 
 }  // namespace golfview

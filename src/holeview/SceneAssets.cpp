@@ -10,20 +10,10 @@
 #include "terrain/GroundLooks.h"
 
 #include <array>
-#include <cstdio>
 
 namespace golfview::assets {
 
-std::shared_ptr<const platform::SdfFont> LabelFont() {
-    static const std::shared_ptr<const platform::SdfFont> font = [] {
-        std::string error;
-        auto loaded = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-        if (!loaded)
-            std::fprintf(stderr, "golfview: distance labels without text: %s\n", error.c_str());
-        return loaded;
-    }();
-    return font;
-}
+std::shared_ptr<const platform::SdfFont> LabelFont() { return platform::SdfFont::BuiltIn(); }
 
 namespace {
 
@@ -32,8 +22,8 @@ using platform::Mesh;
 using platform::Renderer;
 using platform::SceneObject;
 
-std::shared_ptr<const Material> Colour(const char* name, float r, float g, float b,
-                                       bool unlit = false) {
+std::shared_ptr<const Material> Color(const char* name, float r, float g, float b,
+                                      bool unlit = false) {
     auto material = std::make_shared<Material>();
     material->Name = name;
     material->Color = {r, g, b};
@@ -58,20 +48,20 @@ struct TreeModel {
 
 const TreeModel& Model(int variant) {
     static const std::array<TreeModel, kTreeVariants> built = [] {
-        auto bark = Colour("bark", 0.36f, 0.26f, 0.17f);
+        auto bark = Color("bark", 0.36f, 0.26f, 0.17f);
         Mesh cones = platform::Frustum(3.2f, 0.0f, 5.0f, 10, 2.0f);
         platform::Append(cones, platform::Frustum(2.5f, 0.0f, 4.5f, 10, 4.8f));
         platform::Append(cones, platform::Frustum(1.7f, 0.0f, 4.0f, 10, 7.6f));
         return std::array<TreeModel, kTreeVariants>{
             TreeModel{std::make_shared<Mesh>(platform::Frustum(0.35f, 0.2f, 3.0f, 8)),
                       std::make_shared<Mesh>(std::move(cones)), bark,
-                      Colour("conifer", 0.12f, 0.30f, 0.14f)},
+                      Color("conifer", 0.12f, 0.30f, 0.14f)},
             TreeModel{std::make_shared<Mesh>(platform::Frustum(0.45f, 0.3f, 4.0f, 8)),
                       std::make_shared<Mesh>(platform::Blob(4.0f, 0.85f, 0.12f, 3, 7.0f)), bark,
-                      Colour("broadleaf", 0.22f, 0.42f, 0.16f)},
+                      Color("broadleaf", 0.22f, 0.42f, 0.16f)},
             TreeModel{std::make_shared<Mesh>(platform::Frustum(0.3f, 0.2f, 3.0f, 8)),
                       std::make_shared<Mesh>(platform::Blob(1.8f, 3.2f, 0.08f, 7, 8.5f)), bark,
-                      Colour("poplar", 0.30f, 0.45f, 0.18f)}};
+                      Color("poplar", 0.30f, 0.45f, 0.18f)}};
     }();
     return built[static_cast<std::size_t>(((variant % kTreeVariants) + kTreeVariants) %
                                           kTreeVariants)];
@@ -81,11 +71,11 @@ const TreeModel& Model(int variant) {
 
 const LayerMaterials& LayerCodeMaterials() {
     static const LayerMaterials materials{
-        Colour("fairway", 1, 0, 0, true), Colour("green", 0, 1, 0, true),
-        Colour("bunker", 0, 0, 1, true),  Colour("teebox", 0, 1, 1, true),
-        Colour("water", 1, 0, 1, true),   Colour("sand", 1, 1, 1, true),
-        Colour("rough", 0, 0, 0, true),   Colour("path", 0, 0, 0, true),
-        Colour("bridge", 0, 0, 0, true)};
+        Color("fairway", 1, 0, 0, true), Color("green", 0, 1, 0, true),
+        Color("bunker", 0, 0, 1, true),  Color("teebox", 0, 1, 1, true),
+        Color("water", 1, 0, 1, true),   Color("sand", 1, 1, 1, true),
+        Color("rough", 0, 0, 0, true),   Color("path", 0, 0, 0, true),
+        Color("bridge", 0, 0, 0, true)};
     return materials;
 }
 
@@ -160,7 +150,8 @@ platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int l
     SceneObject& object = scene.CreateRoot(name);
     object.SetLayer(layer);
     auto& terrain = object.AddComponent<platform::Terrain>();
-    terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution, 7);
+    terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution,
+                                                           platform::kDefaultTerrainLayers);
     terrain.Looks = terrain::CourseLayerLooks();
     return terrain;
 }
@@ -180,8 +171,8 @@ platform::ObjectTemplate FlagTemplate() {
     return [](SceneObject& parent) {
         static const auto pole = std::make_shared<Mesh>(platform::Frustum(0.03f, 0.03f, 2.4f, 6));
         static const auto cloth = std::make_shared<Mesh>(platform::Quad(0.0f, 1.85f, 0.75f, 2.35f));
-        static const auto white = Colour("pole", 0.95f, 0.95f, 0.95f);
-        static const auto yellow = Colour("cloth", 1.0f, 0.85f, 0.1f);
+        static const auto white = Color("pole", 0.95f, 0.95f, 0.95f);
+        static const auto yellow = Color("cloth", 1.0f, 0.85f, 0.1f);
         SceneObject& flag = parent.CreateChild("Flag");
         flag.SetLayer(parent.Layer());
         Part(flag, "Pole", pole, white);
@@ -194,6 +185,21 @@ platform::ObjectTemplate FlagTemplate() {
     };
 }
 
+platform::ObjectTemplate GolferFlagTemplate() {
+    return [](SceneObject& parent) {
+        static const auto pole = std::make_shared<Mesh>(platform::Frustum(0.05f, 0.05f, 2.4f, 6));
+        static const auto cloth = std::make_shared<Mesh>(platform::Quad(0.0f, 1.55f, 1.2f, 2.35f));
+        static const auto white = Color("golfer pole", 1.0f, 1.0f, 1.0f, true);
+        static const auto red = Color("golfer cloth", 0.95f, 0.08f, 0.08f, true);
+        SceneObject& flag = parent.CreateChild("Flag");
+        flag.SetLayer(parent.Layer());
+        Part(flag, "Pole", pole, white);
+        Part(flag, "Cloth", cloth, red);
+        flag.AddComponent<TeeboxMarker>();
+        return &flag;
+    };
+}
+
 platform::ObjectTemplate PlayerPositionMarkerTemplate() {
     return [](SceneObject& parent) {
         static const auto puck = std::make_shared<Mesh>(platform::Frustum(1.5f, 1.3f, 0.35f, 24));
@@ -202,8 +208,8 @@ platform::ObjectTemplate PlayerPositionMarkerTemplate() {
             platform::Append(m, platform::Blob(0.45f, 1.0f, 0.0f, 1, 2.5f));
             return std::make_shared<Mesh>(std::move(m));
         }();
-        static const auto blue = Colour("player", 0.10f, 0.45f, 0.95f);
-        static const auto white = Colour("player pin", 0.95f, 0.95f, 1.0f);
+        static const auto blue = Color("player", 0.10f, 0.45f, 0.95f);
+        static const auto white = Color("player pin", 0.95f, 0.95f, 1.0f);
         SceneObject& marker = parent.CreateChild("PlayerPositionMarker");
         marker.SetLayer(parent.Layer());
         Part(marker, "Puck", puck, blue);
@@ -215,7 +221,7 @@ platform::ObjectTemplate PlayerPositionMarkerTemplate() {
 platform::ObjectTemplate PointTemplate() {
     return [](SceneObject& parent) {
         static const auto post = std::make_shared<Mesh>(platform::Frustum(0.25f, 0.25f, 1.5f, 6));
-        static const auto red = Colour("point", 0.9f, 0.1f, 0.1f);
+        static const auto red = Color("point", 0.9f, 0.1f, 0.1f);
         SceneObject& marker = parent.CreateChild("Point");
         marker.SetLayer(parent.Layer());
         Part(marker, "Post", post, red);
@@ -226,7 +232,7 @@ platform::ObjectTemplate PointTemplate() {
 platform::ObjectTemplate BorderTemplate() {
     return [](SceneObject& parent) {
         static const auto white = [] {
-            auto m = std::make_shared<Material>(*Colour("border", 0.93f, 0.95f, 0.90f));
+            auto m = std::make_shared<Material>(*Color("border", 0.93f, 0.95f, 0.90f));
             m->Texture = terrain::BorderTexture();
             return std::shared_ptr<const Material>(m);
         }();
@@ -240,7 +246,7 @@ platform::ObjectTemplate BorderTemplate() {
 platform::ObjectTemplate PathTemplate() {
     return [](SceneObject& parent) {
         static const auto grey = [] {
-            auto m = std::make_shared<Material>(*Colour("path", 0.70f, 0.68f, 0.62f));
+            auto m = std::make_shared<Material>(*Color("path", 0.70f, 0.68f, 0.62f));
             m->Texture = terrain::GravelTexture();
             m->Tiling = {1.0f, 1.0f};
             return std::shared_ptr<const Material>(m);
@@ -254,7 +260,7 @@ platform::ObjectTemplate PathTemplate() {
 
 platform::ObjectTemplate BridgeTemplate() {
     return [](SceneObject& parent) {
-        static const auto wood = Colour("bridge", 0.50f, 0.34f, 0.20f);
+        static const auto wood = Color("bridge", 0.50f, 0.34f, 0.20f);
         SceneObject& bridge = parent.CreateChild("Bridge");
         bridge.SetLayer(parent.Layer());
         bridge.AddComponent<Renderer>().SharedMaterial = wood;
@@ -265,7 +271,7 @@ platform::ObjectTemplate BridgeTemplate() {
 platform::ObjectTemplate WaterEdgeTemplate(bool lateral) {
     return [lateral](SceneObject& parent) {
         static const auto make = [](const char* name, float r, float g, float b) {
-            auto m = std::make_shared<Material>(*Colour(name, r, g, b));
+            auto m = std::make_shared<Material>(*Color(name, r, g, b));
             m->Texture = terrain::BorderTexture();
             return std::shared_ptr<const Material>(m);
         };

@@ -10,8 +10,7 @@
 
 namespace golfview::assets {
 
-// The label font, baked once per process and shared by every scene (none, said once on stderr,
-// when the font cannot be read).
+// The label font: the built-in one, baked once per process and shared by every scene.
 std::shared_ptr<const platform::SdfFont> LabelFont();
 
 // The layer materials: unlit, in the colour code the layer camera's decoder reads.
@@ -48,6 +47,9 @@ inline constexpr int kTreeVariants = 3;
 
 // The flag on its pole: 2.4 m, a yellow cloth at the top.
 platform::ObjectTemplate FlagTemplate();
+// The golfer's view's flag: a white pole and a red cloth that stand out from grass, sand and the
+// dark label plates, turned to face the camera; the label layout grows it with distance.
+platform::ObjectTemplate GolferFlagTemplate();
 
 // The player's marker: a blue puck with a pin, 3 m across.
 platform::ObjectTemplate PlayerPositionMarkerTemplate();

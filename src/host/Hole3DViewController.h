@@ -34,7 +34,9 @@ public:
     void OnHoleLoadComplete();
     void OnHoleSettingsChangeComplete();
     void OnMarkerPlaced(double lon, double lat);
-    // A load or hole change that does not show what was asked: told to the host once.
+    // A load or hole change that does not show what was asked: told to the host once. A hole
+    // built without files of the course that it needs (refused or unreadable) is such a hole
+    // change too: OnHoleLoadComplete tells it before the answer.
     void OnLoadFailed(const std::string& reason);
     void ShowTestUI(bool show);
 
@@ -49,9 +51,12 @@ private:
     platform::Routine Unload3DViewInternal(int sceneIndex);
     // Calls a static method of the host class; a failure is logged with its full text.
     void CallHost(std::string_view method, std::span<const double> arguments = {});
+    void NotifyLoadFailed(const std::string& reason);
 
     std::shared_ptr<ViewPreferences> _preferences;
     bool _sceneLoaded = false;
+    // The hole build under way has told the host a failure already.
+    bool _holeFailureTold = false;
     std::vector<platform::ObjectRef> _testUIItems;
 };
 

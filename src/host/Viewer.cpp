@@ -2,6 +2,7 @@
 
 #include "holeview/HoleViewScene.h"
 #include "host/Hole3DViewController.h"
+#include "platform/io/FontFile.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -18,10 +19,13 @@ void BuildEntryScene(platform::Scene& scene) {
 
 Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::move(config)) {
     if (!_config.FontPath.empty()) {
+        // Every text uses it: the labels' distance fields and the screen's atlas.
         std::string error;
-        _labelFont = platform::SdfFont::Load(_config.FontPath, error);
+        auto file = platform::FontFile::Read(_config.FontPath, error);
+        if (file) _labelFont = platform::SdfFont::Load(*file, error);
         if (!_labelFont)
             throw std::runtime_error("Cannot read the font " + _config.FontPath + ": " + error);
+        _engine.TextFont = std::move(file);
     }
     _engine.SetHost(host);
     // Read once here: a frame never changes how it draws behind the host's back.

@@ -15,6 +15,7 @@ class Hole3DViewController;
 
 struct ViewerConfig {
     platform::SecretString PrivateKeyXml;
+    // The TrueType font of every text (labels and screen); empty for the built-in one.
     std::string FontPath;
     int Width = 1280;
     int Height = 720;

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -163,6 +163,42 @@ gv_status DeliverJson(gv_viewer* viewer, const char* method, const char* json) {
     return Deliver(viewer, GV_ENTRY_OBJECT, method, json);
 }
 
+// The Load3DView record of a course folder and hole, with the wrapped key and IV of `wrapped`
+// (what `golfview pack` prints) when there is one; none for a folder that is no UTF-8, which
+// JSON cannot carry. Throws JsonError for a wrapped text that does not hold them.
+std::optional<std::string> LoadCourseMessage(const char* folder, int hole, const char* wrapped) {
+    nlohmann::ordered_json message = {{"FilesPath", folder}, {"HoleNumber", hole}};
+    if (wrapped != nullptr) {
+        using golfview::platform::JsonError;
+        nlohmann::ordered_json keys;
+        try {
+            keys = golfview::platform::ParseJson(wrapped, 16);
+        } catch (const JsonError& e) {
+            throw JsonError(std::string("The wrapped key is no JSON: ") + e.what());
+        }
+        const auto* key =
+            keys.is_object() ? golfview::platform::FindMember(keys, "EncryptedKey") : nullptr;
+        const auto* iv =
+            keys.is_object() ? golfview::platform::FindMember(keys, "EncryptedIV") : nullptr;
+        if (key == nullptr || iv == nullptr || !key->is_string() || !iv->is_string()) {
+            throw JsonError("The wrapped key holds no EncryptedKey and EncryptedIV texts");
+        }
+        message["EncryptedKey"] = *key;
+        message["EncryptedIV"] = *iv;
+        // Pack prints the MAC of the course's integrity record beside them: the course then
+        // loads only with that record.
+        if (const auto* mac = golfview::platform::FindMember(keys, "IntegrityMAC")) {
+            if (!mac->is_string()) throw JsonError("The wrapped key's IntegrityMAC is no text");
+            message["IntegrityMAC"] = *mac;
+        }
+    }
+    try {
+        return message.dump();
+    } catch (const nlohmann::json::type_error&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -201,6 +237,8 @@ const char* gv_status_text(gv_status status) {
             return "cannot draw into the window";
         case GV_ERROR_NOT_LOADED:
             return "nothing loaded";
+        case GV_ERROR_VERSION_MISMATCH:
+            return "built against another golfview.h";
     }
     return "unknown status";
 }
@@ -212,7 +250,18 @@ bool SizeInRange(int width, int height) {
            (width > 0 && height > 0 && width <= 16384 && height <= 16384);
 }
 
+// The refusal of a struct whose layout is not this library's (see golfview.h), or empty when
+// the size is right.
+std::string LayoutMismatch(const char* type, std::size_t given, std::size_t own) {
+    if (given == own) return {};
+    return std::string("golfview ") + GV_VERSION_STRING + " refuses a " + type +
+           " whose struct_size is " + std::to_string(given) + " bytes: its own is " +
+           std::to_string(own) +
+           " (the host was built against another golfview.h; rebuild it with this one)";
+}
+
 // Before a viewer exists its log cannot take the line: the host's log callback, else stderr.
+// Only for a config whose layout is known to be this library's.
 void LogBeforeViewer(const gv_config* config, const std::string& line) {
     if (config != nullptr && config->callbacks.log) {
         config->callbacks.log(config->callbacks.user_data, line.c_str());
@@ -226,11 +275,21 @@ void LogBeforeViewer(const gv_config* config, const std::string& line) {
 gv_status gv_create(const gv_config* config, gv_viewer** out_viewer) {
     if (out_viewer == nullptr) return GV_ERROR_INVALID_ARGUMENT;
     *out_viewer = nullptr;
+    if (config != nullptr) {
+        const std::string mismatch =
+            LayoutMismatch("gv_config", config->struct_size, sizeof(gv_config));
+        if (!mismatch.empty()) {
+            // Its callbacks are not where this layout has them: stderr, never the host's log.
+            golfview::platform::AppLog().Write(mismatch);
+            return GV_ERROR_VERSION_MISMATCH;
+        }
+    }
     if (config != nullptr && !SizeInRange(config->width, config->height)) {
         return GV_ERROR_INVALID_ARGUMENT;
     }
     try {
-        const gv_config empty{};
+        gv_config empty{};
+        empty.struct_size = sizeof empty;
         auto viewer = std::make_unique<gv_viewer>(config ? *config : empty);
         if (config != nullptr && config->draw_offscreen) {
             const golfview::ViewerConfig& size = viewer->viewer.Config();
@@ -271,6 +330,19 @@ gv_status gv_send_message(gv_viewer* viewer, const char* object_name, const char
 
 gv_status gv_load_3d_view(gv_viewer* viewer, const char* preferences_json) {
     return DeliverJson(viewer, "Load3DView", preferences_json);
+}
+
+gv_status gv_load_course(gv_viewer* viewer, const char* folder, int hole,
+                         const char* wrapped_key_json) {
+    if (viewer == nullptr || folder == nullptr) return GV_ERROR_INVALID_ARGUMENT;
+    std::optional<std::string> message;
+    const gv_status made = Guarded(viewer, [&] {
+        message = LoadCourseMessage(folder, hole, wrapped_key_json);
+        if (message) return GV_OK;
+        viewer->viewer.GetEngine().GetLog().Write("The course folder's name is no UTF-8 text");
+        return GV_ERROR_INVALID_ARGUMENT;
+    });
+    return made == GV_OK ? DeliverJson(viewer, "Load3DView", message->c_str()) : made;
 }
 
 gv_status gv_show_hole(gv_viewer* viewer, const char* preferences_json) {
@@ -414,23 +486,40 @@ gv_status gv_push_location(gv_viewer* viewer, double latitude, double longitude)
 
 gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
     if (viewer == nullptr || info == nullptr) return GV_ERROR_INVALID_ARGUMENT;
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    *info = gv_hole_data{};
-    info->front = info->centre = info->back = info->layup = none;
     return Guarded(viewer, [&] {
+        const std::string mismatch =
+            LayoutMismatch("gv_hole_data", info->struct_size, sizeof(gv_hole_data));
+        if (!mismatch.empty()) {
+            viewer->viewer.GetEngine().GetLog().Write(mismatch);
+            return GV_ERROR_VERSION_MISMATCH;
+        }
+        const double none = GV_DISTANCE_NONE;
+        *info = gv_hole_data{};
+        info->struct_size = sizeof(gv_hole_data);
+        info->front = info->centre = info->back = info->layup = none;
         const golfview::CourseTerrainLoader* loader = golfview::CourseTerrainLoader::Instance();
         if (loader == nullptr || !loader->CourseShapeData()) return GV_ERROR_NOT_LOADED;
         for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) {
             if (info->hole_count < GV_MAX_HOLES) info->holes[info->hole_count++] = number;
         }
-        info->hole = loader->CourseTerrainCreated() ? loader->HoleNumber() : 0;
+        // The number asked for is on show only when the course has that hole and it was built
+        // (a hole it lacks leaves none on show, whatever number was asked for).
+        const int asked = loader->HoleNumber();
+        const bool shown = loader->CourseTerrainCreated() &&
+                           loader->CourseShapeData()->HoleItems.count(asked) != 0 &&
+                           loader->CourseSceneData() &&
+                           loader->CourseSceneData()->HoleItems.count(asked) != 0;
+        info->hole = shown ? asked : 0;
         info->unit = golfview::position::DisplayUnit(loader->Preferences.get()) ==
                              golfview::DistanceUnitType::Meter
                          ? GV_UNIT_METRES
                          : GV_UNIT_YARDS;
-        auto number = [none](const std::optional<float>& d) { return d ? double{*d} : none; };
+        if (!shown) return GV_OK;
+        auto number = [none](const std::optional<float>& d) {
+            return d && std::isfinite(*d) && *d >= 0.0f ? double{*d} : none;
+        };
         info->front = number(loader->FrontDistance);
-        info->centre = number(loader->CentreDistance);
+        info->centre = number(loader->CenterDistance);
         info->back = number(loader->BackDistance);
         if (const auto* layup = golfview::PositionMarkerController::Instance())
             info->layup = number(layup->Distance());

@@ -166,16 +166,16 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     };
     SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
     SceneLabel* back = LabelOf(view.GreenBackLabelRef);
-    SceneLabel* centre = LabelOf(view.GreenCenterLabelRef);
+    SceneLabel* center = LabelOf(view.GreenCenterLabelRef);
     view.FrontDistance.reset();
-    view.CentreDistance.reset();
+    view.CenterDistance.reset();
     view.BackDistance.reset();
     if (front != nullptr && back != nullptr) {
         const float dF = distance(*front);
         const float dB = distance(*back);
-        const float dC = centre != nullptr ? distance(*centre) : dB;
+        const float dC = center != nullptr ? distance(*center) : dB;
         view.FrontDistance = dF;
-        view.CentreDistance = dC;
+        view.CenterDistance = dC;
         view.BackDistance = dB;
         if (dF <= 30.0f) {
             front->Hide();
@@ -191,6 +191,34 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     for (const platform::ObjectRef& ref : view.BunkerLabelRefs) {
         if (SceneLabel* label = LabelOf(ref)) label->SetText(DistanceText(distance(*label), unit));
     }
+}
+
+std::optional<float> HoleLength(const HoleViewState& view) {
+    const HoleSceneInfo* scene = view.ShownHoleScene();
+    if (scene == nullptr || !view.CourseShapes) return std::nullopt;
+    const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
+    const auto toYards = static_cast<float>(ProjectionHelper::MeterToYards);
+    if (const HoleCard* card = view.Card ? view.Card->Hole(view.ShownHoleNumber) : nullptr) {
+        if (unit == DistanceUnitType::Yard) {
+            if (card->LengthYards) return *card->LengthYards;
+            if (card->LengthMetres) return *card->LengthMetres * toYards;
+        } else {
+            if (card->LengthMetres) return *card->LengthMetres;
+            if (card->LengthYards) return *card->LengthYards / toYards;
+        }
+    }
+    const GeoFrame& base = view.CourseShapes->BasePoint;
+    float length = 0.0f;
+    Vector3 from = scene->TeeCenterPoint;
+    auto walk = [&](const Vector3& to) {
+        length += ProjectionHelper::DistanceBetweenPoints(from, to, base, unit);
+        from = to;
+    };
+    if (scene->FairwayPathPoints) {
+        for (const Vector3& p : *scene->FairwayPathPoints) walk(p);
+    }
+    walk(GetActiveGreenCenter(view, *scene, base));
+    return length;
 }
 
 std::optional<float> DistanceToPosition(const HoleViewState& view, const Vector3& pos) {

@@ -53,6 +53,11 @@ void UpdateSceneLabelDistance(HoleViewState& view, const platform::Vector3& star
                               const GeoFrame& basePoint);
 void SetTargetText(HoleViewState& view, const std::string& text);
 
+// The shown hole's length in the labels' unit: the scorecard's where it gives one in that unit
+// (else in the other, converted), otherwise along the fairway path from the tee to the active
+// green centre; none without the hole.
+std::optional<float> HoleLength(const HoleViewState& view);
+
 // Layup measuring: from the shown hole's tee in the display unit, and back to degrees.
 std::optional<float> DistanceToPosition(const HoleViewState& view, const platform::Vector3& pos);
 std::optional<std::pair<double, double>> GetPositionLonLat(const HoleViewState& view,

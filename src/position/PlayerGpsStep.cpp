@@ -58,8 +58,11 @@ void HandlePlayerPositionChange(HoleViewState& view, platform::SceneObject& pare
         UpdateSceneLabelDistance(view, playerPos, base);
         PlacePlayerPositionMarker(view, parent, playerPos);
         if (prefs && prefs->AutoZoomEnabled && CheckInHoleArea(view, playerPos)) {
-            if (MovementController* rig = MovementController::Instance())
+            if (MovementController* rig = MovementController::Instance()) {
                 rig->UpdateToPlayerPosition(playerPos);
+                if (view.FrameForPlayer && !rig->Flying() && !rig->Swiping())
+                    view.FrameForPlayer(playerPos);
+            }
         }
     }
     if (PositionMarkerController* layup = PositionMarkerController::Instance()) {

@@ -157,10 +157,10 @@ void SceneLabel::SetText(const std::string& text) {
 
 namespace {
 
-std::shared_ptr<const platform::Material> Plain(const char* name, Vector3 colour) {
+std::shared_ptr<const platform::Material> Plain(const char* name, Vector3 color) {
     auto m = std::make_shared<platform::Material>();
     m->Name = name;
-    m->Color = colour;
+    m->Color = color;
     m->Unlit = true;
     return m;
 }

@@ -130,14 +130,14 @@ void CourseSceneDataLoader::MakeMesh(const std::vector<Vector2>& points,
     platform::EvenOddMesh evenOdd;
     const bool crossing = platform::CrossesItself(points);
     if (crossing) evenOdd = platform::TriangulateEvenOdd(points);
-    const std::vector<Vector2>& corners = crossing ? evenOdd.vertices : points;
+    const std::vector<Vector2>& corners = crossing ? evenOdd.Vertices : points;
     mesh->Positions.reserve(corners.size());
     mesh->TexCoords.reserve(corners.size());
     for (const Vector2& p : corners) {
         mesh->Positions.push_back({p.x, y, p.y});
         mesh->TexCoords.push_back({p.x / w, p.y / hgt});
     }
-    mesh->Triangles = crossing ? std::move(evenOdd.triangles) : platform::Triangulate(points);
+    mesh->Triangles = crossing ? std::move(evenOdd.Triangles) : platform::Triangulate(points);
 
     platform::SceneObject* chunk = platform::Instantiate(chunkTemplate, parent);
     if (chunk == nullptr) {

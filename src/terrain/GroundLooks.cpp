@@ -12,7 +12,7 @@ namespace golfview::terrain {
 namespace {
 
 struct LayerLook {
-    platform::Vector3 colour;
+    platform::Vector3 color;
     float grain;
     float stripes;         // contrast of the stripes across the texture, 0 for none
     float ripple;          // amplitude of a wave along the texture, 0 for none
@@ -110,7 +110,7 @@ std::shared_ptr<const platform::TerrainLayerLooks> MakeLayerLooks(const LayerLoo
                     const float v = (static_cast<float>(y) + 0.5f) / kLayerTextureSize;
                     f += look.patches * (0.7f * broad->At(u, v) + 0.3f * narrow->At(u, v));
                 }
-                for (float c : {look.colour.r, look.colour.g, look.colour.b}) {
+                for (float c : {look.color.r, look.color.g, look.color.b}) {
                     image.Pixels.push_back(
                         static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
                 }

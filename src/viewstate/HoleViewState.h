@@ -1,10 +1,12 @@
 #pragma once
 
+#include "coursedata/CourseCard.h"
 #include "coursedata/CourseShapeInfo.h"
 #include "platform/engine/SceneObject.h"
 #include "scene/CourseSceneInfo.h"
 #include "viewstate/ViewPreferences.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +30,8 @@ struct HoleViewState {
     int ShownHoleNumber = 1;
     std::shared_ptr<CourseShapeInfo> CourseShapes;
     std::shared_ptr<CourseSceneInfo> CourseScenes;
+    // The course's scorecard, read in the golfer's view only; none when the folder has none.
+    std::optional<CourseCard> Card;
 
     // The hole's props and labels, destroyed when another hole is built.
     std::vector<platform::ObjectRef> HoleItemRefs;
@@ -35,10 +39,12 @@ struct HoleViewState {
     platform::ObjectRef GreenFrontLabelRef, GreenBackLabelRef, GreenCenterLabelRef, FlagRef;
     // Kept over hole changes.
     platform::ObjectRef PlayerPositionMarkerRef;
+    // Set in the golfer's view: frames the view again once the rig stands behind the player.
+    std::function<void(const platform::Vector3& playerPos)> FrameForPlayer;
     // The player's position the labels were last measured from.
     std::optional<platform::Vector3> LastPlayerPos;
     // What the green's labels say, as numbers in the labels' unit (none without those labels).
-    std::optional<float> FrontDistance, CentreDistance, BackDistance;
+    std::optional<float> FrontDistance, CenterDistance, BackDistance;
 
     // The shape and scene records of the hole on show, or null when the course lacks it.
     const HoleShapeInfo* ShownHoleShapes() const {

@@ -101,6 +101,7 @@ std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json) {
     prefs->DistanceUnit = static_cast<DistanceUnitType>(unit);
     ReadDouble(document, "PinLatitude", prefs->PinLatitude);
     ReadDouble(document, "PinLongitude", prefs->PinLongitude);
+    ReadText(document, "IntegrityMAC", prefs->IntegrityMAC);
     return prefs;
 }
 
@@ -116,6 +117,7 @@ std::string WriteViewPreferences(const ViewPreferences& preferences) {
     out["DistanceUnit"] = static_cast<std::int32_t>(preferences.DistanceUnit);
     out["PinLatitude"] = preferences.PinLatitude;
     out["PinLongitude"] = preferences.PinLongitude;
+    if (preferences.IntegrityMAC) out["IntegrityMAC"] = *preferences.IntegrityMAC;
     return out.dump();
 }
 

@@ -22,6 +22,9 @@ struct ViewPreferences {
     DistanceUnitType DistanceUnit = static_cast<DistanceUnitType>(0);
     double PinLatitude = 0.0;
     double PinLongitude = 0.0;
+    // The MAC of the course's integrity record that pack printed with the wrapped key: the
+    // course loads only with that very record.
+    std::optional<std::string> IntegrityMAC;
 
     bool operator==(const ViewPreferences&) const = default;
 };
@@ -32,7 +35,8 @@ struct ViewPreferences {
 // platform::JsonError.
 std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json);
 
-// Writes all ten keys in property order; absent texts as null.
+// Writes the ten keys of the host's record in property order, absent texts as null, then
+// IntegrityMAC when it is set.
 std::string WriteViewPreferences(const ViewPreferences& preferences);
 
 }  // namespace golfview

@@ -98,9 +98,8 @@ TEST_F(FacingTest, TheFlagNeverShowsSmallerThanItsPixels) {
 // Labels that would cover each other on screen: the nearest keeps its place, the farther ones
 // rise above it, their points stay; labels apart stay as they are.
 TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
-    std::string error;
-    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), error);
-    ASSERT_TRUE(font) << error;
+    const auto font = platform::SdfFont::BuiltIn();
+    ASSERT_TRUE(font);
     engine.GetInput().SetScreenSize(1280, 720);
     engine.GetScene(0)->CreateRoot("Spacing").AddComponent<LabelSpacing>();
     platform::SceneObject& parent = engine.GetScene(0)->CreateRoot("Labels");
@@ -115,7 +114,7 @@ TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
     camera->GetTransform().SetEulerAngles({3, 0, 0});
     // Front, centre and back of a green 400 m away, and one far to the side.
     SceneLabel* front = make({0, 0, 390});
-    SceneLabel* centre = make({1, 0, 400});
+    SceneLabel* center = make({1, 0, 400});
     SceneLabel* back = make({-1, 0, 410});
     SceneLabel* aside = make({150, 0, 400});
     engine.Tick(0.1);
@@ -132,7 +131,7 @@ TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
         return Rect{glm::dot(v, eye.Right()) * s, glm::dot(v, eye.Up()) * s,
                     l->PlateWidth() * 0.5f * s, l->PlateHeight() * 0.5f * s};
     };
-    SceneLabel* all[] = {front, centre, back, aside};
+    SceneLabel* all[] = {front, center, back, aside};
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             const Rect a = rect(all[i]), b = rect(all[j]);
@@ -144,8 +143,8 @@ TEST_F(FacingTest, LabelsDoNotCoverEachOther) {
         return l->CameraFacingTransform.Get()->GetTransform().LocalPosition().y;
     };
     EXPECT_FLOAT_EQ(lift(front), lift(aside)) << "the nearest and the one apart stay";
-    EXPECT_GT(lift(centre), lift(front));
-    EXPECT_GT(lift(back), lift(centre));
+    EXPECT_GT(lift(center), lift(front));
+    EXPECT_GT(lift(back), lift(center));
     EXPECT_EQ(back->Owner().GetTransform().Position(), Vector3(-1, 0, 410)) << "its point stays";
 }
 

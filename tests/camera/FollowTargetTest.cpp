@@ -18,9 +18,9 @@ protected:
         engine.RegisterScene(0, "Camera", [](platform::Scene& scene) {
             scene.CreateRoot("Rig");
             scene.CreateRoot("Sun");
-            auto& follow = scene.CreateRoot("MainCamera").AddComponent<FollowTarget>();
-            follow.OffsetFromTarget = {0, 12, -30};
-            follow.FlyOffsetFromTarget = {0, 25, -40};
+            auto& follower = scene.CreateRoot("MainCamera").AddComponent<FollowTarget>();
+            follower.OffsetFromTarget = {0, 12, -30};
+            follower.FlyOffsetFromTarget = {0, 25, -40};
         });
         engine.LoadEntryScene(0);
         rig = engine.Find("Rig");

@@ -18,13 +18,13 @@ class MovementTest : public ::testing::Test {
 protected:
     MovementTest() : scope(engine) {
         engine.RegisterScene(0, "Movement", [](platform::Scene& scene) {
-            platform::SceneObject& rig = scene.CreateRoot("Rig");
-            rig.AddComponent<platform::CharacterController>().Radius = 0.5f;
-            rig.AddComponent<MovementController>();
+            platform::SceneObject& rigRoot = scene.CreateRoot("Rig");
+            rigRoot.AddComponent<platform::CharacterController>().Radius = 0.5f;
+            rigRoot.AddComponent<MovementController>();
             platform::SceneObject& camera = scene.CreateRoot("MainCamera");
             camera.AddComponent<platform::Camera>().IsMain = true;
-            auto& follow = camera.AddComponent<FollowTarget>();
-            follow.Target = &rig;
+            auto& follower = camera.AddComponent<FollowTarget>();
+            follower.Target = &rigRoot;
         });
         engine.LoadEntryScene(0);
         rig = engine.Find("Rig");

@@ -1,5 +1,6 @@
 #include "coursedata/CourseShapeDataLoader.h"
 
+#include "coursedata/CourseCard.h"
 #include "coursedata/ElevationGrid.h"
 #include "demo/CourseGenerator.h"
 
@@ -257,6 +258,36 @@ TEST_F(LoaderTest, CourseFactsNameEachHalfsLateralWater) {
     course = loader->LoadCourseShapeData(folder, "", "", false);
     EXPECT_THAT(course->LateralWater, ElementsAre(1u));
     EXPECT_THAT(log.Lines(), IsEmpty());
+    std::filesystem::remove_all(folder);
+}
+
+// A course of one folder keeps its facts in the scorecard's file: a file that is no JSON is told
+// once between the two readers, a card whose facts are wrong once by the facts' reader.
+TEST_F(LoaderTest, CourseFactsAndCardTellOfOneDamagedFileOnce) {
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
+                                ("golfview-facts-card-" + std::to_string(::getpid())))
+                                   .string();
+    demo::CourseOptions options;
+    options.ElevationPoints = 0;
+    demo::WriteCourse(folder, options);
+    auto* loader = CourseShapeDataLoader::Instance();
+    loader->ReadFacts = true;
+    for (const char* text : {R"({"version": 1, "holes": [], "lateralWater": [0)",
+                             R"({"version": 1, "holes": [], "lateralWater": 0})"}) {
+        std::ofstream(folder + "/course.json") << text;
+        log.Clear();
+        const auto course = loader->LoadCourseShapeData(folder, "", "", false);
+        ASSERT_TRUE(course) << text;
+        EXPECT_THAT(course->LateralWater, IsEmpty()) << text;
+        ReadCourseCard(folder);
+        EXPECT_EQ(log.Lines().size(), 1u) << text;
+    }
+    std::ofstream(folder + "/course.json") << R"({"version": 1, "holes": [], "lateralWater": [0]})";
+    log.Clear();
+    EXPECT_THAT(loader->LoadCourseShapeData(folder, "", "", false)->LateralWater, ElementsAre(0u));
+    EXPECT_TRUE(ReadCourseCard(folder));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+    loader->ReadFacts = false;
     std::filesystem::remove_all(folder);
 }
 

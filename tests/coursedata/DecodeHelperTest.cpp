@@ -116,7 +116,7 @@ TEST_P(DecodeHelperTest, DamagedCiphertextKeepsWhatWasDecryptedBeforeIt) {
 }
 
 TEST_P(DecodeHelperTest, KeyLengthPicksTheAesVariantAndOddLengthsFail) {
-    const Bytes key = [&] {
+    const Bytes aesKey = [&] {
         Bytes k;
         const std::string hex = manifest["keyHex"];
         for (std::size_t i = 0; i < hex.size(); i += 2) {
@@ -127,13 +127,13 @@ TEST_P(DecodeHelperTest, KeyLengthPicksTheAesVariantAndOddLengthsFail) {
     Bytes iv(16);
     for (int i = 0; i < 16; ++i) iv[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     MemoryStream out;
-    DecodeHelper::DecryptFileStream(Encrypted("block48.bin"), out, key, iv);
+    DecodeHelper::DecryptFileStream(Encrypted("block48.bin"), out, aesKey, iv);
     EXPECT_EQ(out.Length(), 48u);
     EXPECT_TRUE(log.Lines().empty());
 
     MemoryStream wrong;
     DecodeHelper::DecryptFileStream(Encrypted("block48.bin"), wrong, Bytes(20, 1), iv);
-    DecodeHelper::DecryptFileStream(Encrypted("block48.bin"), wrong, key, Bytes(8, 1));
+    DecodeHelper::DecryptFileStream(Encrypted("block48.bin"), wrong, aesKey, Bytes(8, 1));
     EXPECT_EQ(wrong.Length(), 0u);
     EXPECT_EQ(log.Lines().size(), 2u);
 }

@@ -1,5 +1,5 @@
+#include "coursedata/ShapefileWriter.h"
 #include "demo/DemoControllers.h"
-#include "demo/ShapefileWriter.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Terrain.h"
@@ -26,15 +26,15 @@ ShapePoint At(double east, double north, double z = 0.0) {
     return {kLon + east * kMetre / std::cos(kLat * 0.017453292519943), kLat + north * kMetre, z};
 }
 
-demo::ShapeToWrite Ring(double e, double n, double size) {
-    demo::ShapeToWrite shape;
+ShapeToWrite Ring(double e, double n, double size) {
+    ShapeToWrite shape;
     shape.Type = ShapeType::Polygon;
     shape.Parts.push_back({At(e, n), At(e, n + size), At(e + size, n + size), At(e + size, n)});
     return shape;
 }
 
-demo::ShapeToWrite PointAt(double e, double n, double z = 0.0) {
-    demo::ShapeToWrite shape;
+ShapeToWrite PointAt(double e, double n, double z = 0.0) {
+    ShapeToWrite shape;
     shape.Type = ShapeType::PointZ;
     shape.Points.push_back(At(e, n, z));
     return shape;
@@ -46,18 +46,18 @@ protected:
 
     void SetUp() override {
         std::filesystem::create_directories(folder);
-        std::vector<demo::ShapeToWrite> grid;
+        std::vector<ShapeToWrite> grid;
         for (int n = 0; n <= 200; n += 10) {
             for (int e = 0; e <= 200; e += 10) grid.push_back(PointAt(e, n, Ground(e)));
         }
-        demo::WriteShapefile(Base("Point"), ShapeType::PointZ, grid);
-        demo::WriteShapefile(Base("green"), ShapeType::Polygon, {Ring(150, 150, 20)});
-        demo::ShapeToWrite twoParts = Ring(20, 20, 10);
+        WriteShapefile(Base("Point"), ShapeType::PointZ, grid);
+        WriteShapefile(Base("green"), ShapeType::Polygon, {Ring(150, 150, 20)});
+        ShapeToWrite twoParts = Ring(20, 20, 10);
         twoParts.Parts.push_back(Ring(60, 20, 10).Parts.front());
-        demo::WriteShapefile(Base("sand"), ShapeType::Polygon, {twoParts, Ring(100, 20, 10)});
-        demo::WriteShapefile(Base("3dtreepoint"), ShapeType::PointZ,
-                             {PointAt(50, 100), PointAt(120, 60)});
-        demo::WriteShapefile(Base("Green"), ShapeType::Polygon, {Ring(10, 150, 20)});
+        WriteShapefile(Base("sand"), ShapeType::Polygon, {twoParts, Ring(100, 20, 10)});
+        WriteShapefile(Base("3dtreepoint"), ShapeType::PointZ,
+                       {PointAt(50, 100), PointAt(120, 60)});
+        WriteShapefile(Base("Green"), ShapeType::Polygon, {Ring(10, 150, 20)});
 
         engine.RegisterScene(0, "Delaunay", [this](platform::Scene& scene) {
             SceneObject& ground = scene.CreateRoot("GroundTerrain");

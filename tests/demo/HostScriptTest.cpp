@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace golfview::demo {
 namespace {
+
+// A course folder of this process alone: test runs of other builds on the machine share the
+// temporary folder.
+std::string ScratchFolder(const std::string& name) {
+    return (std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid())))
+        .string();
+}
 
 struct ScriptRun {
     int status;
@@ -18,11 +28,11 @@ struct ScriptRun {
 };
 
 // Lines about the scripts' course folders, which do not exist, are left out.
-ScriptRun RunScript(const std::string& script) {
+ScriptRun RunScript(const std::string& script, const HostScriptOptions& options = {}) {
     std::istringstream in(script);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunHostScript(in, out, err, {});
+    const int status = RunHostScript(in, out, err, options);
     std::istringstream lines(out.str());
     std::string kept;
     for (std::string line; std::getline(lines, line);) {
@@ -132,8 +142,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
 // path as well as its mouse path: a tap plans a layup only with touch on, and after a resize to
 // a portrait surface a tap counts in the new size (the bottom 12 % of 1280 px is the controls').
 TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
-    const std::string course =
-        (std::filesystem::path(::testing::TempDir()) / "golfview-script-touch").string();
+    const std::string course = ScratchFolder("golfview-script-touch");
     CourseOptions options;
     options.Holes = 1;
     options.ElevationPoints = 300;
@@ -156,6 +165,25 @@ TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
               0u);
     EXPECT_EQ(layups(RunScript(load + "touch on\nresize 720 1280\nframes 2\ntap 360 700\n").out),
               1u);
+    std::filesystem::remove_all(course);
+}
+
+// The option makes the viewer's golfer's view, which alone reads the course's card: a damaged
+// one is a log line with it and nothing without it.
+TEST(HostScriptTest, TheGolferViewOptionReachesTheViewer) {
+    const std::string course = ScratchFolder("golfview-script-golfer");
+    CourseOptions options;
+    options.Holes = 1;
+    options.ElevationPoints = 300;
+    WriteCourse(course, options);
+    std::ofstream(std::filesystem::path(course) / "course.json") << "{ damaged";
+    const std::string script =
+        "Load3DView {\"FilesPath\": \"" + course + "\", \"HoleNumber\": 1}\nwait-hole\n";
+    HostScriptOptions golfer;
+    golfer.GolferView = true;
+    EXPECT_EQ(RunScript(script).out.find("course.json"), std::string::npos);
+    EXPECT_NE(RunScript(script, golfer).out.find("course.json is not a course card"),
+              std::string::npos);
     std::filesystem::remove_all(course);
 }
 

@@ -19,8 +19,8 @@ TEST(ProjectionHelperTest, ConvertToUsesTheStoredConstantsInDoublePrecision) {
     EXPECT_EQ(one.x, static_cast<float>(1.0 * 0.017453292519943 * 6378137.0));
     EXPECT_EQ(one.y, static_cast<float>(-0.5 * 0.017453292519943 * 6378137.0));
     // Not pi / 180: the 15-digit constant gives other metres per degree, which ConvertBack uses.
-    EXPECT_EQ(ProjectionHelper::MetersPerDegree, kMetresPerDegree);
-    EXPECT_NE(ProjectionHelper::MetersPerDegree, 6378137.0 * M_PI / 180.0);
+    EXPECT_EQ(ProjectionHelper::kMetersPerDegree, kMetresPerDegree);
+    EXPECT_NE(ProjectionHelper::kMetersPerDegree, 6378137.0 * M_PI / 180.0);
     const auto [lon, lat] =
         ProjectionHelper::ConvertBack({1000.0f, 0.0f, 2000.0f}, {0.0, 0.0, 0.0});
     EXPECT_EQ(lon, 1000.0 / 111319.49079327169);
@@ -108,8 +108,8 @@ TEST(ProjectionHelperTest, TrueShapeFrameKeepsEastWestLengths) {
         const ShapePoint p{base.x + 0.004, base.y - 0.003, 0.0};
         const auto [lon, lat] =
             ProjectionHelper::ConvertBack(ProjectionHelper::GroundPosition(p, frame), frame);
-        EXPECT_NEAR((lon - p.x) * ProjectionHelper::MetersPerDegree * frame.EastScale, 0.0, 1e-4);
-        EXPECT_NEAR((lat - p.y) * ProjectionHelper::MetersPerDegree, 0.0, 1e-4);
+        EXPECT_NEAR((lon - p.x) * ProjectionHelper::kMetersPerDegree * frame.EastScale, 0.0, 1e-4);
+        EXPECT_NEAR((lat - p.y) * ProjectionHelper::kMetersPerDegree, 0.0, 1e-4);
     }
 }
 

@@ -122,6 +122,10 @@ protected:
         ASSERT_NE(camera, nullptr);
         const Vector3 d = glm::normalize(at - eye);
         camera->FieldOfView = 50.0f;
+        // The hole frame's lens clips what is nearer than its nearest ground: these looks are
+        // close.
+        camera->NearClip = 0.3f;
+        camera->FarClip = 3000.0f;
         camera->CullingMask = mask;
         camera->Owner().GetTransform().SetPosition(eye);
         camera->Owner().GetTransform().SetEulerAngles(
@@ -136,7 +140,7 @@ protected:
         return &pixels[(static_cast<std::size_t>(row) * kWidth + column) * 4];
     }
     // The mean colour of the 7 x 7 pixels round where a world point shows.
-    Vector3 ColourAt(const Vector3& world) const {
+    Vector3 ColorAt(const Vector3& world) const {
         const auto screen = camera->WorldToScreenPoint(world, kWidth, kHeight);
         if (!screen) ADD_FAILURE() << "the point is behind the camera";
         Vector3 sum(0.0f);
@@ -177,8 +181,8 @@ TEST_F(GolferGroundRenderTest, TheGreenAndTheTeeStandApartFromTheGroundBesideThe
     ASSERT_TRUE(fairway);
     const Vector3 middle = (green + *fairway) * 0.5f;
     Look(middle + Vector3(0.0f, 70.0f, -30.0f), middle, kTerrains);
-    EXPECT_GT(glm::distance(ColourAt(green), ColourAt(*fairway)), 40.0f)
-        << "green " << Text(ColourAt(green)) << ", fairway " << Text(ColourAt(*fairway));
+    EXPECT_GT(glm::distance(ColorAt(green), ColorAt(*fairway)), 40.0f)
+        << "green " << Text(ColorAt(green)) << ", fairway " << Text(ColorAt(*fairway));
 
     // The demo's tee boxes are 12 m by 20 m: a plate standing over the ground 3 m off each side
     // (their mean, so that a slope does not count), in a colour of its own against the rough
@@ -191,25 +195,25 @@ TEST_F(GolferGroundRenderTest, TheGreenAndTheTeeStandApartFromTheGroundBesideThe
     EXPECT_GT(tee.y, around + 0.2f) << "the tee box is a plate above the ground";
     const Vector3 beside = Ground(hole.TeeCenterPoint + Vector3(14.0f, 0.0f, 0.0f));
     Look(tee + Vector3(0.0f, 30.0f, -25.0f), tee, kTerrains);
-    EXPECT_GT(glm::distance(ColourAt(tee), ColourAt(beside)), 40.0f)
-        << "tee " << Text(ColourAt(tee)) << ", beside " << Text(ColourAt(beside));
+    EXPECT_GT(glm::distance(ColorAt(tee), ColorAt(beside)), 40.0f)
+        << "tee " << Text(ColorAt(tee)) << ", beside " << Text(ColorAt(beside));
 }
 
 // Hole 1's pond is water record 0: edged in yellow, unless the course's facts call it lateral.
 TEST_F(GolferGroundRenderTest, LateralWaterIsEdgedInRedOtherWaterInYellow) {
-    auto edgeColours = [&] {
+    auto edgeColors = [&] {
         const CourseShapeInfo& shapes = *Loader().CourseShapeData();
         EXPECT_TRUE(shapes.WaterShapeRecords && shapes.WaterShapeRecords->size() >= 2);
         const ShapeFileRecord& pond = *shapes.WaterShapeRecords->front();
         std::vector<Vector3> ring;
-        Vector3 centre(0.0f);
+        Vector3 center(0.0f);
         for (const ShapePoint& q : pond.Parts.front().Points) {
             const platform::Vector2 en = ProjectionHelper::ConvertTo(
                 q.x - shapes.BasePoint.x, q.y - shapes.BasePoint.y, shapes.BasePoint);
             ring.push_back(Ground({en.x, 0.0f, en.y}) + Vector3(0.0f, 0.12f, 0.0f));
-            centre += ring.back() / static_cast<float>(pond.Parts.front().Points.size());
+            center += ring.back() / static_cast<float>(pond.Parts.front().Points.size());
         }
-        Look(centre + Vector3(0.0f, 55.0f, -15.0f), centre, kTerrainsAndLines);
+        Look(center + Vector3(0.0f, 55.0f, -15.0f), center, kTerrainsAndLines);
         // Where the ribbon shows: most points of the ring, whatever lies across a few.
         int red = 0, yellow = 0;
         for (const Vector3& p : ring) {
@@ -224,14 +228,17 @@ TEST_F(GolferGroundRenderTest, LateralWaterIsEdgedInRedOtherWaterInYellow) {
     Load(1, true);
     const int points = static_cast<int>(
         Loader().CourseShapeData()->WaterShapeRecords->front()->Parts.front().Points.size());
-    const auto [redPlain, yellowPlain] = edgeColours();
+    const auto [redPlain, yellowPlain] = edgeColors();
     EXPECT_GT(yellowPlain, points * 2 / 3);
     EXPECT_EQ(redPlain, 0);
 
-    std::ofstream(std::filesystem::path(folder) / "course.json") << R"({"lateralWater": [0]})";
+    std::ofstream(std::filesystem::path(folder) / "course.json")
+        << R"({"version": 1, "holes": [], "lateralWater": [0]})";
     Load(1, true);
     EXPECT_EQ(Loader().CourseShapeData()->LateralWater, std::set<std::size_t>{0});
-    const auto [redLateral, yellowLateral] = edgeColours();
+    const auto [redLateral, yellowLateral] = edgeColors();
+    // The scorecard's reader shares the file, and finds its card there.
+    EXPECT_TRUE(Loader().Card);
     EXPECT_GT(redLateral, points * 2 / 3);
     EXPECT_EQ(yellowLateral, 0);
 }

@@ -1,9 +1,16 @@
 #include "golfview/golfview.h"
+#include "platform/base/Log.h"
+#include "platform/io/FontFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -21,6 +28,7 @@ struct Recorder {
 
 gv_config ConfigFor(Recorder& r) {
     gv_config config{};
+    config.struct_size = sizeof config;
     config.callbacks.user_data = &r;
     config.callbacks.hole_loaded = [](void* u) {
         static_cast<Recorder*>(u)->calls.push_back("loaded");
@@ -184,11 +192,12 @@ TEST(CApi, MisuseIsRefused) {
     EXPECT_EQ(gv_unload_3d_view(viewer), GV_ERROR_NOT_LOADED);
     EXPECT_THAT(r.log, ElementsAre("Error on Unload3DView : Scene to unload is invalid"));
 
-    gv_hole_data info;
+    gv_hole_data info{};
+    info.struct_size = sizeof info;
     EXPECT_EQ(gv_hole_info(viewer, nullptr), GV_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(gv_hole_info(viewer, &info), GV_ERROR_NOT_LOADED);
     EXPECT_EQ(info.hole, 0);
-    EXPECT_TRUE(std::isnan(info.front));
+    EXPECT_EQ(info.front, GV_DISTANCE_NONE);
     int width = -1, height = -1;
     unsigned char pixel[4];
     EXPECT_EQ(gv_read_pixels(viewer, pixel, sizeof pixel, &width, &height), GV_ERROR_NOT_LOADED);
@@ -199,6 +208,110 @@ TEST(CApi, MisuseIsRefused) {
     EXPECT_STREQ(gv_status_text(GV_ERROR_NOT_LOADED), "nothing loaded");
     gv_destroy(viewer);
     gv_destroy(nullptr);
+}
+
+// A host built against another golfview.h, older (a layout that ended sooner) or newer (one
+// with more fields): its struct_size says so and nothing else of the struct is read. A config
+// read anyway would reach the host's log callback, which fails the test.
+TEST(CApi, AStructOfAnotherLayoutIsRefused) {
+    struct NewerConfig {
+        gv_config config;
+        unsigned char added[32];
+    };
+    struct NewerHoleData {
+        gv_hole_data data;
+        unsigned char added[32];
+    };
+    const std::size_t otherSizes[] = {0, offsetof(gv_config, golfer_view), sizeof(gv_config) - 1,
+                                      sizeof(gv_config) + sizeof(int), sizeof(NewerConfig)};
+    Recorder r;
+    for (const std::size_t size : otherSizes) {
+        SCOPED_TRACE(size);
+        NewerConfig newer{};
+        newer.config = ConfigFor(r);
+        newer.config.struct_size = size;
+        golfview::platform::LogCapture stderrLines;
+        gv_viewer* viewer = nullptr;
+        EXPECT_EQ(gv_create(&newer.config, &viewer), GV_ERROR_VERSION_MISMATCH);
+        EXPECT_EQ(viewer, nullptr);
+        ASSERT_EQ(stderrLines.Lines().size(), 1u);
+        EXPECT_THAT(stderrLines.Lines()[0],
+                    HasSubstr("gv_config whose struct_size is " + std::to_string(size) +
+                              " bytes: its own is " + std::to_string(sizeof(gv_config))));
+    }
+    EXPECT_THAT(r.log, IsEmpty());
+
+    gv_config config = ConfigFor(r);
+    gv_viewer* viewer = nullptr;
+    ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+    const std::size_t otherInfoSizes[] = {0, offsetof(gv_hole_data, layup),
+                                          sizeof(gv_hole_data) + sizeof(double),
+                                          sizeof(NewerHoleData)};
+    for (const std::size_t size : otherInfoSizes) {
+        SCOPED_TRACE(size);
+        NewerHoleData newer{};
+        newer.data.struct_size = size;
+        newer.data.hole = 99;
+        r.log.clear();
+        EXPECT_EQ(gv_hole_info(viewer, &newer.data), GV_ERROR_VERSION_MISMATCH);
+        EXPECT_EQ(newer.data.struct_size, size);
+        EXPECT_EQ(newer.data.hole, 99) << "written into";
+        ASSERT_EQ(r.log.size(), 1u);
+        EXPECT_THAT(r.log[0], HasSubstr("gv_hole_data whose struct_size is " +
+                                        std::to_string(size) + " bytes"));
+    }
+    EXPECT_STREQ(gv_status_text(GV_ERROR_VERSION_MISMATCH), "built against another golfview.h");
+    gv_destroy(viewer);
+}
+
+// A font_path that names no usable font: refused by name, no viewer made, nothing aborts.
+TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("golfview-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    const auto font = golfview::platform::FontFile::BuiltIn()->Bytes();
+    const std::string whole(font.begin(), font.end());
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", (folder / "none.ttf").string(), "Could not open file"},
+        {"a folder", folder.string(), "folder"},
+        {"an empty file", write("empty.ttf", ""), "is not a TrueType font"},
+        {"a text", write("notes.ttf", "these are no glyphs at all, only words"),
+         "is not a TrueType font"},
+        {"a font cut short", write("cut.ttf", whole.substr(0, 4096)), "is not a TrueType font"},
+        {"a font cut in its directory", write("head.ttf", whole.substr(0, 40)),
+         "is not a TrueType font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder r;
+        gv_config config = ConfigFor(r);
+        config.font_path = c.path.c_str();
+        gv_viewer* viewer = nullptr;
+        EXPECT_EQ(gv_create(&config, &viewer), GV_ERROR_INTERNAL);
+        EXPECT_EQ(viewer, nullptr);
+        ASSERT_EQ(r.log.size(), 1u);
+        EXPECT_THAT(r.log[0], HasSubstr("Cannot read the font " + c.path));
+        EXPECT_THAT(r.log[0], HasSubstr(c.reason));
+    }
+    // The whole font, from a file of the host's: taken.
+    Recorder r;
+    gv_config config = ConfigFor(r);
+    const std::string path = write("whole.ttf", whole);
+    config.font_path = path.c_str();
+    gv_viewer* viewer = nullptr;
+    EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
+    gv_destroy(viewer);
+    fs::remove_all(folder);
 }
 
 TEST(CApi, VersionComesFromTheProject) {

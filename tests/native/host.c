@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
 
     gv_config config;
     memset(&config, 0, sizeof config);
+    config.struct_size = sizeof config;
     config.width = width;
     config.height = height;
     config.callbacks.hole_loaded = on_loaded;
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 600 && !loaded; ++i) gv_tick(viewer, 1.0 / 60.0);
     if (!loaded) return fail("the hole did not load");
     gv_hole_data info;
+    info.struct_size = sizeof info;
     if (gv_hole_info(viewer, &info) != GV_OK || info.hole != 1 || info.hole_count < 1 ||
         !(info.centre > 0.0) || !(info.front <= info.centre && info.centre <= info.back)) {
         return fail("gv_hole_info");

@@ -6,6 +6,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed")
 endif()
+# The compiled-in font's notice goes with the library.
+foreach(notice LICENSE DejaVu-LICENSE)
+  if(NOT EXISTS ${WORK_DIR}/prefix/share/doc/golfview/${notice})
+    message(FATAL_ERROR "share/doc/golfview/${notice} is not installed")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build
                         -G Ninja -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix

@@ -83,7 +83,7 @@ TEST_F(AssemblyTest, TheBackTeeIsTheOneFarthestFromTheGreen) {
     EXPECT_NEAR(scene->HoleItems.at(2).TeeCenterPoint.x, -5.0f, 1e-3f);
 }
 
-TEST_F(AssemblyTest, GreenCentreRules) {
+TEST_F(AssemblyTest, GreenCenterRules) {
     // Two green parts and one green-centre point: the point, then the second box's centre.
     Hole(1).GreenShapeRecords =
         RecordList{MetreRecord({Rect(0, 100, 20, 120), Rect(40, 100, 60, 120)})};

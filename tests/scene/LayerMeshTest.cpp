@@ -19,22 +19,22 @@ class LayerMeshTest : public ::testing::Test {
 protected:
     LayerMeshTest() : scope(engine) {
         engine.RegisterScene(0, "Test", [](platform::Scene& scene) {
-            auto& loader =
+            auto& dataLoader =
                 scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>();
             auto named = [](const char* name) {
                 auto material = std::make_shared<platform::Material>();
                 material->Name = name;
                 return material;
             };
-            loader.GreenMat = named("green");
-            loader.WaterMat = named("water");
-            loader.PathMat = named("path");
-            loader.BunkerMat = named("bunker");
-            loader.TeeBoxMat = named("teebox");
-            loader.SandMat = named("sand");
-            loader.FairwayMat = named("fairway");
-            loader.BridgeMat = named("bridge");
-            loader.RoughMat = named("rough");
+            dataLoader.GreenMat = named("green");
+            dataLoader.WaterMat = named("water");
+            dataLoader.PathMat = named("path");
+            dataLoader.BunkerMat = named("bunker");
+            dataLoader.TeeBoxMat = named("teebox");
+            dataLoader.SandMat = named("sand");
+            dataLoader.FairwayMat = named("fairway");
+            dataLoader.BridgeMat = named("bridge");
+            dataLoader.RoughMat = named("rough");
         });
         engine.LoadEntryScene(0);
         loader = CourseSceneDataLoader::Instance();

@@ -49,10 +49,10 @@ TEST(GreenFrontBackTest, TwelvePointCircle) {
 TEST(GreenFrontBackTest, AbsentCases) {
     const auto green = TwelvePointGreen();
     // From the green centre itself every point is a back candidate.
-    const auto atCentre = CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(),
+    const auto atCenter = CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, green.get(),
                                                                          {0, 0, 100}, kBase);
-    EXPECT_FALSE(atCentre.first);
-    EXPECT_FALSE(atCentre.second);
+    EXPECT_FALSE(atCenter.first);
+    EXPECT_FALSE(atCenter.second);
     EXPECT_FALSE(
         CourseSceneDataLoader::GetGreenFrontBackPoints({0, 0, 100}, nullptr, {0, 0, 0}, kBase)
             .first);

@@ -49,12 +49,12 @@ protected:
         options.Seed = 5;
         demo::WriteCourse(folder, options);
 
-        engine.RegisterScene(0, "Render", [](platform::Scene& scene) {
-            scene.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
+        engine.RegisterScene(0, "Render", [](platform::Scene& entry) {
+            entry.CreateRoot("shapes").AddComponent<CourseShapeDataLoader>();
             assets::ConfigureSceneLoader(
-                scene.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
-            assets::CreateTerrain(scene, "HoleTerrain", 11, 129, 256);
-            assets::CreateLayerCamera(scene, 512);
+                entry.CreateRoot("scene").AddComponent<CourseSceneDataLoader>());
+            assets::CreateTerrain(entry, "HoleTerrain", 11, 129, 256);
+            assets::CreateLayerCamera(entry, 512);
         });
         engine.LoadEntryScene(0);
         engine.SetRenderHook([this] { gl->RenderCameras(engine); });
@@ -190,9 +190,8 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
         ->GetTransform()
         .SetPosition({pin.x, GetTerrainHeight(pin, corner, *terrain->Data), pin.z});
     // Distance labels at the green's front and back and at the bunkers, turned to the camera.
-    std::string fontError;
-    const auto font = platform::SdfFont::Load(platform::SdfFont::DefaultPath(), fontError);
-    ASSERT_TRUE(font) << fontError;
+    const auto font = platform::SdfFont::BuiltIn();
+    ASSERT_TRUE(font);
     std::vector<SceneLabel*> labels;
     const auto [front, back] = CourseSceneDataLoader::GetGreenFrontBackPoints(
         pin, course->HoleItems.at(1).GreenShapeRecords->front().get(), hole.TeeCenterPoint,
@@ -281,15 +280,15 @@ TEST_F(LayerRenderTest, OnScreenButtonsRunTheirActionOnRelease) {
     button.Label = "Next hole";
     button.Anchor = {0.5f, 0.9f};
     button.OnClick = [&clicks] { ++clicks; };
-    const platform::Vector2 centre{0.5f * static_cast<float>(gl->Width()),
+    const platform::Vector2 center{0.5f * static_cast<float>(gl->Width()),
                                    0.9f * static_cast<float>(gl->Height())};
-    gl->SetPointer(centre, false);
+    gl->SetPointer(center, false);
     gl->DrawUi(engine);  // the button appears, then takes its size
     gl->DrawUi(engine);
-    gl->SetPointer(centre, true);
+    gl->SetPointer(center, true);
     gl->DrawUi(engine);
     EXPECT_EQ(clicks, 0);
-    gl->SetPointer(centre, false);
+    gl->SetPointer(center, false);
     gl->DrawUi(engine);
     EXPECT_EQ(clicks, 1);
     // A press elsewhere does nothing; a hidden button cannot be pressed.
@@ -298,9 +297,9 @@ TEST_F(LayerRenderTest, OnScreenButtonsRunTheirActionOnRelease) {
     gl->SetPointer({5, 5}, false);
     gl->DrawUi(engine);
     button.Owner().SetActive(false);
-    gl->SetPointer(centre, true);
+    gl->SetPointer(center, true);
     gl->DrawUi(engine);
-    gl->SetPointer(centre, false);
+    gl->SetPointer(center, false);
     gl->DrawUi(engine);
     EXPECT_EQ(clicks, 1);
 }

@@ -155,6 +155,7 @@ std::vector<std::vector<unsigned char>> HolePictures(const std::string& course, 
                                                      bool fullDetail) {
     int loaded = 0;
     gv_config config{};
+    config.struct_size = sizeof config;
     config.draw_offscreen = 1;
     config.width = kWidth;
     config.height = kHeight;
@@ -287,10 +288,10 @@ TEST(TerrainLodRenderTest, ANewContextDrawsThePackedSplatMapAsTheFirstDid) {
     second->RenderCamera(engine, *camera);
     EXPECT_TRUE(second->ReadMainView() == drawn);
     // The stripes show: the picture is not one colour.
-    std::set<std::uint32_t> colours;
+    std::set<std::uint32_t> colors;
     for (std::size_t i = 0; i < drawn.size(); i += 4 * 97)
-        colours.insert(drawn[i] | drawn[i + 1] << 8 | drawn[i + 2] << 16);
-    EXPECT_GT(colours.size(), 20u);
+        colors.insert(drawn[i] | drawn[i + 1] << 8 | drawn[i + 2] << 16);
+    EXPECT_GT(colors.size(), 20u);
 }
 
 // Ground of one layer, or of two layers of the first splat plane, is drawn by leaner programs

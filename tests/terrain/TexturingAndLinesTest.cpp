@@ -27,7 +27,7 @@ std::vector<float> TexelWeights(const TerrainData& data, int row, int column) {
     return w;
 }
 
-TEST(TerrainTexturingTest, EveryColourCase) {
+TEST(TerrainTexturingTest, EveryColorCase) {
     struct Case {
         const char* name;
         std::uint8_t r, g, b;

@@ -108,8 +108,8 @@ TEST_P(TwoViewersTest, EachOnItsOwnThreadLoadsChangesAndUnloads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, TwoViewersTest, ::testing::Values(false, true),
-                         [](const auto& info) {
-                             return info.param ? "Headless" : "WithoutRenderer";
+                         [](const auto& drawn) {
+                             return drawn.param ? "Headless" : "WithoutRenderer";
                          });
 
 }  // namespace

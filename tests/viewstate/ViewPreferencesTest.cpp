@@ -2,6 +2,7 @@
 
 #include "platform/io/Json.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -135,6 +136,13 @@ TEST(ViewPreferencesTest, WrittenRecordsReadBackUnchanged) {
     prefs.PinLatitude = 51.50123456789012;
     prefs.PinLongitude = 1e-300;
     auto back = ParseViewPreferences(WriteViewPreferences(prefs));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, prefs);
+    // The integrity record's MAC is written only when it is set, after the ten.
+    prefs.IntegrityMAC = "7ae1";
+    const std::string written = WriteViewPreferences(prefs);
+    EXPECT_THAT(written, ::testing::EndsWith(R"(,"IntegrityMAC":"7ae1"})"));
+    back = ParseViewPreferences(written);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, prefs);
 }

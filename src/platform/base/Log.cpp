@@ -1,11 +1,14 @@
 #include "platform/base/Log.h"
 
-#include "platform/engine/Engine.h"
-
 #include <algorithm>
 #include <cstdio>
 
 namespace golfview::platform {
+namespace {
+
+thread_local Log* t_current = nullptr;
+
+}  // namespace
 
 int Log::AddSink(Sink sink) {
     int token = _nextToken++;
@@ -35,10 +38,12 @@ Log::Subject::Subject(Log& log, std::string name) : _log(log), _previous(std::mo
 
 Log::Subject::~Subject() { _log._subject = std::move(_previous); }
 
+Log::Scope::Scope(Log& log) : _previous(t_current) { t_current = &log; }
+
+Log::Scope::~Scope() { t_current = _previous; }
+
 Log& AppLog() {
-    if (Engine* engine = Engine::Current()) {
-        return engine->GetLog();
-    }
+    if (t_current != nullptr) return *t_current;
     static Log processLog;
     return processLog;
 }

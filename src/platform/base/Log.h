@@ -32,6 +32,19 @@ public:
     };
     const std::string& CurrentSubject() const { return _subject; }
 
+    // Makes a log the one AppLog() returns on this thread while it lives (an engine's Scope makes
+    // its own current this way, so this layer needs no engine).
+    class Scope {
+    public:
+        explicit Scope(Log& log);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Log* _previous;
+    };
+
 private:
     struct Entry {
         int token;
@@ -42,7 +55,8 @@ private:
     std::string _subject;
 };
 
-// The log of the engine current on this thread, or a process-wide log when none is current.
+// The log made current on this thread by the innermost Log::Scope (the current engine's), or a
+// process-wide log when none is.
 Log& AppLog();
 
 // Captures lines for tests and tools; detaches itself when destroyed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Bytes.h"
+#include "platform/crypto/Secret.h"
 
 #include <atomic>
 #include <cstdint>

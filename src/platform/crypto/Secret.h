@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/base/Bytes.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace golfview::platform {
 
@@ -24,6 +27,38 @@ public:
 
 private:
     std::string _text;
+};
+
+// Bytes that hold key material: wiped when destroyed or replaced.
+class SecretBytes {
+public:
+    SecretBytes() = default;
+    explicit SecretBytes(Bytes bytes) : _bytes(std::move(bytes)) {}
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+    SecretBytes(SecretBytes&& other) noexcept : _bytes(std::move(other._bytes)) {
+        other._bytes.clear();
+    }
+    SecretBytes& operator=(SecretBytes&& other) noexcept {
+        if (this != &other) {
+            Wipe();
+            _bytes = std::move(other._bytes);
+            other._bytes.clear();
+        }
+        return *this;
+    }
+    ~SecretBytes() { Wipe(); }
+
+    const Bytes& Get() const { return _bytes; }
+    Bytes& Mutable() { return _bytes; }
+    std::size_t Size() const { return _bytes.size(); }
+    void Wipe() {
+        SecureWipe(_bytes.data(), _bytes.capacity());
+        _bytes.clear();
+    }
+
+private:
+    Bytes _bytes;
 };
 
 }  // namespace golfview::platform

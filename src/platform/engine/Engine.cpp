@@ -31,7 +31,9 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return t_current; }
 
-Engine::Scope::Scope(Engine& engine) : _previous(t_current) { t_current = &engine; }
+Engine::Scope::Scope(Engine& engine) : _previous(t_current), _log(engine.GetLog()) {
+    t_current = &engine;
+}
 
 Engine::Scope::~Scope() { t_current = _previous; }
 
@@ -306,7 +308,7 @@ void Engine::StopRoutines(const Component& owner) {
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
-    auto it = _routines.find(handle.id);
+    auto it = _routines.find(handle.Id);
     return it != _routines.end() && !it->second.cancelled && !it->second.finished;
 }
 

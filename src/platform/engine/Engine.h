@@ -23,6 +23,7 @@
 namespace golfview::platform {
 
 class Component;
+class FontFile;
 class HostBridge;
 
 // A scene load or unload in progress; polled each frame until done.
@@ -68,6 +69,7 @@ public:
 
     private:
         Engine* _previous;
+        Log::Scope _log;
     };
 
     Log& GetLog() { return _log; }
@@ -99,6 +101,9 @@ public:
     // screen: above 1 trades picture for speed. Benchmarks make it unbounded to measure what no
     // level of detail can save.
     float TerrainErrorScale = 1.0f;
+    // The font of the screen's texts in any renderer drawing this engine; none: the built-in
+    // one. Set before the first frame is drawn.
+    std::shared_ptr<const FontFile> TextFont;
     // While a hold lives, the main view keeps the picture it last drew and renderers draw only
     // the cameras that paint into textures: a build in progress shows no half-built scene and
     // costs no main-view frames.

@@ -46,7 +46,7 @@ struct Material {
     float Alpha = 1.0f;
     std::shared_ptr<const TextureImage> Texture;  // null for plain colour
     Vector2 Tiling{1.0f};
-    // Drawn in its plain colour without light, as the layer camera's colour code needs.
+    // Drawn in its plain colour without light, as a picture read back as a colour code needs.
     bool Unlit = false;
     // World-space text: the mesh's texture coordinates address this font's distance field.
     std::shared_ptr<const class SdfFont> Font;

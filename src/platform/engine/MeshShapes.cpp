@@ -33,7 +33,7 @@ Mesh Frustum(float radiusBottom, float radiusTop, float height, int segments, fl
     return mesh;
 }
 
-Mesh Blob(float radius, float squash, float lumpiness, unsigned seed, float centreY) {
+Mesh Blob(float radius, float squash, float lumpiness, unsigned seed, float centerY) {
     std::vector<Vector3> vertices = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                      {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     std::vector<std::uint32_t> faces = {0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0,
@@ -64,7 +64,7 @@ Mesh Blob(float radius, float squash, float lumpiness, unsigned seed, float cent
                         std::sin(v.y * 5.3f + 1.7f * static_cast<float>(seed)) *
                         std::sin(v.z * 6.7f + 0.3f * static_cast<float>(seed));
         const float r = radius * (1.0f + lumpiness * n);
-        mesh.Positions.push_back({v.x * r, centreY + v.y * r * squash, v.z * r});
+        mesh.Positions.push_back({v.x * r, centerY + v.y * r * squash, v.z * r});
         mesh.TexCoords.push_back({v.x * 0.5f + 0.5f, v.y * 0.5f + 0.5f});
     }
     mesh.Triangles = std::move(faces);

@@ -6,9 +6,9 @@ namespace golfview::platform {
 
 bool RoutineHandle::await_ready() const noexcept {
     Engine* engine = Engine::Current();
-    if (engine == nullptr || id == 0) return true;
-    if (engine->_cancelledIds.contains(id)) return false;
-    const Engine::RoutineRecord* record = engine->FindRoutine(id);
+    if (engine == nullptr || Id == 0) return true;
+    if (engine->_cancelledIds.contains(Id)) return false;
+    const Engine::RoutineRecord* record = engine->FindRoutine(Id);
     return record == nullptr || record->finished;
 }
 
@@ -16,7 +16,7 @@ void RoutineHandle::await_suspend(Routine::Handle waiter) const {
     Engine& engine = *waiter.promise().engine;
     engine.SetWait(waiter.promise().id, Engine::WaitKind::Routine);
     if (Engine::RoutineRecord* record = engine.FindRoutine(waiter.promise().id)) {
-        record->waitFor = id;
+        record->waitFor = Id;
     }
 }
 
@@ -40,7 +40,7 @@ void WaitForSeconds::await_suspend(Routine::Handle waiter) const {
     Engine& engine = *waiter.promise().engine;
     engine.SetWait(waiter.promise().id, Engine::WaitKind::Seconds);
     if (Engine::RoutineRecord* record = engine.FindRoutine(waiter.promise().id)) {
-        record->resumeAt = engine.Time() + seconds;
+        record->resumeAt = engine.Time() + Seconds;
     }
 }
 

@@ -57,7 +57,7 @@ private:
 // A started routine, by id; awaiting it waits until it has finished (or resumes at once if it
 // already has). A routine that is cancelled never finishes, so its waiters wait on.
 struct RoutineHandle {
-    std::uint64_t id = 0;
+    std::uint64_t Id = 0;
 
     bool await_ready() const noexcept;
     void await_suspend(Routine::Handle waiter) const;
@@ -93,11 +93,11 @@ template <class F>
 struct WaitUntil {
     static_assert(std::is_trivially_destructible_v<F>,
                   "capture only pointers, references and numbers (see WaitUntil)");
-    F condition;
+    F Condition;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle waiter) const {
-        detail::SetConditionWait(waiter, std::function<bool()>(condition));
+        detail::SetConditionWait(waiter, std::function<bool()>(Condition));
     }
     void await_resume() const noexcept {}
 };
@@ -106,7 +106,7 @@ WaitUntil(F) -> WaitUntil<F>;
 
 // Resumes in the routine step of the first later frame at which the given game time has passed.
 struct WaitForSeconds {
-    double seconds = 0.0;
+    double Seconds = 0.0;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle waiter) const;

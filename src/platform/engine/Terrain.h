@@ -12,13 +12,22 @@
 
 namespace golfview::platform {
 
+// The most ground layers a terrain's splat map holds, all of which the renderer's terrain shaders
+// blend: the course's seven and the golfer's view's first cut. A terrain made with fewer leaves
+// the rest at weight 0, which the blend never picks, so its picture does not change.
+inline constexpr int kTerrainLayers = 8;
+// The ground layers of a terrain's splat map unless it is made with another count.
+inline constexpr int kDefaultTerrainLayers = 7;
+// A splat plane holds four layers' weights, one byte each in a texel.
+inline constexpr int kSplatPlaneLayers = 4;
+
 // The data of a height-map terrain: a square height grid in fractions of the vertical extent
 // (row = north index, column = east index, row 0 at the south edge) and a square splat map of
 // layer weights [row][column][layer].
 class TerrainData {
 public:
     explicit TerrainData(int heightmapResolution = 513, int alphamapResolution = 512,
-                         int alphamapLayers = 7);
+                         int alphamapLayers = kDefaultTerrainLayers);
 
     int HeightmapResolution() const { return _resolution; }
     int AlphamapResolution() const { return _alphaResolution; }
@@ -34,14 +43,15 @@ public:
     // The height in metres above the terrain's base at a sample.
     float GetHeight(int column, int row) const { return HeightFraction(row, column) * Size.y; }
 
-    // The splat weights are kept in 1/255 steps, as the renderer reads them: planes of four
-    // layers each, every plane row by row in four-byte texels.
-    int SplatPlanes() const { return (_layers + 3) / 4; }
+    // The splat weights are kept in 1/255 steps, as the renderer reads them: planes of
+    // kSplatPlaneLayers layers each, every plane row by row in four-byte texels.
+    int SplatPlanes() const { return (_layers + kSplatPlaneLayers - 1) / kSplatPlaneLayers; }
     std::size_t SplatOffset(int row, int column, int layer) const {
-        return ((static_cast<std::size_t>(layer / 4) * _alphaResolution + row) * _alphaResolution +
+        return ((static_cast<std::size_t>(layer / kSplatPlaneLayers) * _alphaResolution + row) *
+                    _alphaResolution +
                 column) *
-                   4 +
-               static_cast<std::size_t>(layer % 4);
+                   kSplatPlaneLayers +
+               static_cast<std::size_t>(layer % kSplatPlaneLayers);
     }
     const std::vector<std::uint8_t>& Splat() const {
         if (_packed) UnpackSplat();

@@ -121,9 +121,9 @@ EvenOddMesh TriangulateEvenOdd(std::span<const Vector2> ring) {
                              (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
         if (cross == 0) return;
         if (cross > 0) std::swap(b, c);
-        const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
-        mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
-        mesh.triangles.insert(mesh.triangles.end(), {first, first + 1, first + 2});
+        const auto first = static_cast<std::uint32_t>(mesh.Vertices.size());
+        mesh.Vertices.insert(mesh.Vertices.end(), {a, b, c});
+        mesh.Triangles.insert(mesh.Triangles.end(), {first, first + 1, first + 2});
     };
     std::vector<const Edge*> active;
     std::size_t next = 0;

@@ -19,8 +19,8 @@ bool CrossesItself(std::span<const Vector2> ring);
 // corners of the trapezoids); every triangle is wound clockwise in (x, y) with y up. A ring with
 // a point that is not finite gives nothing.
 struct EvenOddMesh {
-    std::vector<Vector2> vertices;
-    std::vector<std::uint32_t> triangles;
+    std::vector<Vector2> Vertices;
+    std::vector<std::uint32_t> Triangles;
 };
 EvenOddMesh TriangulateEvenOdd(std::span<const Vector2> ring);
 

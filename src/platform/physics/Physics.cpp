@@ -171,7 +171,7 @@ bool CharacterController::Move(const Vector3& motion) {
         Vector3 normal(0.0f);
         for (BoxCollider* box : boxes) {
             // The sphere against the box grown by its radius, in the box's own space. A scaled
-            // box (the hole's walls) grows by the radius in world units along each axis.
+            // box (a wall) grows by the radius in world units along each axis.
             const Transform& bt = box->Owner().GetTransform();
             const Matrix4 toWorld = bt.LocalToWorld();
             const Matrix4 toLocal = glm::inverse(toWorld);

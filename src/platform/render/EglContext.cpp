@@ -53,41 +53,41 @@ private:
 // An EGL display and context, with the surface of a host's window when there is one.
 class EglContext final : public GlContext {
 public:
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
+    EGLDisplay Display = EGL_NO_DISPLAY;
+    EGLContext Context = EGL_NO_CONTEXT;
+    EGLSurface Surface = EGL_NO_SURFACE;
 
     ~EglContext() override {
-        if (display != EGL_NO_DISPLAY) {
-            if (context != EGL_NO_CONTEXT) {
-                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-                eglDestroyContext(display, context);
+        if (Display != EGL_NO_DISPLAY) {
+            if (Context != EGL_NO_CONTEXT) {
+                eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                eglDestroyContext(Display, Context);
             }
-            if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-            DisplayUses::Terminate(display);
+            if (Surface != EGL_NO_SURFACE) eglDestroySurface(Display, Surface);
+            DisplayUses::Terminate(Display);
         }
     }
 
-    void MakeCurrent() const override { eglMakeCurrent(display, surface, surface, context); }
+    void MakeCurrent() const override { eglMakeCurrent(Display, Surface, Surface, Context); }
 
     bool Present(unsigned mainFramebuffer, int width, int height) override {
-        if (surface == EGL_NO_SURFACE) return false;
+        if (Surface == EGL_NO_SURFACE) return false;
         MakeCurrent();
         EGLint w = 0, h = 0;
-        eglQuerySurface(display, surface, EGL_WIDTH, &w);
-        eglQuerySurface(display, surface, EGL_HEIGHT, &h);
+        eglQuerySurface(Display, Surface, EGL_WIDTH, &w);
+        eglQuerySurface(Display, Surface, EGL_HEIGHT, &h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return eglSwapBuffers(display, surface) == EGL_TRUE;
+        return eglSwapBuffers(Display, Surface) == EGL_TRUE;
     }
 
     // Makes an ES 3 context on the display and makes it current with the surface (or none).
     bool MakeContext(EGLConfig config, std::string& error) {
         const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-        if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, surface, surface, context)) {
+        Context = eglCreateContext(Display, config, EGL_NO_CONTEXT, contextAttributes);
+        if (Context == EGL_NO_CONTEXT || !eglMakeCurrent(Display, Surface, Surface, Context)) {
             error = "no OpenGL ES 3 context could be made";
             return false;
         }
@@ -109,7 +109,7 @@ bool IsX11WindowOrUnknown(std::uintptr_t id) {
     void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (xcb == nullptr) return true;
     struct Cookie {
-        unsigned int sequence;
+        unsigned int Sequence;
     };
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
@@ -153,16 +153,16 @@ std::unique_ptr<GlContext> CreateEglHeadlessContext(std::string& error) {
         error = "EGL has no eglGetPlatformDisplayEXT: no headless OpenGL ES";
         return nullptr;
     }
-    egl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (egl->display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->display)) {
+    egl->Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (egl->Display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->Display)) {
         error = "EGL's surfaceless platform is not available (is Mesa installed?)";
-        egl->display = EGL_NO_DISPLAY;
+        egl->Display = EGL_NO_DISPLAY;
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    eglChooseConfig(egl->display, configAttributes, &config, 1, &count);
+    eglChooseConfig(egl->Display, configAttributes, &config, 1, &count);
     eglBindAPI(EGL_OPENGL_ES_API);
     if (!egl->MakeContext(count > 0 ? config : EGL_NO_CONFIG_KHR, error)) return nullptr;
     return egl;
@@ -182,9 +182,9 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
     auto egl = std::make_unique<EglContext>();
     // The platform's own display: X11's default display on a Linux desktop, the one display on
     // Android.
-    egl->display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (egl->display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->display)) {
-        egl->display = EGL_NO_DISPLAY;
+    egl->Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (egl->Display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->Display)) {
+        egl->Display = EGL_NO_DISPLAY;
         error = "EGL has no display for the host's window (on a desktop: is DISPLAY set?)";
         return nullptr;
     }
@@ -201,14 +201,14 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(egl->display, configAttributes, &config, 1, &count) || count < 1) {
+    if (!eglChooseConfig(egl->Display, configAttributes, &config, 1, &count) || count < 1) {
         error = "no OpenGL ES 3 configuration for a window";
         return nullptr;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    egl->surface = eglCreateWindowSurface(
-        egl->display, config, reinterpret_cast<EGLNativeWindowType>(nativeWindow), nullptr);
-    if (egl->surface == EGL_NO_SURFACE) {
+    egl->Surface = eglCreateWindowSurface(
+        egl->Display, config, reinterpret_cast<EGLNativeWindowType>(nativeWindow), nullptr);
+    if (egl->Surface == EGL_NO_SURFACE) {
         error = "the handle is no window EGL can draw into";
         return nullptr;
     }

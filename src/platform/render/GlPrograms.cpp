@@ -1,6 +1,7 @@
 #include "platform/render/GlPrograms.h"
 
 #include "ShaderSources.h"
+#include "platform/engine/Terrain.h"
 
 #include <string>
 #include <string_view>
@@ -22,22 +23,70 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    GLuint program = glCreateProgram();
+constexpr struct {
+    GLint GlProgram::*Location;
+    const char* Name;
+} kUniforms[] = {
+    {&GlProgram::ViewProj, "uViewProj"},
+    {&GlProgram::Model, "uModel"},
+    {&GlProgram::LightViewProj, "uLightViewProj"},
+    {&GlProgram::Light, "uLight"},
+    {&GlProgram::Shadows, "uShadows"},
+    {&GlProgram::Color, "uColor"},
+    {&GlProgram::Unlit, "uUnlit"},
+    {&GlProgram::Receive, "uReceive"},
+    {&GlProgram::Tiling, "uTiling"},
+    {&GlProgram::Outline, "uOutline"},
+    {&GlProgram::Tile, "uTile"},
+    {&GlProgram::Size, "uSize"},
+    {&GlProgram::Step, "uStep"},
+    {&GlProgram::LastSample, "uLastSample"},
+    {&GlProgram::ChunkSample, "uChunkSample"},
+    {&GlProgram::Layer, "uLayer"},
+    {&GlProgram::LayerTile, "uLayerTile"},
+    {&GlProgram::LayerB, "uLayerB"},
+    {&GlProgram::LayerTileB, "uLayerTileB"},
+    {&GlProgram::Pick, "uPick"},
+    {&GlProgram::PickB, "uPickB"},
+};
+
+// Samplers read the same unit in every frame: set once.
+constexpr struct {
+    const char* Name;
+    GLint Unit;
+} kSamplers[] = {
+    {"uSplat0", GlPrograms::kSplat0Unit},   {"uSplat1", GlPrograms::kSplat1Unit},
+    {"uLayers", GlPrograms::kLayersUnit},   {"uShadowMap", GlPrograms::kShadowMapUnit},
+    {"uTexture", GlPrograms::kTextureUnit}, {"uAtlas", GlPrograms::kAtlasUnit},
+};
+
+// Linked, with its uniforms' locations and its samplers' units when it links.
+GlProgram Link(const char* vertex, const char* fragment, std::string& error) {
+    GlProgram program;
+    program.Id = glCreateProgram();
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    glAttachShader(program.Id, vs);
+    glAttachShader(program.Id, fs);
+    glLinkProgram(program.Id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok && error.empty()) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("program: ") + log;
+    glGetProgramiv(program.Id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error.empty()) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program.Id, sizeof log, nullptr, log);
+            error = std::string("program: ") + log;
+        }
+        return program;
     }
+    for (const auto& [location, name] : kUniforms)
+        program.*location = glGetUniformLocation(program.Id, name);
+    glUseProgram(program.Id);
+    for (const auto& [name, unit] : kSamplers)
+        glUniform1i(glGetUniformLocation(program.Id, name), unit);
+    glUseProgram(0);
     return program;
 }
 
@@ -49,30 +98,32 @@ bool GlPrograms::Build(std::string& error, bool counting) {
         return std::string(source).replace(0, std::string_view("#version 300 es\n").size(),
                                            "#version 300 es\n" + defines);
     };
-    auto variant = [&](std::string defines) {
-        return variantOf(shaders::kTerrainFrag, std::move(defines));
+    // The terrain's ground layers, as the engine counts them.
+    const std::string layers = "#define GV_TERRAIN_LAYERS " + std::to_string(kTerrainLayers) + "\n";
+    auto variant = [&](const std::string& defines) {
+        return variantOf(shaders::kTerrainFrag, layers + defines);
     };
-    mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
-    meshTextured =
+    Mesh = Link(shaders::kMeshVert, fragment(shaders::kMeshFrag), error);
+    MeshTextured =
         Link(shaders::kMeshVert,
              fragment(variantOf(shaders::kMeshFrag, "#define GV_TEXTURED 1\n").c_str()), error);
-    terrain = Link(shaders::kTerrainVert, fragment(shaders::kTerrainFrag), error);
-    terrainUnshadowed =
+    Terrain = Link(shaders::kTerrainVert, fragment(variant("").c_str()), error);
+    TerrainUnshadowed =
         Link(shaders::kTerrainVert, fragment(variant("#define GV_UNSHADOWED 1\n").c_str()), error);
     const char* shades[2] = {"", "#define GV_UNSHADOWED 1\n"};
     for (int i = 0; i < 2; ++i) {
-        terrainSingle[i] = Link(
+        TerrainSingle[i] = Link(
             shaders::kTerrainVert,
             fragment(variant(std::string("#define GV_SINGLE 1\n") + shades[i]).c_str()), error);
-        terrainPair[i] =
+        TerrainPair[i] =
             Link(shaders::kTerrainVert,
                  fragment(variant(std::string("#define GV_PAIR 1\n") + shades[i]).c_str()), error);
     }
-    sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
-    text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
-    depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
-    glGenTextures(1, &shadowMap);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    Sky = Link(shaders::kSkyVert, fragment(shaders::kSkyFrag), error);
+    Text = Link(shaders::kMeshVert, fragment(shaders::kTextFrag), error);
+    Depth = Link(shaders::kMeshVert, shaders::kDepthFrag, error);
+    glGenTextures(1, &ShadowMap);
+    glBindTexture(GL_TEXTURE_2D, ShadowMap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -81,24 +132,25 @@ bool GlPrograms::Build(std::string& error, bool counting) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glGenFramebuffers(1, &ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowMap, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (!error.empty()) return false;
-    glGenVertexArrays(1, &skyVao);
+    glGenVertexArrays(1, &SkyVao);
     return true;
 }
 
 void GlPrograms::Free() {
-    for (GLuint program : {mesh, meshTextured, terrain, terrainUnshadowed, terrainSingle[0],
-                           terrainSingle[1], terrainPair[0], terrainPair[1], sky, text, depth})
-        glDeleteProgram(program);
-    glDeleteVertexArrays(1, &skyVao);
-    glDeleteFramebuffers(1, &shadowFbo);
-    glDeleteTextures(1, &shadowMap);
+    for (const GlProgram& program :
+         {Mesh, MeshTextured, Terrain, TerrainUnshadowed, TerrainSingle[0], TerrainSingle[1],
+          TerrainPair[0], TerrainPair[1], Sky, Text, Depth})
+        glDeleteProgram(program.Id);
+    glDeleteVertexArrays(1, &SkyVao);
+    glDeleteFramebuffers(1, &ShadowFbo);
+    glDeleteTextures(1, &ShadowMap);
     *this = {};
 }
 

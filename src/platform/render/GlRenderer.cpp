@@ -3,7 +3,11 @@
 #include "platform/render/GlPasses.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/GlResources.h"
+#include "platform/render/MeshPasses.h"
 #include "platform/render/PngWriter.h"
+#include "platform/render/SceneView.h"
+#include "platform/render/ShadowPass.h"
+#include "platform/render/TerrainPass.h"
 #include "platform/render/UiOverlay.h"
 
 #include <GLES3/gl3.h>
@@ -20,41 +24,41 @@ constexpr int kSettleFrames = 3;
 }  // namespace
 
 struct GlRenderer::State {
-    std::unique_ptr<GlContext> context;
-    GlPrograms programs;
-    GlPrograms counting;  // built on the first count
-    GlTarget countTarget;
-    GlResources resources;
-    UiOverlay ui;
-    GlTarget main;
-    passes::FrameStats stats;
+    std::unique_ptr<GlContext> Context;
+    GlPrograms Programs;
+    GlPrograms Counting;  // built on the first count
+    GlTarget CountTarget;
+    GlResources Resources;
+    UiOverlay Ui;
+    GlTarget Main;
+    passes::FrameStats Stats;
     // Signalled when the last frame recorded is complete.
-    GLsync frameFence = nullptr;
+    GLsync FrameFence = nullptr;
     // What the sun's map was last drawn from.
-    passes::ShadowCasters shadowCasters;
-    bool shadowDrawn = false;
+    passes::ShadowCasters ShadowCasters;
+    bool ShadowDrawn = false;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
-    bool mainDrawn = false;
+    bool MainDrawn = false;
     // What the main view was last drawn from, and how many frames in a row it was drawn from it.
-    ViewKey mainKey;
-    int sameKeyFrames = 0;
-    int mainViewDraws = 0;
+    ViewKey MainKey;
+    int SameKeyFrames = 0;
+    int MainViewDraws = 0;
     // The window shows the main view as it stands: presented since it was last drawn into, and
     // the window took it.
-    bool windowCurrent = false;
+    bool WindowCurrent = false;
     // Mesa's software rasterizers, which gain from frames handed over in parts.
-    bool software = false;
+    bool Software = false;
 
     ~State() {
-        if (!context) return;
-        context->MakeCurrent();
-        if (frameFence != nullptr) glDeleteSync(frameFence);
-        ui.Free();
-        resources.FreeAll();
-        programs.Free();
-        if (counting.mesh != 0) counting.Free();
-        FreeTarget(countTarget);
-        FreeTarget(main);
+        if (!Context) return;
+        Context->MakeCurrent();
+        if (FrameFence != nullptr) glDeleteSync(FrameFence);
+        Ui.Free();
+        Resources.FreeAll();
+        Programs.Free();
+        if (Counting.Mesh.Id != 0) Counting.Free();
+        FreeTarget(CountTarget);
+        FreeTarget(Main);
     }
 };
 
@@ -65,14 +69,14 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> contex
                                                int height, std::string& error) {
     if (!context) return nullptr;
     auto state = std::make_unique<State>();
-    state->context = std::move(context);
-    state->context->MakeCurrent();
-    if (!state->programs.Build(error)) return nullptr;
+    state->Context = std::move(context);
+    state->Context->MakeCurrent();
+    if (!state->Programs.Build(error)) return nullptr;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    state->software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+    state->Software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
                                               std::strstr(renderer, "softpipe") != nullptr);
-    MakeTarget(state->main, std::max(1, width), std::max(1, height));
-    if (!state->ui.Setup(state->main.width, state->main.height, error)) return nullptr;
+    MakeTarget(state->Main, std::max(1, width), std::max(1, height));
+    if (!state->Ui.Setup(state->Main.Width, state->Main.Height, error)) return nullptr;
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL ES set-up failed";
         return nullptr;
@@ -91,76 +95,76 @@ std::unique_ptr<GlRenderer> GlRenderer::CreateForNativeWindow(void* nativeWindow
 
 bool GlRenderer::Present(bool onlyNewPictures) {
     State& s = *_state;
-    const bool skip = onlyNewPictures && s.windowCurrent;
-    const bool open = skip || s.context->Present(s.main.fbo, s.main.width, s.main.height);
-    if (!skip) s.windowCurrent = open;
-    if (!s.ui.ScriptedPointer) {
-        if (const auto pointer = s.context->Pointer(s.main.width, s.main.height)) {
-            s.ui.Pointer = pointer->first;
-            s.ui.PointerDown = pointer->second;
+    const bool skip = onlyNewPictures && s.WindowCurrent;
+    const bool open = skip || s.Context->Present(s.Main.Fbo, s.Main.Width, s.Main.Height);
+    if (!skip) s.WindowCurrent = open;
+    if (!s.Ui.ScriptedPointer) {
+        if (const auto pointer = s.Context->Pointer(s.Main.Width, s.Main.Height)) {
+            s.Ui.Pointer = pointer->first;
+            s.Ui.PointerDown = pointer->second;
         }
     }
     // A resized window gets a main view of its new size from the next frame on.
-    if (const auto size = s.context->DrawableSize()) {
+    if (const auto size = s.Context->DrawableSize()) {
         const auto [w, h] = *size;
-        if (w > 0 && h > 0 && (w != s.main.width || h != s.main.height)) Resize(w, h);
+        if (w > 0 && h > 0 && (w != s.Main.Width || h != s.Main.Height)) Resize(w, h);
     }
     return open;
 }
 
 void GlRenderer::Finish() {
-    _state->context->MakeCurrent();
+    _state->Context->MakeCurrent();
     glFinish();
 }
 
 void GlRenderer::FeedInput(Input& input) const {
     const State& s = *_state;
-    s.context->FeedInput(input, s.ui.Pointer, s.ui.PointerDown, s.main.width, s.main.height);
+    s.Context->FeedInput(input, s.Ui.Pointer, s.Ui.PointerDown, s.Main.Width, s.Main.Height);
 }
 
-int GlRenderer::Width() const { return _state->main.width; }
-int GlRenderer::Height() const { return _state->main.height; }
-int GlRenderer::DrawCalls() const { return _state->stats.drawCalls; }
-long long GlRenderer::Triangles() const { return _state->stats.triangles; }
-int GlRenderer::TerrainChunks() const { return _state->stats.terrainChunks; }
+int GlRenderer::Width() const { return _state->Main.Width; }
+int GlRenderer::Height() const { return _state->Main.Height; }
+int GlRenderer::DrawCalls() const { return _state->Stats.DrawCalls; }
+long long GlRenderer::Triangles() const { return _state->Stats.Triangles; }
+int GlRenderer::TerrainChunks() const { return _state->Stats.TerrainChunks; }
 
-int GlRenderer::PaintTargets() const { return _state->resources.TargetCount(); }
-int GlRenderer::MainViewDraws() const { return _state->mainViewDraws; }
+int GlRenderer::PaintTargets() const { return _state->Resources.TargetCount(); }
+int GlRenderer::MainViewDraws() const { return _state->MainViewDraws; }
 
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
-    _state->ui.Pointer = position;
-    _state->ui.PointerDown = down;
-    _state->ui.ScriptedPointer = true;
+    _state->Ui.Pointer = position;
+    _state->Ui.PointerDown = down;
+    _state->Ui.ScriptedPointer = true;
 }
 
-void GlRenderer::ReleasePointer() { _state->ui.ScriptedPointer = false; }
+void GlRenderer::ReleasePointer() { _state->Ui.ScriptedPointer = false; }
 
 void GlRenderer::Resize(int width, int height) {
     State& s = *_state;
-    s.context->MakeCurrent();
+    s.Context->MakeCurrent();
     const int w = std::max(1, width), h = std::max(1, height);
-    if (w != s.main.width || h != s.main.height) s.mainDrawn = false;
+    if (w != s.Main.Width || h != s.Main.Height) s.MainDrawn = false;
     // Also at the same size: a host whose window lost its picture says so this way.
-    s.windowCurrent = false;
-    MakeTarget(s.main, w, h);
+    s.WindowCurrent = false;
+    MakeTarget(s.Main, w, h);
 }
 
-void GlRenderer::CaptureWindowOnPresent() { _state->context->CaptureOnPresent(); }
+void GlRenderer::CaptureWindowOnPresent() { _state->Context->CaptureOnPresent(); }
 
 void GlRenderer::ResizeWindow(int width, int height) {
-    _state->context->RequestWindowSize(std::max(1, width), std::max(1, height));
+    _state->Context->RequestWindowSize(std::max(1, width), std::max(1, height));
 }
 
 const std::vector<std::uint8_t>& GlRenderer::WindowPixels(int& width, int& height) const {
-    return _state->context->CapturedPixels(width, height);
+    return _state->Context->CapturedPixels(width, height);
 }
 
 void GlRenderer::DrawUi(Engine& engine) {
     State& s = *_state;
-    s.sameKeyFrames = 0;
-    s.windowCurrent = false;
-    s.context->MakeCurrent();
-    s.ui.Draw(engine, s.main.fbo, s.main.width, s.main.height);
+    s.SameKeyFrames = 0;
+    s.WindowCurrent = false;
+    s.Context->MakeCurrent();
+    s.Ui.Draw(engine, s.Main.Fbo, s.Main.Width, s.Main.Height);
 }
 
 void GlRenderer::RenderCameras(Engine& engine) {
@@ -169,7 +173,7 @@ void GlRenderer::RenderCameras(Engine& engine) {
     // GPU draws one frame while the next is recorded. A software rasterizer keeps a frame's bins
     // (tens of megabytes at a load) until it has drawn them, so there the last frame is complete
     // before the next is recorded.
-    if (s.software) WaitForLastFrame();
+    if (s.Software) WaitForLastFrame();
     std::vector<Camera*> cameras;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) root->GetComponentsInChildren(cameras);
@@ -178,7 +182,7 @@ void GlRenderer::RenderCameras(Engine& engine) {
         return camera.Enabled() && !camera.IsDestroyed() && camera.Owner().ActiveInHierarchy();
     };
     // A held view presents the last frame's picture as it stands, its overlay included.
-    const bool held = engine.MainViewHeld() && s.mainDrawn;
+    const bool held = engine.MainViewHeld() && s.MainDrawn;
     // So does a settled view: one whose cameras, scene and overlay have not changed since it was
     // drawn. A host calls at the display's rate, and a phone should not spend a frame's work on
     // the picture it already shows. It settles after a few frames drawn from the same key: the
@@ -186,16 +190,16 @@ void GlRenderer::RenderCameras(Engine& engine) {
     ViewKey key;
     if (!held) {
         key.Add(&engine);
-        key.Add(s.main.width);
-        key.Add(s.main.height);
+        key.Add(s.Main.Width);
+        key.Add(s.Main.Height);
         for (const Camera* camera : cameras) {
             if (!camera->TargetTexture && live(*camera))
                 passes::AddViewKey(key, engine, *camera, LightDirection);
         }
-        s.ui.AddViewKey(key, engine);
+        s.Ui.AddViewKey(key, engine);
     }
-    const bool same = s.mainDrawn && key == s.mainKey;
-    const int sameBefore = s.sameKeyFrames;
+    const bool same = s.MainDrawn && key == s.MainKey;
+    const int sameBefore = s.SameKeyFrames;
     const bool settled = same && sameBefore >= kSettleFrames;
     bool main = false;
     for (Camera* camera : cameras) {
@@ -204,75 +208,75 @@ void GlRenderer::RenderCameras(Engine& engine) {
         main = main || !camera->TargetTexture;
     }
     if (main) {
-        ++s.mainViewDraws;
+        ++s.MainViewDraws;
         DrawUi(engine);
-        s.sameKeyFrames = same ? sameBefore + 1 : 1;
-        if (!same) s.mainKey = std::move(key);
+        s.SameKeyFrames = same ? sameBefore + 1 : 1;
+        if (!same) s.MainKey = std::move(key);
     }
-    s.mainDrawn = s.mainDrawn || main;
-    s.context->MakeCurrent();
-    s.resources.Sweep();
-    if (!s.software) WaitForLastFrame();
+    s.MainDrawn = s.MainDrawn || main;
+    s.Context->MakeCurrent();
+    s.Resources.Sweep();
+    if (!s.Software) WaitForLastFrame();
     // Fenced here rather than when presented: a host that reads the view and never presents is
     // held back as well. The flush hands the frame over while the host goes on.
-    s.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    s.FrameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
 }
 
 void GlRenderer::WaitForLastFrame() {
     State& s = *_state;
-    if (s.frameFence == nullptr) return;
-    s.context->MakeCurrent();
-    glClientWaitSync(s.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
-    glDeleteSync(s.frameFence);
-    s.frameFence = nullptr;
+    if (s.FrameFence == nullptr) return;
+    s.Context->MakeCurrent();
+    glClientWaitSync(s.FrameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
+    glDeleteSync(s.FrameFence);
+    s.FrameFence = nullptr;
 }
 
 void GlRenderer::RenderCamera(Engine& engine, Camera& camera) {
     State& s = *_state;
     if (!camera.TargetTexture) {
-        s.sameKeyFrames = 0;
-        s.windowCurrent = false;
+        s.SameKeyFrames = 0;
+        s.WindowCurrent = false;
     }
-    s.context->MakeCurrent();
+    s.Context->MakeCurrent();
     const GlTarget& target =
-        camera.TargetTexture ? s.resources.TargetFor(camera.TargetTexture) : s.main;
-    Draw(engine, camera, s.programs, target, false);
+        camera.TargetTexture ? s.Resources.TargetFor(camera.TargetTexture) : s.Main;
+    Draw(engine, camera, s.Programs, target, false);
     if (camera.TargetTexture) {
         RenderTexture& texture = *camera.TargetTexture;
-        texture.Width = target.width;
-        texture.Height = target.height;
-        texture.Pixels.resize(static_cast<std::size_t>(target.width) * target.height * 4);
+        texture.Width = target.Width;
+        texture.Height = target.Height;
+        texture.Pixels.resize(static_cast<std::size_t>(target.Width) * target.Height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
+        glReadPixels(0, 0, target.Width, target.Height, GL_RGBA, GL_UNSIGNED_BYTE,
                      texture.Pixels.data());
     }
 }
 
 double GlRenderer::CountFragments(Engine& engine, Camera& camera) {
     State& s = *_state;
-    s.context->MakeCurrent();
+    s.Context->MakeCurrent();
     std::string error;
-    if (s.counting.mesh == 0 && !s.counting.Build(error, true)) return -1.0;
-    MakeTarget(s.countTarget, s.main.width, s.main.height);
-    Draw(engine, camera, s.counting, s.countTarget, true);
-    const int w = s.countTarget.width;
-    const int h = s.countTarget.height;
+    if (s.Counting.Mesh.Id == 0 && !s.Counting.Build(error, true)) return -1.0;
+    MakeTarget(s.CountTarget, s.Main.Width, s.Main.Height);
+    Draw(engine, camera, s.Counting, s.CountTarget, true);
+    const int w = s.CountTarget.Width;
+    const int h = s.CountTarget.Height;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     double sum = 0.0;
     for (std::size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i];
-    s.stats.fragmentsPerPixel = sum / (static_cast<double>(w) * h);
-    return s.stats.fragmentsPerPixel;
+    s.Stats.FragmentsPerPixel = sum / (static_cast<double>(w) * h);
+    return s.Stats.FragmentsPerPixel;
 }
 
 void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs,
                       const GlTarget& target, bool counting) {
     State& s = *_state;
-    s.stats = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
+    s.Stats = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo);
+    glViewport(0, 0, target.Width, target.Height);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     if (counting) {
@@ -283,40 +287,40 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, 1.0f);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const passes::PassContext context{programs, s.resources, s.stats, counting, s.software};
+    const passes::PassContext context{programs, s.Resources, s.Stats, counting, s.Software};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+    const float aspect = static_cast<float>(target.Width) / static_cast<float>(target.Height);
     const Matrix4 viewProjection = passes::ViewProjection(camera, aspect);
     const passes::SceneView view = passes::Collect(engine, camera);
     const Vector3 light =
-        glm::normalize(view.sun ? view.sun->Owner().GetTransform().Forward() : LightDirection);
+        glm::normalize(view.Sun ? view.Sun->Owner().GetTransform().Forward() : LightDirection);
 
     // Shadows for views into the main picture only.
     const bool shadows =
-        view.sun != nullptr && view.sun->Shadows && !camera.TargetTexture && !counting;
+        view.Sun != nullptr && view.Sun->Shadows && !camera.TargetTexture && !counting;
     Matrix4 lightViewProjection(1.0f);
     std::optional<passes::ShadowCover> cover;
     if (shadows) {
-        lightViewProjection = passes::LightViewProjection(camera, *view.sun, light);
+        lightViewProjection = passes::LightViewProjection(camera, *view.Sun, light);
         cover.emplace(lightViewProjection);
-        passes::ShadowCasters casters = passes::CollectShadowCasters(view.renderers, *cover);
-        // A settled view keeps its map: a software rasterizer spends about a tenth of a hole
-        // frame clearing and drawing it.
-        if (!s.shadowDrawn || !(casters == s.shadowCasters)) {
+        passes::ShadowCasters casters = passes::CollectShadowCasters(view.Renderers, *cover);
+        // A settled view keeps its map: a software rasterizer spends about a tenth of a frame
+        // clearing and drawing it.
+        if (!s.ShadowDrawn || !(casters == s.ShadowCasters)) {
             passes::DrawShadowCasters(context, casters);
-            s.shadowCasters = std::move(casters);
-            s.shadowDrawn = true;
-            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-            glViewport(0, 0, target.width, target.height);
+            s.ShadowCasters = std::move(casters);
+            s.ShadowDrawn = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo);
+            glViewport(0, 0, target.Width, target.Height);
         }
     }
     passes::BindShadows(context, shadows, lightViewProjection);
-    passes::DrawTerrains(context, view.terrains,
-                         passes::LodViewOf(engine, camera, viewProjection, target.height), light,
+    passes::DrawTerrains(context, view.Terrains,
+                         passes::LodViewOf(engine, camera, viewProjection, target.Height), light,
                          cover ? &*cover : nullptr);
-    const passes::Batches batches = passes::MakeBatches(view.renderers);
+    const passes::Batches batches = passes::MakeBatches(view.Renderers);
     passes::DrawMeshes(context, batches, viewProjection, light);
     if (camera.ClearToSky) passes::DrawSky(context);
     passes::DrawTexts(context, batches, viewProjection);
@@ -332,10 +336,10 @@ std::vector<std::uint8_t> GlRenderer::ReadMainView() const {
 
 void GlRenderer::ReadMainView(std::uint8_t* rgba) const {
     const State& s = *_state;
-    s.context->MakeCurrent();
-    const int w = s.main.width;
-    const int h = s.main.height;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.main.fbo);
+    s.Context->MakeCurrent();
+    const int w = s.Main.Width;
+    const int h = s.Main.Height;
+    glBindFramebuffer(GL_FRAMEBUFFER, s.Main.Fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     // Flipped in place: a copy of the picture would be 3.7 MB more at 1280 x 720.

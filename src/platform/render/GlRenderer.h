@@ -15,7 +15,7 @@ struct GlTarget;
 
 // Draws every enabled camera of the engine's loaded scenes with OpenGL ES 3.0: terrains with
 // the layer pictures their scene gave them blended by the splat map, meshes lit by a directional
-// light (or unlit, for the layer camera's colour code), under a gradient sky. Cameras with a
+// light (or unlit, for a picture read back as a colour code), under a gradient sky. Cameras with a
 // target texture render into it and read it back; the others render into the main view. Which
 // context it draws in (headless, a host's window, a desktop window) is the GlContext's business.
 class GlRenderer {

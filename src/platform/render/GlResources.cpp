@@ -9,17 +9,17 @@ namespace golfview::platform {
 namespace {
 
 void FreeMesh(GpuMesh& m) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-    glDeleteBuffers(1, &m.instances);
+    glDeleteVertexArrays(1, &m.Vao);
+    glDeleteBuffers(1, &m.Vbo);
+    glDeleteBuffers(1, &m.Ibo);
+    glDeleteBuffers(1, &m.Instances);
 }
 
 void FreeTerrain(GpuTerrain& t) {
-    glDeleteVertexArrays(1, &t.vao);
-    glDeleteBuffers(1, &t.vbo);
-    glDeleteTextures(1, &t.splat0);
-    glDeleteTextures(1, &t.splat1);
+    glDeleteVertexArrays(1, &t.Vao);
+    glDeleteBuffers(1, &t.Vbo);
+    glDeleteTextures(1, &t.Splat0);
+    glDeleteTextures(1, &t.Splat1);
 }
 
 // Erases the entries whose source is gone, freeing each; true when any went.
@@ -27,7 +27,7 @@ template <typename Map, typename Free>
 bool SweepExpired(Map& map, Free free) {
     bool any = false;
     for (auto it = map.begin(); it != map.end();) {
-        if (it->second.source.expired()) {
+        if (it->second.Source.expired()) {
             free(it->second);
             it = map.erase(it);
             any = true;
@@ -74,6 +74,8 @@ void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
 
 // The splat map as two RGBA textures, layers 0-3 and 4-7: the terrain keeps it in that form. It
 // goes up in strips of rows read from the map as it is kept, so a packed map is never unpacked.
+static_assert(kSplatPlaneLayers == 4 && kTerrainLayers <= 2 * kSplatPlaneLayers,
+              "the terrain shaders read two RGBA planes of the splat map");
 void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
     glActiveTexture(GL_TEXTURE0);
     const int a = data.AlphamapResolution();
@@ -127,48 +129,48 @@ GLuint MakeTexture(int width, int height, int layers, const std::uint8_t* pixels
 }  // namespace
 
 void FreeTarget(GlTarget& t) {
-    glDeleteFramebuffers(1, &t.fbo);
-    glDeleteRenderbuffers(1, &t.color);
-    glDeleteRenderbuffers(1, &t.depth);
+    glDeleteFramebuffers(1, &t.Fbo);
+    glDeleteRenderbuffers(1, &t.Color);
+    glDeleteRenderbuffers(1, &t.Depth);
     t = {};
 }
 
 void MakeTarget(GlTarget& t, int width, int height) {
-    if (t.fbo != 0 && t.width == width && t.height == height) return;
-    if (t.fbo != 0) FreeTarget(t);
-    t.width = width;
-    t.height = height;
-    glGenFramebuffers(1, &t.fbo);
-    glGenRenderbuffers(1, &t.color);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    if (t.Fbo != 0 && t.Width == width && t.Height == height) return;
+    if (t.Fbo != 0) FreeTarget(t);
+    t.Width = width;
+    t.Height = height;
+    glGenFramebuffers(1, &t.Fbo);
+    glGenRenderbuffers(1, &t.Color);
+    glGenRenderbuffers(1, &t.Depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.Color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
 }
 
 GpuMesh& GlResources::Upload(const std::shared_ptr<const Mesh>& mesh) {
     GpuMesh& gpu = _meshes[mesh.get()];
-    if (gpu.vao != 0 && gpu.source.lock() == mesh) return gpu;
-    if (gpu.vao == 0) {
-        glGenVertexArrays(1, &gpu.vao);
-        glGenBuffers(1, &gpu.vbo);
-        glGenBuffers(1, &gpu.ibo);
-        glGenBuffers(1, &gpu.instances);
+    if (gpu.Vao != 0 && gpu.Source.lock() == mesh) return gpu;
+    if (gpu.Vao == 0) {
+        glGenVertexArrays(1, &gpu.Vao);
+        glGenBuffers(1, &gpu.Vbo);
+        glGenBuffers(1, &gpu.Ibo);
+        glGenBuffers(1, &gpu.Instances);
     }
-    gpu.source = mesh;
-    glBindVertexArray(gpu.vao);
-    BufferData(GL_ARRAY_BUFFER, gpu.vbo, MeshVertices(*mesh));
+    gpu.Source = mesh;
+    glBindVertexArray(gpu.Vao);
+    BufferData(GL_ARRAY_BUFFER, gpu.Vbo, MeshVertices(*mesh));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     // One model matrix per instance, in four attribute columns.
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Instances);
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(2 + column);
         glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
@@ -176,66 +178,66 @@ GpuMesh& GlResources::Upload(const std::shared_ptr<const Mesh>& mesh) {
         glVertexAttribDivisor(2 + column, 1);
     }
     const std::vector<std::uint32_t> indices = MeshIndices(*mesh);
-    BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo, indices);
-    gpu.count = static_cast<GLsizei>(indices.size());
+    BufferData(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo, indices);
+    gpu.Count = static_cast<GLsizei>(indices.size());
     glBindVertexArray(0);
     return gpu;
 }
 
 GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     GpuTerrain& gpu = _terrains[data.get()];
-    const bool same = gpu.vao != 0 && gpu.source.lock() == data;
-    if (same && gpu.heightsVersion == data->HeightsVersion() &&
-        gpu.splatVersion == data->SplatVersion())
+    const bool same = gpu.Vao != 0 && gpu.Source.lock() == data;
+    if (same && gpu.HeightsVersion == data->HeightsVersion() &&
+        gpu.SplatVersion == data->SplatVersion())
         return gpu;
-    if (gpu.vao == 0) {
-        glGenVertexArrays(1, &gpu.vao);
-        glGenBuffers(1, &gpu.vbo);
-        glGenTextures(1, &gpu.splat0);
-        glGenTextures(1, &gpu.splat1);
+    if (gpu.Vao == 0) {
+        glGenVertexArrays(1, &gpu.Vao);
+        glGenBuffers(1, &gpu.Vbo);
+        glGenTextures(1, &gpu.Splat0);
+        glGenTextures(1, &gpu.Splat1);
     }
-    if (!same || gpu.heightsVersion != data->HeightsVersion()) {
+    if (!same || gpu.HeightsVersion != data->HeightsVersion()) {
         const int side = lod::ChunksPerSide(data->HeightmapResolution());
         const std::size_t count = static_cast<std::size_t>(side) * side * lod::kChunkVertices;
         const auto bytes = static_cast<GLsizeiptr>(count * sizeof(lod::Vertex));
-        glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindVertexArray(gpu.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
         // The same terrain with new heights keeps its buffer's storage.
-        if (!same || gpu.grid.VertexCount() != count)
+        if (!same || gpu.Grid.VertexCount() != count)
             glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
         // The chunk builder's threads write into the buffer itself: no copy of it on the side.
         void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
                                         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
         if (mapped != nullptr) {
-            gpu.grid = lod::BuildChunks(*data, static_cast<lod::Vertex*>(mapped));
+            gpu.Grid = lod::BuildChunks(*data, static_cast<lod::Vertex*>(mapped));
         }
         // A driver that cannot map, or lost the mapping, gets the vertices copied in.
         if (mapped == nullptr || glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
             const std::unique_ptr<lod::Vertex[]> vertices(new lod::Vertex[count]);
-            gpu.grid = lod::BuildChunks(*data, vertices.get());
+            gpu.Grid = lod::BuildChunks(*data, vertices.get());
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
         for (GLuint attribute = 1; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
         glBindVertexArray(0);
     }
-    if (!same || gpu.splatVersion != data->SplatVersion() ||
-        gpu.layers.size() != gpu.grid.chunks.size()) {
-        UploadSplat(*data, gpu.splat0, gpu.splat1);
-        gpu.layers = lod::ChunkLayers(*data, gpu.grid);
+    if (!same || gpu.SplatVersion != data->SplatVersion() ||
+        gpu.Layers.size() != gpu.Grid.Chunks.size()) {
+        UploadSplat(*data, gpu.Splat0, gpu.Splat1);
+        gpu.Layers = lod::ChunkLayers(*data, gpu.Grid);
         // Nothing reads the map on this side again before it changes.
         data->PackSplat();
     }
-    gpu.source = data;
-    gpu.heightsVersion = data->HeightsVersion();
-    gpu.splatVersion = data->SplatVersion();
+    gpu.Source = data;
+    gpu.HeightsVersion = data->HeightsVersion();
+    gpu.SplatVersion = data->SplatVersion();
     return gpu;
 }
 
 GLuint GlResources::ChunkIndexBuffer() {
     if (_chunkIndices == 0) {
         glGenBuffers(1, &_chunkIndices);
-        BufferData(GL_ELEMENT_ARRAY_BUFFER, _chunkIndices, lod::ChunkIndices().indices);
+        BufferData(GL_ELEMENT_ARRAY_BUFFER, _chunkIndices, lod::ChunkIndices().Indices);
     }
     return _chunkIndices;
 }
@@ -256,21 +258,21 @@ GLuint GlResources::Texture(const std::shared_ptr<const TextureImage>& image, bo
         return White(array);
     }
     Picture& picture = _pictures[{image.get(), array}];
-    if (picture.texture != 0 && picture.source.lock() == image) return picture.texture;
-    if (picture.texture != 0) glDeleteTextures(1, &picture.texture);
-    picture.source = image;
-    picture.texture =
+    if (picture.Texture != 0 && picture.Source.lock() == image) return picture.Texture;
+    if (picture.Texture != 0) glDeleteTextures(1, &picture.Texture);
+    picture.Source = image;
+    picture.Texture =
         MakeTexture(image->Width, image->Height, image->Layers, image->Pixels.data(), array);
-    return picture.texture;
+    return picture.Texture;
 }
 
 GLuint GlResources::FontAtlas(const std::shared_ptr<const SdfFont>& font) {
     Atlas& atlas = _atlases[font.get()];
     glActiveTexture(GL_TEXTURE0);
-    if (atlas.texture == 0 || atlas.source.lock() != font) {
-        if (atlas.texture == 0) glGenTextures(1, &atlas.texture);
-        atlas.source = font;
-        glBindTexture(GL_TEXTURE_2D, atlas.texture);
+    if (atlas.Texture == 0 || atlas.Source.lock() != font) {
+        if (atlas.Texture == 0) glGenTextures(1, &atlas.Texture);
+        atlas.Source = font;
+        glBindTexture(GL_TEXTURE_2D, atlas.Texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED,
                      GL_UNSIGNED_BYTE, font->Atlas().data());
@@ -279,48 +281,48 @@ GLuint GlResources::FontAtlas(const std::shared_ptr<const SdfFont>& font) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    return atlas.texture;
+    return atlas.Texture;
 }
 
 GlTarget& GlResources::TargetFor(const std::shared_ptr<RenderTexture>& texture) {
     TextureTarget& entry = _targets[texture.get()];
     // A new texture at a freed one's address gets a target of its own size.
-    if (entry.source.lock() != texture) {
-        if (entry.target.fbo != 0) FreeTarget(entry.target);
-        entry.source = texture;
+    if (entry.Source.lock() != texture) {
+        if (entry.Target.Fbo != 0) FreeTarget(entry.Target);
+        entry.Source = texture;
     }
-    MakeTarget(entry.target, std::max(1, texture->Width), std::max(1, texture->Height));
-    entry.used = true;
-    return entry.target;
+    MakeTarget(entry.Target, std::max(1, texture->Width), std::max(1, texture->Height));
+    entry.Used = true;
+    return entry.Target;
 }
 
 void GlResources::Sweep() {
     SweepExpired(_meshes, FreeMesh);
     bool large = SweepExpired(_terrains, FreeTerrain);
-    large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.target); }) || large;
-    // A camera that paints now and then (the layer camera, once a build) holds its framebuffer
+    large = SweepExpired(_targets, [](TextureTarget& t) { FreeTarget(t.Target); }) || large;
+    // A camera that paints now and then (once a scene build, say) holds its framebuffer
     // only to the frame after it draws: freed at once, Mesa would keep it referenced until the
     // next draw elsewhere, and a paint in the next frame would make a second one.
     for (auto it = _targets.begin(); it != _targets.end();) {
-        if (!it->second.used) {
-            FreeTarget(it->second.target);
+        if (!it->second.Used) {
+            FreeTarget(it->second.Target);
             it = _targets.erase(it);
             large = true;
         } else {
-            it->second.used = false;
+            it->second.Used = false;
             ++it;
         }
     }
-    SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.texture); });
+    SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.Texture); });
     if (large) ReleaseFreeMemory();
 }
 
 void GlResources::FreeAll() {
     for (auto& [key, m] : _meshes) FreeMesh(m);
     for (auto& [key, t] : _terrains) FreeTerrain(t);
-    for (auto& [key, t] : _targets) FreeTarget(t.target);
-    for (auto& [key, p] : _pictures) glDeleteTextures(1, &p.texture);
-    for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.texture);
+    for (auto& [key, t] : _targets) FreeTarget(t.Target);
+    for (auto& [key, p] : _pictures) glDeleteTextures(1, &p.Texture);
+    for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.Texture);
     glDeleteTextures(1, &_white);
     glDeleteTextures(1, &_whiteArray);
     glDeleteBuffers(1, &_chunkIndices);

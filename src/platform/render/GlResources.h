@@ -15,25 +15,25 @@
 namespace golfview::platform {
 
 struct GpuMesh {
-    std::weak_ptr<const Mesh> source;
-    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
-    GLsizei count = 0;
+    std::weak_ptr<const Mesh> Source;
+    GLuint Vao = 0, Vbo = 0, Ibo = 0, Instances = 0;
+    GLsizei Count = 0;
 };
 
 // A terrain's chunks: their vertices one block after another, drawn with the shared indices of
 // a chunk's levels.
 struct GpuTerrain {
-    std::weak_ptr<TerrainData> source;
-    unsigned heightsVersion = ~0u, splatVersion = ~0u;
-    GLuint vao = 0, vbo = 0, splat0 = 0, splat1 = 0;
-    lod::ChunkGrid grid;
-    std::vector<std::uint8_t> layers;  // per chunk, as lod::ChunkLayers
+    std::weak_ptr<TerrainData> Source;
+    unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
+    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0;
+    lod::ChunkGrid Grid;
+    std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers
 };
 
 // A framebuffer with colour and depth renderbuffers.
 struct GlTarget {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
+    GLuint Fbo = 0, Color = 0, Depth = 0;
+    int Width = 0, Height = 0;
 };
 // Makes (or remakes at a new size) a target; a target of that size stays as it is.
 void MakeTarget(GlTarget& target, int width, int height);
@@ -57,7 +57,7 @@ public:
     GlTarget& TargetFor(const std::shared_ptr<RenderTexture>& texture);
     int TargetCount() const { return static_cast<int>(_targets.size()); }
 
-    // Frees what belongs to sources that no longer exist (every course load makes new ones), and
+    // Frees what belongs to sources that no longer exist (a rebuilt scene makes new ones), and
     // the framebuffers of render textures not drawn since the last sweep.
     void Sweep();
     // Frees everything, with the context current.
@@ -65,17 +65,17 @@ public:
 
 private:
     struct Picture {
-        std::weak_ptr<const TextureImage> source;
-        GLuint texture = 0;
+        std::weak_ptr<const TextureImage> Source;
+        GLuint Texture = 0;
     };
     struct Atlas {
-        std::weak_ptr<const SdfFont> source;
-        GLuint texture = 0;
+        std::weak_ptr<const SdfFont> Source;
+        GLuint Texture = 0;
     };
     struct TextureTarget {
-        GlTarget target;
-        std::weak_ptr<RenderTexture> source;
-        bool used = false;  // since the last sweep
+        GlTarget Target;
+        std::weak_ptr<RenderTexture> Source;
+        bool Used = false;  // since the last sweep
     };
     GLuint White(bool array);
     GLuint ChunkIndexBuffer();

@@ -1,8 +1,7 @@
 #include "platform/render/SdfFont.h"
 
-#include "platform/io/FileSystem.h"
-
 #include <algorithm>
+#include <cstdio>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -24,23 +23,46 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 constexpr int kAtlasWidth = 1024;
 
-}  // namespace
-
-const char* SdfFont::DefaultPath() {
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// stb reads wherever a font's table directory points, unchecked: a cut or damaged file would have
+// it read past the bytes. Every table of the font starting at `start` must lie within them.
+bool TablesInside(std::span<const std::uint8_t> bytes, std::size_t start) {
+    auto number = [&](std::size_t at, int size) {
+        std::size_t value = 0;
+        for (int i = 0; i < size; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    if (start > bytes.size() || bytes.size() - start < 12) return false;
+    const std::size_t tables = number(start + 4, 2);
+    if ((bytes.size() - start - 12) / 16 < tables) return false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = start + 12 + 16 * i;
+        const std::size_t offset = number(record + 8, 4), length = number(record + 12, 4);
+        if (offset > bytes.size() || length > bytes.size() - offset) return false;
+    }
+    return true;
 }
 
-std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::string& error) {
-    FileRead read = ReadWholeFile(ttfPath);
-    if (!read.Data) {
-        error = read.Error;
-        return nullptr;
-    }
+}  // namespace
+
+std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
+    static const std::shared_ptr<const SdfFont> font = [] {
+        std::string error;
+        auto baked = Load(*FontFile::BuiltIn(), error);
+        // Only a build that compiled in something else than a font gets here.
+        if (!baked) std::fprintf(stderr, "golfview: texts without letters: %s\n", error.c_str());
+        return baked;
+    }();
+    return font;
+}
+
+std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& error) {
+    const std::span<const std::uint8_t> bytes = file.Bytes();
     stbtt_fontinfo info;
-    if (read.Data->size() < 12 ||
-        !stbtt_InitFont(&info, read.Data->data(),
-                        stbtt_GetFontOffsetForIndex(read.Data->data(), 0))) {
-        error = "'" + ttfPath + "' is not a TrueType font";
+    // Bytes that are no font have no offset (-1), from which stb would read before them.
+    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    if (offset < 0 || !TablesInside(bytes, static_cast<std::size_t>(offset)) ||
+        !stbtt_InitFont(&info, bytes.data(), offset)) {
+        error = "'" + file.Name() + "' is not a TrueType font";
         return nullptr;
     }
     auto font = std::make_shared<SdfFont>();
@@ -50,58 +72,58 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const std::string& ttfPath, std::st
     font->_capHeight = std::max(1.0f, static_cast<float>(y1) * scale);
 
     struct Baked {
-        int code, w, h, xoff, yoff;
-        unsigned char* pixels;
+        int Code, W, H, Xoff, Yoff;
+        unsigned char* Pixels;
     };
     std::vector<Baked> baked;
     for (int code = 32; code < 127; ++code) {
         Baked b{code, 0, 0, 0, 0, nullptr};
-        b.pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
-                                         &b.w, &b.h, &b.xoff, &b.yoff);
+        b.Pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
+                                         &b.W, &b.H, &b.Xoff, &b.Yoff);
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
-        font->_glyphs[static_cast<std::size_t>(code)].advance = static_cast<float>(advance) * scale;
+        font->_glyphs[static_cast<std::size_t>(code)].Advance = static_cast<float>(advance) * scale;
         baked.push_back(b);
     }
     // Shelf packing into a fixed-width atlas.
     int penX = 0, penY = 0, shelf = 0;
     std::vector<std::pair<int, int>> places;
     for (const Baked& b : baked) {
-        if (penX + b.w > kAtlasWidth) {
+        if (penX + b.W > kAtlasWidth) {
             penX = 0;
             penY += shelf + 1;
             shelf = 0;
         }
         places.emplace_back(penX, penY);
-        penX += b.w + 1;
-        shelf = std::max(shelf, b.h);
+        penX += b.W + 1;
+        shelf = std::max(shelf, b.H);
     }
     font->_width = kAtlasWidth;
     font->_height = penY + shelf + 1;
     font->_atlas.assign(static_cast<std::size_t>(font->_width) * font->_height, 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
         const Baked& b = baked[i];
-        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.code)];
-        if (b.pixels != nullptr) {
+        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.Code)];
+        if (b.Pixels != nullptr) {
             const auto [px, py] = places[i];
-            for (int y = 0; y < b.h; ++y) {
-                std::copy_n(b.pixels + static_cast<std::size_t>(y) * b.w, b.w,
+            for (int y = 0; y < b.H; ++y) {
+                std::copy_n(b.Pixels + static_cast<std::size_t>(y) * b.W, b.W,
                             font->_atlas.begin() + static_cast<long>((py + y) * font->_width + px));
             }
             const auto fw = static_cast<float>(font->_width);
             const auto fh = static_cast<float>(font->_height);
-            g.u0 = static_cast<float>(px) / fw;
-            g.u1 = static_cast<float>(px + b.w) / fw;
-            g.v0 = static_cast<float>(py) / fh;
-            g.v1 = static_cast<float>(py + b.h) / fh;
+            g.U0 = static_cast<float>(px) / fw;
+            g.U1 = static_cast<float>(px + b.W) / fw;
+            g.V0 = static_cast<float>(py) / fh;
+            g.V1 = static_cast<float>(py + b.H) / fh;
             // stb's y offset points down from the baseline; ours points up.
-            g.x0 = static_cast<float>(b.xoff);
-            g.x1 = static_cast<float>(b.xoff + b.w);
-            g.y0 = -static_cast<float>(b.yoff + b.h);
-            g.y1 = -static_cast<float>(b.yoff);
-            stbtt_FreeSDF(b.pixels, nullptr);
+            g.X0 = static_cast<float>(b.Xoff);
+            g.X1 = static_cast<float>(b.Xoff + b.W);
+            g.Y0 = -static_cast<float>(b.Yoff + b.H);
+            g.Y1 = -static_cast<float>(b.Yoff);
+            stbtt_FreeSDF(b.Pixels, nullptr);
         }
-        g.present = true;
+        g.Present = true;
     }
     return font;
 }
@@ -112,20 +134,20 @@ Mesh SdfFont::BuildText(std::string_view text, float height, float& width) const
     float pen = 0.0f;
     for (char ch : text) {
         const auto code = static_cast<unsigned char>(ch);
-        if (code >= _glyphs.size() || !_glyphs[code].present) continue;
+        if (code >= _glyphs.size() || !_glyphs[code].Present) continue;
         const Glyph& g = _glyphs[code];
-        if (g.u1 > g.u0) {
+        if (g.U1 > g.U0) {
             const auto base = static_cast<std::uint32_t>(mesh.Positions.size());
-            mesh.Positions.push_back({(pen + g.x0) * scale, g.y0 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x1) * scale, g.y0 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x1) * scale, g.y1 * scale, 0.0f});
-            mesh.Positions.push_back({(pen + g.x0) * scale, g.y1 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X0) * scale, g.Y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X1) * scale, g.Y0 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X1) * scale, g.Y1 * scale, 0.0f});
+            mesh.Positions.push_back({(pen + g.X0) * scale, g.Y1 * scale, 0.0f});
             mesh.TexCoords.insert(mesh.TexCoords.end(),
-                                  {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}});
+                                  {{g.U0, g.V1}, {g.U1, g.V1}, {g.U1, g.V0}, {g.U0, g.V0}});
             mesh.Triangles.insert(mesh.Triangles.end(),
                                   {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        pen += g.advance;
+        pen += g.Advance;
     }
     width = pen * scale;
     // Centred on the origin: half the width left, half the cap height down.

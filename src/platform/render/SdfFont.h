@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Mesh.h"
+#include "platform/io/FontFile.h"
 
 #include <array>
 #include <memory>
@@ -14,10 +15,10 @@ namespace golfview::platform {
 // stays sharp at any size: the renderer thresholds the distance instead of the coverage.
 class SdfFont {
 public:
-    // DejaVu Sans Bold from fonts-dejavu-core.
-    static const char* DefaultPath();
-    // Null, with the reason in `error`, when the file cannot be read or is not a font.
-    static std::shared_ptr<const SdfFont> Load(const std::string& ttfPath, std::string& error);
+    // The built-in font (FontFile::BuiltIn), baked once for the process.
+    static std::shared_ptr<const SdfFont> BuiltIn();
+    // Null, with the reason (naming the font) in `error`, when the bytes are not a TrueType font.
+    static std::shared_ptr<const SdfFont> Load(const FontFile& font, std::string& error);
 
     int AtlasWidth() const { return _width; }
     int AtlasHeight() const { return _height; }
@@ -29,10 +30,10 @@ public:
 
 private:
     struct Glyph {
-        bool present = false;
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas rectangle
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen, in pixels of the bake
-        float advance = 0;
+        bool Present = false;
+        float U0 = 0, V0 = 0, U1 = 0, V1 = 0;  // atlas rectangle
+        float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // quad relative to the pen, in pixels of the bake
+        float Advance = 0;
     };
     int _width = 0;
     int _height = 0;

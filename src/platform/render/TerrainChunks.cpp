@@ -52,14 +52,14 @@ std::int8_t Fraction(float value) {
 LevelIndices MakeIndices() {
     LevelIndices out;
     auto add = [&out](std::initializer_list<int> corners) {
-        for (int c : corners) out.indices.push_back(static_cast<std::uint16_t>(c));
+        for (int c : corners) out.Indices.push_back(static_cast<std::uint16_t>(c));
     };
     for (int level = 0; level < kLevels; ++level) {
         const int step = 1 << level;
         for (int mask = 0; mask < kSkirtMasks; ++mask) {
             const auto l = static_cast<std::size_t>(level);
             const auto m = static_cast<std::size_t>(mask);
-            out.first[l][m] = static_cast<int>(out.indices.size());
+            out.First[l][m] = static_cast<int>(out.Indices.size());
             for (int row = 0; row < kChunkQuads; row += step) {
                 for (int col = 0; col < kChunkQuads; col += step) {
                     const int a = row * kSide + col;
@@ -77,7 +77,7 @@ LevelIndices MakeIndices() {
                     add({EdgeVertex(edge, j + step), skirt + j + step, skirt + j});
                 }
             }
-            out.count[l][m] = static_cast<int>(out.indices.size()) - out.first[l][m];
+            out.Count[l][m] = static_cast<int>(out.Indices.size()) - out.First[l][m];
         }
     }
     return out;
@@ -119,20 +119,20 @@ float VerticalScale(const Vector3& eye, const Vector3& lo, const Vector3& hi) {
 
 float Chunk::Error(int level) const {
     float worst = 0.0f;
-    for (const PartErrors& part : partError)
+    for (const PartErrors& part : PartError)
         worst = std::max(worst, part[static_cast<std::size_t>(level)]);
     return worst;
 }
 
-std::size_t ChunkGrid::VertexCount() const { return chunks.size() * kChunkVertices; }
+std::size_t ChunkGrid::VertexCount() const { return Chunks.size() * kChunkVertices; }
 
 ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     const int res = data.HeightmapResolution();
     ChunkGrid grid;
-    grid.columns = grid.rows = std::max(1, (res - 1 + kChunkQuads - 1) / kChunkQuads);
-    grid.spacing = {data.Size.x / static_cast<float>(std::max(res - 1, 1)),
+    grid.Columns = grid.Rows = std::max(1, (res - 1 + kChunkQuads - 1) / kChunkQuads);
+    grid.Spacing = {data.Size.x / static_cast<float>(std::max(res - 1, 1)),
                     data.Size.z / static_cast<float>(std::max(res - 1, 1))};
-    grid.chunks.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
+    grid.Chunks.resize(static_cast<std::size_t>(grid.Columns) * grid.Rows);
     const float last = static_cast<float>(res - 1);
     const std::vector<float>& fractions = data.Heights();
     auto heightAt = [&](int column, int row) {
@@ -150,16 +150,16 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
         return glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
     };
     auto chunkAt = [&grid](int row, int column) -> Chunk& {
-        return grid.chunks[static_cast<std::size_t>(row) * grid.columns + column];
+        return grid.Chunks[static_cast<std::size_t>(row) * grid.Columns + column];
     };
-    ParallelFor(grid.rows, [&](int begin, int end) {
+    ParallelFor(grid.Rows, [&](int begin, int end) {
         std::vector<float> h(kGridVertices);
         for (int chunkRow = begin; chunkRow < end; ++chunkRow) {
-            for (int chunkColumn = 0; chunkColumn < grid.columns; ++chunkColumn) {
+            for (int chunkColumn = 0; chunkColumn < grid.Columns; ++chunkColumn) {
                 Chunk& chunk = chunkAt(chunkRow, chunkColumn);
                 Vertex* out = vertices == nullptr
                                   ? nullptr
-                                  : vertices + (static_cast<std::size_t>(chunkRow) * grid.columns +
+                                  : vertices + (static_cast<std::size_t>(chunkRow) * grid.Columns +
                                                 chunkColumn) *
                                                    kChunkVertices;
                 float low = INFINITY, high = -INFINITY;
@@ -182,15 +182,15 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                                    0.0f,
                                    static_cast<float>(std::min(r, res - 1)) / last * data.Size.z);
                 };
-                chunk.min = corner(chunkRow * kChunkQuads, chunkColumn * kChunkQuads);
-                chunk.max = corner((chunkRow + 1) * kChunkQuads, (chunkColumn + 1) * kChunkQuads);
-                chunk.min.y = low;
-                chunk.max.y = high;
-                chunk.partError = {};
+                chunk.Min = corner(chunkRow * kChunkQuads, chunkColumn * kChunkQuads);
+                chunk.Max = corner((chunkRow + 1) * kChunkQuads, (chunkColumn + 1) * kChunkQuads);
+                chunk.Min.y = low;
+                chunk.Max.y = high;
+                chunk.PartError = {};
                 for (int level = 1; level < kLevels; ++level)
-                    LevelErrors(h, level, chunk.partError);
+                    LevelErrors(h, level, chunk.PartError);
                 // A coarser level leaves out every vertex a finer one does.
-                for (PartErrors& part : chunk.partError)
+                for (PartErrors& part : chunk.PartError)
                     for (std::size_t level = 1; level < kLevels; ++level)
                         part[level] = std::max(part[level], part[level - 1]);
             }
@@ -200,24 +200,24 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     // A skirt must reach the lowest edge a neighbour of any level can leave beside it: its own
     // error and the neighbour's below the true edge. Edges on the terrain's border hang none.
     auto coarsest = [&](int row, int column) {
-        if (row < 0 || column < 0 || row >= grid.rows || column >= grid.columns) return 0.0f;
+        if (row < 0 || column < 0 || row >= grid.Rows || column >= grid.Columns) return 0.0f;
         return chunkAt(row, column).Error(kLevels - 1);
     };
-    ParallelFor(grid.rows, [&](int begin, int end) {
+    ParallelFor(grid.Rows, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
-            for (int column = 0; column < grid.columns; ++column) {
+            for (int column = 0; column < grid.Columns; ++column) {
                 const float reach = std::max({coarsest(row, column), coarsest(row - 1, column),
                                               coarsest(row + 1, column), coarsest(row, column - 1),
                                               coarsest(row, column + 1)});
                 const float depth = 2.0f * reach + 0.1f;
-                const bool border[4] = {row == 0, row == grid.rows - 1, column == 0,
-                                        column == grid.columns - 1};
-                Vertex* chunk = vertices + (static_cast<std::size_t>(row) * grid.columns + column) *
+                const bool border[4] = {row == 0, row == grid.Rows - 1, column == 0,
+                                        column == grid.Columns - 1};
+                Vertex* chunk = vertices + (static_cast<std::size_t>(row) * grid.Columns + column) *
                                                kChunkVertices;
                 for (int edge = 0; edge < 4; ++edge) {
                     for (int j = 0; j < kSide; ++j) {
                         Vertex skirt = chunk[EdgeVertex(edge, j)];
-                        if (!border[edge]) skirt.height -= depth;
+                        if (!border[edge]) skirt.Height -= depth;
                         chunk[kGridVertices + edge * kSide + j] = skirt;
                     }
                 }
@@ -228,9 +228,9 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
 }
 
 std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& grid) {
-    std::vector<std::uint8_t> layers(grid.chunks.size(), 0);
+    std::vector<std::uint8_t> layers(grid.Chunks.size(), 0);
     const int a = data.AlphamapResolution();
-    const int count = std::min(data.AlphamapLayers(), 8);
+    const int count = std::min(data.AlphamapLayers(), kTerrainLayers);
     if (a <= 0 || count <= 0) return layers;
     // The texels bilinear filtering reads from a splat coordinate: the two around it, each way.
     auto texels = [a](float from, float to, float size, int& first, int& last) {
@@ -238,12 +238,12 @@ std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& 
         first = std::clamp(static_cast<int>(std::floor(from * scale - 0.5f)), 0, a - 1);
         last = std::clamp(static_cast<int>(std::floor(to * scale - 0.5f)) + 1, 0, a - 1);
     };
-    ParallelFor(static_cast<int>(grid.chunks.size()), [&](int begin, int end) {
+    ParallelFor(static_cast<int>(grid.Chunks.size()), [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
-            const Chunk& chunk = grid.chunks[static_cast<std::size_t>(i)];
+            const Chunk& chunk = grid.Chunks[static_cast<std::size_t>(i)];
             int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-            texels(chunk.min.x, chunk.max.x, data.Size.x, c0, c1);
-            texels(chunk.min.z, chunk.max.z, data.Size.z, r0, r1);
+            texels(chunk.Min.x, chunk.Max.x, data.Size.x, c0, c1);
+            texels(chunk.Min.z, chunk.Max.z, data.Size.z, r0, r1);
             // Every texel's four weights of a plane or'd together: a byte not zero is a layer.
             unsigned mask = 0;
             for (int plane = 0; plane * 4 < count; ++plane) {
@@ -269,25 +269,25 @@ const LevelIndices& ChunkIndices() {
 }
 
 bool Cover::Hides(const Vector3& lo, const Vector3& hi) const {
-    if (grid == nullptr || grid->chunks.empty()) return false;
-    const Vector3 coverLo = origin + grid->chunks.front().min;
-    const Vector3 coverHi = origin + grid->chunks.back().max;
+    if (Grid == nullptr || Grid->Chunks.empty()) return false;
+    const Vector3 coverLo = Origin + Grid->Chunks.front().Min;
+    const Vector3 coverHi = Origin + Grid->Chunks.back().Max;
     if (lo.x < coverLo.x || hi.x > coverHi.x || lo.z < coverLo.z || hi.z > coverHi.z) return false;
     // The cover's chunks over the box; the lowest of them must not reach down to its top.
-    const Chunk& first = grid->chunks.front();
-    const float chunkX = std::max(first.max.x - first.min.x, 1e-6f);
-    const float chunkZ = std::max(first.max.z - first.min.z, 1e-6f);
+    const Chunk& first = Grid->Chunks.front();
+    const float chunkX = std::max(first.Max.x - first.Min.x, 1e-6f);
+    const float chunkZ = std::max(first.Max.z - first.Min.z, 1e-6f);
     auto index = [](float offset, float size, int count) {
         return std::clamp(static_cast<int>(std::floor(offset / size)), 0, count - 1);
     };
-    const int c0 = index(lo.x - coverLo.x, chunkX, grid->columns);
-    const int c1 = index(hi.x - coverLo.x, chunkX, grid->columns);
-    const int r0 = index(lo.z - coverLo.z, chunkZ, grid->rows);
-    const int r1 = index(hi.z - coverLo.z, chunkZ, grid->rows);
+    const int c0 = index(lo.x - coverLo.x, chunkX, Grid->Columns);
+    const int c1 = index(hi.x - coverLo.x, chunkX, Grid->Columns);
+    const int r0 = index(lo.z - coverLo.z, chunkZ, Grid->Rows);
+    const int r1 = index(hi.z - coverLo.z, chunkZ, Grid->Rows);
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            const Chunk& over = grid->chunks[static_cast<std::size_t>(r) * grid->columns + c];
-            if (origin.y + over.min.y <= hi.y) return false;
+            const Chunk& over = Grid->Chunks[static_cast<std::size_t>(r) * Grid->Columns + c];
+            if (Origin.y + over.Min.y <= hi.y) return false;
         }
     }
     return true;
@@ -296,15 +296,15 @@ bool Cover::Hides(const Vector3& lo, const Vector3& hi) const {
 std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin,
                                     const LodView& view, const std::vector<Cover>& covers) {
     std::vector<ChunkDraw> draws;
-    draws.reserve(grid.chunks.size());
-    const auto planes = Planes(view.viewProjection);
-    for (std::size_t i = 0; i < grid.chunks.size(); ++i) {
-        const Chunk& chunk = grid.chunks[i];
-        const Vector3 lo = origin + chunk.min;
-        const Vector3 hi = origin + chunk.max;
-        const Vector3 nearest = glm::clamp(view.eye, lo, hi);
-        const float distance = glm::length(view.eye - nearest);
-        if (view.fullDetail) {
+    draws.reserve(grid.Chunks.size());
+    const auto planes = Planes(view.ViewProjection);
+    for (std::size_t i = 0; i < grid.Chunks.size(); ++i) {
+        const Chunk& chunk = grid.Chunks[i];
+        const Vector3 lo = origin + chunk.Min;
+        const Vector3 hi = origin + chunk.Max;
+        const Vector3 nearest = glm::clamp(view.Eye, lo, hi);
+        const float distance = glm::length(view.Eye - nearest);
+        if (view.FullDetail) {
             draws.push_back({static_cast<int>(i), 0, 0, distance});
             continue;
         }
@@ -322,43 +322,43 @@ std::vector<ChunkDraw> SelectChunks(const ChunkGrid& grid, const Vector3& origin
         std::array<float, kParts * kParts> scales{};
         for (int row = 0; row < kParts; ++row) {
             for (int column = 0; column < kParts; ++column) {
-                const auto [x0, x1] = span(lo.x, hi.x, grid.spacing.x, column);
-                const auto [z0, z1] = span(lo.z, hi.z, grid.spacing.y, row);
+                const auto [x0, x1] = span(lo.x, hi.x, grid.Spacing.x, column);
+                const auto [z0, z1] = span(lo.z, hi.z, grid.Spacing.y, row);
                 scales[static_cast<std::size_t>(row * kParts + column)] =
-                    view.orthographic ? view.pixelsPerMetre
-                                      : view.pixelsPerMetre *
-                                            VerticalScale(view.eye, {x0, lo.y, z0}, {x1, hi.y, z1});
+                    view.Orthographic ? view.PixelsPerMetre
+                                      : view.PixelsPerMetre *
+                                            VerticalScale(view.Eye, {x0, lo.y, z0}, {x1, hi.y, z1});
             }
         }
         auto pixels = [&](int level) {
             float worst = 0.0f;
             for (std::size_t p = 0; p < scales.size(); ++p)
                 worst = std::max(worst,
-                                 chunk.partError[p][static_cast<std::size_t>(level)] * scales[p]);
+                                 chunk.PartError[p][static_cast<std::size_t>(level)] * scales[p]);
             return worst;
         };
         int level = 0;
-        while (level + 1 < kLevels && pixels(level + 1) <= view.maxPixelError) ++level;
+        while (level + 1 < kLevels && pixels(level + 1) <= view.MaxPixelError) ++level;
         draws.push_back({static_cast<int>(i), level, 0, distance});
     }
     // Skirts where a drawn neighbour has another level (none at full detail: one level).
-    std::vector<int> levelOf(grid.chunks.size(), -1);
-    for (const ChunkDraw& d : draws) levelOf[static_cast<std::size_t>(d.chunk)] = d.level;
+    std::vector<int> levelOf(grid.Chunks.size(), -1);
+    for (const ChunkDraw& d : draws) levelOf[static_cast<std::size_t>(d.Chunk)] = d.Level;
     for (ChunkDraw& d : draws) {
-        const int row = d.chunk / grid.columns;
-        const int column = d.chunk % grid.columns;
+        const int row = d.Chunk / grid.Columns;
+        const int column = d.Chunk % grid.Columns;
         const int neighbours[4][2] = {
             {row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
         for (int edge = 0; edge < 4; ++edge) {
             const auto [r, c] = neighbours[edge];
-            if (r < 0 || c < 0 || r >= grid.rows || c >= grid.columns) continue;
-            const int other = levelOf[static_cast<std::size_t>(r * grid.columns + c)];
-            if (other >= 0 && other != d.level) d.skirts |= 1 << edge;
+            if (r < 0 || c < 0 || r >= grid.Rows || c >= grid.Columns) continue;
+            const int other = levelOf[static_cast<std::size_t>(r * grid.Columns + c)];
+            if (other >= 0 && other != d.Level) d.Skirts |= 1 << edge;
         }
     }
-    if (!view.fullDetail) {
+    if (!view.FullDetail) {
         std::stable_sort(draws.begin(), draws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
-            return a.distance < b.distance;
+            return a.Distance < b.Distance;
         });
     }
     return draws;

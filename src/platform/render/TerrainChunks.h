@@ -28,8 +28,8 @@ constexpr int kChunkVertices = kGridVertices + 4 * kSide;
 // side, skirts at EdgeVertex), and its position and splat coordinate from the sample and the
 // terrain's size.
 struct Vertex {
-    float height;
-    std::int8_t nx, ny, nz, pad;
+    float Height;
+    std::int8_t Nx, Ny, Nz, Pad;
 };
 static_assert(sizeof(Vertex) == 8);
 static_assert(kSide == 33, "shaders/terrain.vert lays a chunk out 33 vertices a side");
@@ -51,18 +51,18 @@ using PartErrors = std::array<float, kLevels>;
 
 struct Chunk {
     // Bounds in the terrain's frame, metres.
-    Vector3 min, max;
+    Vector3 Min, Max;
     // The largest height difference, metres, between a level's surface and the samples of each
     // part, row by row from the south-west.
-    std::array<PartErrors, kParts * kParts> partError{};
+    std::array<PartErrors, kParts * kParts> PartError{};
     // The same over the whole chunk.
     float Error(int level) const;
 };
 
 struct ChunkGrid {
-    int columns = 0, rows = 0;  // chunks east and north
-    Vector2 spacing{1.0f};      // metres between samples, east and north
-    std::vector<Chunk> chunks;  // row by row from the south-west
+    int Columns = 0, Rows = 0;  // chunks east and north
+    Vector2 Spacing{1.0f};      // metres between samples, east and north
+    std::vector<Chunk> Chunks;  // row by row from the south-west
     std::size_t VertexCount() const;
 };
 
@@ -88,38 +88,38 @@ constexpr int kSkirtMasks = 16;
 // The 16-bit indices of every level of a chunk with every choice of skirts, shared by all chunks
 // of all terrains: the grid's triangles first, then the skirts'.
 struct LevelIndices {
-    std::vector<std::uint16_t> indices;
-    std::array<std::array<int, kSkirtMasks>, kLevels> first{}, count{};
+    std::vector<std::uint16_t> Indices;
+    std::array<std::array<int, kSkirtMasks>, kLevels> First{}, Count{};
 };
 const LevelIndices& ChunkIndices();
 
 // What the selection needs of the camera.
 struct LodView {
-    Matrix4 viewProjection{1.0f};
-    Vector3 eye{0.0f};
+    Matrix4 ViewProjection{1.0f};
+    Vector3 Eye{0.0f};
     // Pixels per metre at one metre's distance (perspective) or at any distance (orthographic).
-    float pixelsPerMetre = 1.0f;
-    bool orthographic = false;
+    float PixelsPerMetre = 1.0f;
+    bool Orthographic = false;
     // A little under a pixel: a coarser level moves the edges of the painted ground by as much.
-    float maxPixelError = 0.9f;
+    float MaxPixelError = 0.9f;
     // Every chunk at level 0, none left out: the reference the other choices are checked against.
-    bool fullDetail = false;
+    bool FullDetail = false;
 };
 
 // Another terrain drawn over part of this one: its chunks and its south-west corner.
 struct Cover {
-    const ChunkGrid* grid;
-    Vector3 origin;
+    const ChunkGrid* Grid;
+    Vector3 Origin;
     // Whether that terrain lies wholly above the world box there: over its whole footprint,
     // and no lower anywhere than the box's top.
     bool Hides(const Vector3& lo, const Vector3& hi) const;
 };
 
 struct ChunkDraw {
-    int chunk = 0;
-    int level = 0;
-    int skirts = 0;  // mask of kSkirtMasks
-    float distance = 0.0f;
+    int Chunk = 0;
+    int Level = 0;
+    int Skirts = 0;  // mask of kSkirtMasks
+    float Distance = 0.0f;
 };
 
 // The chunks to draw, nearest first, each at its level and with skirts on the edges it shares

@@ -1,6 +1,6 @@
 #include "platform/render/UiOverlay.h"
 
-#include "platform/render/SdfFont.h"
+#include "platform/io/FontFile.h"
 #include "platform/ui/Ui.h"
 
 #include <backends/imgui_impl_opengl3.h>
@@ -35,23 +35,23 @@ bool Shown(const Component& c) {
 
 // The elements to draw, each kind in scene order.
 struct Elements {
-    std::vector<UiText*> texts;
-    std::vector<UiButton*> buttons;
-    std::vector<UiPanel*> panels;
+    std::vector<UiText*> Texts;
+    std::vector<UiButton*> Buttons;
+    std::vector<UiPanel*> Panels;
 };
 Elements ShownElements(Engine& engine) {
     Elements all;
     for (Scene* scene : engine.LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
-            root->GetComponentsInChildren(all.texts);
-            root->GetComponentsInChildren(all.buttons);
-            root->GetComponentsInChildren(all.panels);
+            root->GetComponentsInChildren(all.Texts);
+            root->GetComponentsInChildren(all.Buttons);
+            root->GetComponentsInChildren(all.Panels);
         }
     }
     auto hidden = [](const Component* c) { return !Shown(*c); };
-    std::erase_if(all.texts, hidden);
-    std::erase_if(all.buttons, hidden);
-    std::erase_if(all.panels, hidden);
+    std::erase_if(all.Texts, hidden);
+    std::erase_if(all.Buttons, hidden);
+    std::erase_if(all.Panels, hidden);
     return all;
 }
 
@@ -73,18 +73,21 @@ void DrawPanel(const UiPanel& panel, const ImVec2& display, int index) {
     ImGui::End();
 }
 
-void DrawText(const UiText& text, const ImVec2& display, int index) {
+void DrawText(UiText& text, const ImVec2& display, int index) {
     Place(text.Anchor, display);
     ImGui::SetNextWindowBgAlpha(text.Background ? 0.6f : 0.0f);
     ImGui::Begin(("##text" + std::to_string(index)).c_str(), nullptr, kBare);
     ImGui::SetWindowFontScale(text.Scale);
     ImGui::TextColored(ImVec4(text.Color.r, text.Color.g, text.Color.b, 1.0f), "%s",
                        text.Text.c_str());
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    text.DrawnMin = {at.x, at.y};
+    text.DrawnMax = {at.x + size.x, at.y + size.y};
     ImGui::End();
 }
 
 // Opaque dark buttons read on sky and grass alike; a toggle that is on turns green.
-void PushButtonColours(bool on) {
+void PushButtonColors(bool on) {
     const ImVec4 base =
         on ? ImVec4(0.10f, 0.45f, 0.20f, 0.95f) : ImVec4(0.08f, 0.13f, 0.20f, 0.90f);
     ImGui::PushStyleColor(ImGuiCol_Button, base);
@@ -96,7 +99,7 @@ void PushButtonColours(bool on) {
 
 // Draws one button in the current window and notes where it went; true when clicked.
 bool ButtonHere(UiButton& button) {
-    PushButtonColours(button.IsOn && button.IsOn());
+    PushButtonColors(button.IsOn && button.IsOn());
     const bool clicked = ImGui::Button(button.Label.c_str(), ImVec2(0, 0));
     ImGui::PopStyleColor(4);
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -164,7 +167,6 @@ bool UiOverlay::Setup(int width, int height, std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    io.Fonts->AddFontFromFileTTF(SdfFont::DefaultPath(), 24.0f);
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowRounding = 8.0f;
     ImGui::GetStyle().FrameRounding = 6.0f;
@@ -182,17 +184,33 @@ void UiOverlay::Free() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(_ui);
     _ui = nullptr;
+    _font.reset();
+    _drawn = false;
+}
+
+void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (_drawn) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts->Clear();
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    const std::span<const std::uint8_t> bytes = font->Bytes();
+    // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
+    io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), 24.0f, &config);
+    _font = std::move(font);
+    if (_drawn) ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
     const Elements shown = ShownElements(engine);
     key.Add(Pointer);
     key.Add(PointerDown);
-    for (const UiPanel* panel : shown.panels) {
+    for (const UiPanel* panel : shown.Panels) {
         key.Add('p');
         key.Add(panel->Text);
     }
-    for (const UiText* text : shown.texts) {
+    for (const UiText* text : shown.Texts) {
         key.Add('t');
         key.Add(text->Text);
         key.Add(text->Anchor);
@@ -200,7 +218,7 @@ void UiOverlay::AddViewKey(ViewKey& key, Engine& engine) const {
         key.Add(text->Color);
         key.Add(text->Background);
     }
-    for (const UiButton* button : shown.buttons) {
+    for (const UiButton* button : shown.Buttons) {
         key.Add('b');
         key.Add(button->Label);
         key.Add(button->Anchor);
@@ -213,21 +231,25 @@ void UiOverlay::Draw(Engine& engine, unsigned fbo, int width, int height) {
     const Elements shown = ShownElements(engine);
     std::unique_lock<std::mutex> turn(ImGuiTurn());
     ImGui::SetCurrentContext(_ui);
+    // Checked before a frame, so that the backend's first frame makes its texture of this font.
+    std::shared_ptr<const FontFile> font = engine.TextFont ? engine.TextFont : FontFile::BuiltIn();
+    if (font != _font) UseFont(std::move(font));
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DeltaTime = 1.0f / 60.0f;
     io.MousePos = ImVec2(Pointer.x, Pointer.y);
     io.MouseDown[0] = PointerDown;
     ImGui_ImplOpenGL3_NewFrame();
+    _drawn = true;
     ImGui::NewFrame();
     int index = 0;
     std::vector<std::function<void()>> clicked;
-    for (UiPanel* panel : shown.panels) DrawPanel(*panel, io.DisplaySize, index++);
-    for (UiText* text : shown.texts) {
+    for (UiPanel* panel : shown.Panels) DrawPanel(*panel, io.DisplaySize, index++);
+    for (UiText* text : shown.Texts) {
         if (!text->Text.empty()) DrawText(*text, io.DisplaySize, index++);
     }
     std::map<int, std::vector<UiButton*>> bars;
-    for (UiButton* button : shown.buttons) {
+    for (UiButton* button : shown.Buttons) {
         if (button->Bar >= 0) {
             bars[button->Bar].push_back(button);
         } else if (DrawButton(*button, io.DisplaySize, index++) && button->OnClick) {

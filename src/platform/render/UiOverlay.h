@@ -4,11 +4,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/ViewKey.h"
 
+#include <memory>
 #include <string>
 
 struct ImGuiContext;
 
 namespace golfview::platform {
+
+class FontFile;
 
 // The engine's screen-space elements (panels, texts, buttons) drawn with Dear ImGui over the
 // main view, and the pointer that presses the buttons. One ImGui context per renderer.
@@ -36,7 +39,14 @@ public:
     bool ScriptedPointer = false;
 
 private:
+    // Builds the atlas from `font` (once the backend made its texture, that again too).
+    void UseFont(std::shared_ptr<const FontFile> font);
+
     ImGuiContext* _ui = nullptr;
+    // The atlas reads the font's bytes where they are (it does not own them): kept until the
+    // context is gone.
+    std::shared_ptr<const FontFile> _font;
+    bool _drawn = false;
 };
 
 }  // namespace golfview::platform

@@ -17,6 +17,8 @@ public:
     float Scale = 1.0f;
     Vector3 Color{1.0f};
     bool Background = true;
+    // Where the text's box was drawn in the last frame, in screen pixels from the top left.
+    Vector2 DrawnMin{0.0f}, DrawnMax{0.0f};
 };
 
 class UiButton : public Component {

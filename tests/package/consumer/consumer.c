@@ -12,6 +12,7 @@ static void on_unloaded(void* user_data) {
 
 int main(void) {
     gv_config config = {0};
+    config.struct_size = sizeof config;
     config.callbacks.hole_unloaded = on_unloaded;
     gv_viewer* viewer = NULL;
     if (gv_create(&config, &viewer) != GV_OK) return 1;

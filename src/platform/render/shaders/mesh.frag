@@ -14,14 +14,14 @@ out vec4 fragColor;
 #include "shadow.glsl"
 
 void main() {
-    vec4 colour = uColor;
+    vec4 color = uColor;
 #ifdef GV_TEXTURED
     // Its own program: a software rasterizer would run the fetch behind a branch anyway.
-    colour *= texture(uTexture, vUv * uTiling);
+    color *= texture(uTexture, vUv * uTiling);
 #endif
-    if (uUnlit == 1) { fragColor = colour; return; }
+    if (uUnlit == 1) { fragColor = color; return; }
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     float shade = uReceive == 1 ? Lit(0.002) : 1.0;
     float diffuse = abs(dot(n, -uLight)) * shade;
-    fragColor = vec4(colour.rgb * (0.45 + 0.65 * diffuse), colour.a);
+    fragColor = vec4(color.rgb * (0.45 + 0.65 * diffuse), color.a);
 }

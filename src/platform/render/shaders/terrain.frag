@@ -7,15 +7,15 @@ in vec2 vUv;
 uniform sampler2D uSplat0;
 uniform sampler2D uSplat1;
 uniform sampler2DArray uLayers;
-uniform float uTile[8];
+uniform float uTile[GV_TERRAIN_LAYERS];  // GV_TERRAIN_LAYERS: defined as the program is built
 uniform vec3 uLight;
 out vec4 fragColor;
 #include "shadow.glsl"
 
 // The ground's colour under the sun.
-vec4 Shaded(vec3 colour) {
+vec4 Shaded(vec3 color) {
     float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(0.0015);
-    return vec4(colour * (0.5 + 0.6 * diffuse), 1.0);
+    return vec4(color * (0.5 + 0.6 * diffuse), 1.0);
 }
 
 #ifdef GV_SINGLE
@@ -25,10 +25,10 @@ uniform float uLayerTile;
 void main() {
     vec2 dx = dFdx(vWorld.xz);
     vec2 dy = dFdy(vWorld.xz);
-    vec3 colour =
+    vec3 color =
         textureGrad(uLayers, vec3(vWorld.xz / uLayerTile, uLayer), dx / uLayerTile,
                     dy / uLayerTile).rgb;
-    fragColor = Shaded(colour);
+    fragColor = Shaded(color);
 }
 #elif defined(GV_PAIR)
 // Ground of two layers of the first splat plane: their weights from one splat fetch, what the
@@ -51,17 +51,21 @@ void main() {
     fragColor = Shaded((w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001));
 }
 #else
+#if GV_TERRAIN_LAYERS > 8
+#error "the splat map's two planes hold eight layers"
+#endif
 void main() {
-    vec4 a = texture(uSplat0, vUv);
-    vec4 b = texture(uSplat1, vUv);
-    float w[8] = float[8](a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a);
+    // Four layers a plane, one a channel.
+    vec4 planes[2] = vec4[2](texture(uSplat0, vUv), texture(uSplat1, vUv));
+    float w[GV_TERRAIN_LAYERS];
+    for (int i = 0; i < GV_TERRAIN_LAYERS; ++i) w[i] = planes[i / 4][i % 4];
     // Only the two heaviest layers are fetched: a painted texel holds at most two, and the
     // filter blends a third in only where three regions meet. (A branch per layer would not
     // save the fetches: a software rasterizer runs both sides of it.) The loop unrolls, so no
     // array is indexed by a value that differs from pixel to pixel.
     float w1 = w[0], w2 = -1.0, t1 = uTile[0], t2 = uTile[0];
     float l1 = 0.0, l2 = 0.0;
-    for (int i = 1; i < 8; ++i) {
+    for (int i = 1; i < GV_TERRAIN_LAYERS; ++i) {
         bool best = w[i] > w1;
         bool next = !best && w[i] > w2;
         w2 = best ? w1 : (next ? w[i] : w2);
@@ -78,7 +82,7 @@ void main() {
     vec2 dy = dFdy(vWorld.xz);
     vec3 c1 = textureGrad(uLayers, vec3(vWorld.xz / t1, l1), dx / t1, dy / t1).rgb;
     vec3 c2 = textureGrad(uLayers, vec3(vWorld.xz / t2, l2), dx / t2, dy / t2).rgb;
-    vec3 colour = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
-    fragColor = Shaded(colour);
+    vec3 color = (w1 * c1 + w2 * c2) / max(w1 + w2, 0.0001);
+    fragColor = Shaded(color);
 }
 #endif

@@ -2,12 +2,15 @@ package com.corvasta.golfview.test;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.Consumer;
 
 /** What the test host's callback class was called with; can make a callback fail. */
 public final class CallbackLog {
     public static final List<String> calls = new ArrayList<>();
     /** The callback that throws next, or null. */
     public static String throwIn;
+    /** Run with each call once it is recorded, or null. */
+    public static Consumer<String> react;
 
     private CallbackLog() {}
 
@@ -18,5 +21,8 @@ public final class CallbackLog {
             throw new IllegalStateException("thrown by the test host in " + method);
         }
         calls.add(call);
+        if (react != null) {
+            react.accept(call);
+        }
     }
 }

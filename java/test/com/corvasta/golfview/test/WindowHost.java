@@ -75,12 +75,12 @@ public final class WindowHost {
         try (GolfView view = new GolfView(null, width, height, false, null)) {
             view.setListener(new GolfView.Listener() {
                 @Override
-                public void loadFailed(String reason) {
+                public void loadFailed(GolfView source, String reason) {
                     heard.add("failed: " + reason);
                 }
 
                 @Override
-                public void holeLoaded(GolfView.HoleInfo info) {
+                public void holeLoaded(GolfView source, GolfView.HoleInfo info) {
                     heard.add("loaded " + info.hole);
                     lastLoaded = info;
                 }
