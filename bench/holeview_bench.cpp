@@ -55,7 +55,8 @@ double ThreadCpuMs() {
 struct ViewerRig {
     // Headless, or in a window (an X11 window id) that shows every frame or only new pictures.
     explicit ViewerRig(bool fullDetail = false, void* window = nullptr,
-                       bool onlyNewPictures = false, bool golferView = false)
+                       bool onlyNewPictures = false, bool golferView = false,
+                       bool trueShape = false)
         : onlyNew(onlyNewPictures) {
         const bench::EncryptedCourse& course = bench::Course();
         std::string error;
@@ -66,6 +67,7 @@ struct ViewerRig {
         config.PrivateKeyXml = course.keys.PrivateXml;
         config.TerrainFullDetail = fullDetail;
         config.GolferView = golferView;
+        config.TrueShape = trueShape;
         viewer = std::make_unique<Viewer>(std::move(config), &host);
         scope = std::make_unique<platform::Engine::Scope>(viewer->GetEngine());
         log = std::make_unique<platform::LogCapture>(viewer->GetEngine().GetLog());
@@ -166,10 +168,14 @@ void NudgePointer(platform::GlRenderer& gl, int frame) {
 // shadow map is drawn every frame, as it is while the view moves. Argument 4 is the settled view
 // as the host gets it: nothing changes, so nothing is drawn. Argument 5 draws every terrain chunk
 // at its coarsest level, a picture no level of detail may show: what the frame costs when the
-// terrains' triangles cost nothing, the bound of what any level of detail can save.
+// terrains' triangles cost nothing, the bound of what any level of detail can save. Argument 6
+// is argument 0 in the golfer's view (its own framing, flag, labels and ground), which may cost
+// at most 1.3 times as much; argument 7 is argument 0 in true shapes, which the golfer's view
+// implies.
 void BM_HoleFrame(benchmark::State& state) {
     const bool settled = state.range(0) == 4;
-    ViewerRig rig(state.range(0) == 1 || state.range(0) == 3);
+    ViewerRig rig(state.range(0) == 1 || state.range(0) == 3, nullptr, false, state.range(0) == 6,
+                  state.range(0) == 7);
     if (state.range(0) == 5)
         rig.viewer->GetEngine().TerrainErrorScale = std::numeric_limits<float>::infinity();
     rig.ShowFirstHole();
@@ -237,6 +243,8 @@ BENCHMARK(BM_HoleFrame)
     ->Arg(3)
     ->Arg(4)
     ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -1,7 +1,8 @@
 // The stages of a terrain build, each alone: the height map from a 10 m grid over a 2 km x 1.5 km
 // course (at the hole's 513 and the course's 1025 samples a side), the base texture and the
-// decode of a layer picture into a 1024 x 1024 splat map, the chunks the renderer draws, the
-// cart-path ribbons, and one full layer paint (render, read-back, decode).
+// decode of a layer picture into a 1024 x 1024 splat map (and the golfer's view's steps after it),
+// the chunks the renderer draws, the cart-path ribbons, and one full layer paint (render,
+// read-back, decode).
 #include "coursedata/CourseShapeDataLoader.h"
 #include "demo/CourseGenerator.h"
 #include "holeview/SceneAssets.h"
@@ -9,6 +10,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/TerrainChunks.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/GolferGround.h"
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainTexturing.h"
@@ -87,6 +89,33 @@ void BM_SplatDecode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplatDecode)->Unit(benchmark::kMillisecond);
+
+// The golfer's view's steps of a hole build round the decode of such a picture (to set against
+// BM_SplatDecode): its border laid on a course terrain, first cut and bunker collars painted,
+// bunkers dished.
+void BM_GolferGround(benchmark::State& state) {
+    platform::TerrainData data(513, 1024, 8);
+    data.Size = {600.0f, 50.0f, 500.0f};
+    const platform::TerrainData course = RollingTerrain(1025);
+    platform::RenderTexture picture{1024, 1024, {}};
+    const std::uint8_t codes[][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int y = 0; y < 1024; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const auto* code = codes[(x / 61 + y / 89) % 5];
+            picture.Pixels.insert(picture.Pixels.end(), {code[0], code[1], code[2], 255});
+        }
+    }
+    for (auto _ : state) {
+        data.SetHeights(std::vector<float>(513 * 513, 0.5f));
+        terrain::FitToCourseGround(data, {700.0f, 0.0f, 700.0f}, {&course, {0, -0.2f, 0}});
+        terrain::ApplyTerrainBaseTexture(data, false);
+        terrain::ApplyTerrainTexture(data, &picture, 0, false);
+        terrain::PaintFirstCut(data);
+        terrain::DishBunkers(data);
+        benchmark::DoNotOptimize(data.SplatUnion(0, 1));
+    }
+}
+BENCHMARK(BM_GolferGround)->Unit(benchmark::kMillisecond);
 
 // The chunks of a terrain: bounds, level errors, vertices and skirts.
 void BM_TerrainChunks(benchmark::State& state) {

@@ -1,9 +1,11 @@
 #include "coursedata/CourseShapeDataLoader.h"
 
+#include "coursedata/CourseFacts.h"
 #include "coursedata/ElevationGrid.h"
 #include "coursedata/ShapeFileParser.h"
 #include "platform/base/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/Json.h"
 
 #include <fmt/format.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -209,6 +212,38 @@ void CourseShapeDataLoader::LoadBack9Records(
     for (int n = 1; n <= 9; ++n) holeHFiles[n + 9] = Pick(files, HoleFileName(n));
 }
 
+void CourseShapeDataLoader::AddFacts(const std::string& folder, std::size_t first, std::size_t end,
+                                     bool cardToo, CourseShapeInfo& course) const {
+    const std::string file = platform::JoinPath(folder, std::string(CourseFacts::kFileName));
+    if (!platform::IsRegularFile(file)) return;
+    const platform::Log::Subject about(platform::AppLog(), file);
+    try {
+        const platform::FileRead read = platform::ReadWholeFile(file, std::uintmax_t{1} << 20);
+        const bool noJson =
+            !read.Data || !nlohmann::ordered_json::accept(std::string_view(
+                              reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+        // The course card's reader, on the same file, tells of one that is no JSON once.
+        if (noJson && cardToo) return;
+        if (!read.Data) throw std::runtime_error(read.Error);
+        // A packed course vouches for every file it holds, this one too.
+        if (_session != nullptr && _session->Integrity) {
+            if (const auto why =
+                    _session->Integrity->Mismatch(file, *read.Data, _session->MacKey().Get()))
+                throw std::runtime_error(*why);
+        }
+        const CourseFacts facts = CourseFacts::Parse(
+            std::string_view(reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+        for (const std::size_t record : facts.LateralWater) {
+            if (record < end - first) course.LateralWater.insert(first + record);
+        }
+    } catch (const std::exception& e) {
+        platform::AppLog().Write(
+            fmt::format("The course facts {} are passed over, all its water taken as staked "
+                        "yellow: {}",
+                        file, e.what()));
+    }
+}
+
 void CourseShapeDataLoader::ExpectIntegrityMac(const std::string& path,
                                                std::string_view encryptedKey,
                                                std::string_view encryptedIV,
@@ -313,18 +348,27 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
     auto course = std::make_shared<CourseShapeInfo>();
     std::map<int, std::shared_ptr<ShapeFile>> holeFiles;
     const std::string front = platform::JoinPath(path, "front");
+    auto waterCount = [&course] {
+        return course->WaterShapeRecords ? course->WaterShapeRecords->size() : std::size_t{0};
+    };
     if (platform::IsDirectory(front)) {
         const auto files = GetShapeFiles(front, encryptedKey, encryptedIV);
         TakeLost(_lost, 0, 1, 9, *course);
         SetLayers(*course, files);
         for (int n = 1; n <= 9; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
+        const std::size_t frontWater = waterCount();
         LoadBack9Records(path, encryptedKey, encryptedIV, *course, holeFiles);
         TakeLost(_lost, 0, 10, 18, *course);
+        if (ReadFacts) {
+            AddFacts(front, 0, frontWater, false, *course);
+            AddFacts(platform::JoinPath(path, "back"), frontWater, waterCount(), false, *course);
+        }
     } else {
         const auto files = GetShapeFiles(path, encryptedKey, encryptedIV);
         TakeLost(_lost, 0, 1, 18, *course);
         SetLayers(*course, files);
         for (int n = 1; n <= 18; ++n) holeFiles[n] = Pick(files, HoleFileName(n));
+        if (ReadFacts) AddFacts(path, 0, waterCount(), true, *course);
     }
 
     course->BasePoint = GeoFrame::At(

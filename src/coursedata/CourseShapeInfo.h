@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ struct CourseShapeInfo {
     std::optional<std::vector<ShapePoint>> HeightPoints;
     float MinHeightValue = 0.0f;
     std::map<std::int32_t, HoleShapeInfo> HoleItems;
+    // The water records (positions in WaterShapeRecords) the course's facts call lateral: staked
+    // red, not yellow. Read only when the loader is asked to (CourseShapeDataLoader::ReadFacts).
+    std::set<std::size_t> LateralWater;
     std::vector<LostCourseFile> LostFiles;
 
     // The files lost that hole `hole` would have used, in the order they were read.

@@ -16,6 +16,7 @@
 #include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/GolferGround.h"
 #include "terrain/LineShapes.h"
 #include "terrain/TerrainHeightMap.h"
 #include "terrain/TerrainReads.h"
@@ -129,8 +130,10 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     platform::Terrain* course = terrain::TerrainOf(CourseTerrain);
     if (course != nullptr) {
         if (shapes->HeightPoints && !shapes->HeightPoints->empty()) {
+            // The golfer's view keeps the hole terrain's border on the course terrain instead.
             terrain::UpdateTerrain(*shapes->HeightPoints, shapes->BasePoint, course->Owner(),
-                                   *course->Data, -1.05f, SmoothingStepFactor);
+                                   *course->Data, GolferView ? -terrain::kGolferCourseDrop : -1.05f,
+                                   SmoothingStepFactor);
         } else {
             terrain::UpdateTerrainNoH(shapes->PerimeterShapeRecords.value_or(RecordList{}),
                                       shapes->BasePoint, course->Owner(), *course->Data, -0.5f);
@@ -163,17 +166,19 @@ Routine CourseTerrainLoader::CreateCourseTerrain() {
     const terrain::TerrainRef courseGround{
         course ? course->Data.get() : nullptr,
         course ? course->Owner().GetTransform().Position() : Vector3(0.0f)};
+    // They stand over the measured ground as high as the hole terrain is raised over it.
+    const float lift = GolferView ? terrain::kGolferHoleLift : 0.0f;
     if (shapes->PathShapeRecords) {
         for (platform::SceneObject* o :
              terrain::CreateLineShape(*shapes->PathShapeRecords, shapes->BasePoint, 0.6f,
-                                      PathTemplate, false, 0.2f, courseGround, Owner())) {
+                                      PathTemplate, false, 0.2f + lift, courseGround, Owner())) {
             _courseItems.emplace_back(o);
         }
     }
     if (shapes->BridgeShapeRecords) {
         for (platform::SceneObject* o :
              terrain::DrawBridges(*shapes->BridgeShapeRecords, shapes->BasePoint, BridgeTemplate,
-                                  courseGround, Owner())) {
+                                  courseGround, Owner(), 0.3f + lift)) {
             _courseItems.emplace_back(o);
         }
     }
@@ -318,7 +323,9 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
             co_await paint;
         }
         terrain::SetTerrainBunkerHeight(*hole->Data, terrain::SplatMapIndexBunker);
+        if (GolferView) PaintGolferGround(*hole);
         OutlineHole(*hole, *hs, *shapes);
+        if (GolferView) EdgeWater(*hole, *shapes);
         if (platform::SceneObject* p = hsc->ShapesParent.Get()) p->SetActive(false);
         if (platform::SceneObject* p = scenes->ShapesParent.Get()) p->SetActive(false);
     } else {
@@ -353,6 +360,7 @@ void CourseTerrainLoader::ShapeHoleTerrain(platform::Terrain& hole, const HoleSh
         terrain::UpdateTerrainNoH(hs.HoleShape ? hs.HoleShape->Records : RecordList{}, base,
                                   hole.Owner(), *hole.Data, 0.0f);
     }
+    if (GolferView) ShapeGolferGround(hole, hs, base);
     hole.SetEnabled(true);
     terrain::ApplyTerrainBaseTexture(*hole.Data, false);
 }

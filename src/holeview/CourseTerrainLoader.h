@@ -53,6 +53,8 @@ public:
     platform::ObjectRef TopTexts;
     std::vector<platform::ObjectTemplate> TreeTemplates;
     platform::ObjectTemplate BorderTemplate, PathTemplate, BridgeTemplate, PointTemplate;
+    // The golfer's view: the edges of water, and of lateral water (its stakes red, not yellow).
+    platform::ObjectTemplate WaterEdgeTemplate, LateralWaterEdgeTemplate;
     platform::ObjectRef SideCollider1, SideCollider2, SideCollider3, SideCollider4;
     platform::ObjectRef SideCollidersParent;
     int SmoothingStepFactor = 1;
@@ -165,6 +167,12 @@ private:
     void PlaceSideColliders();
     void OutlineHole(const platform::Terrain& hole, const HoleShapeInfo& hs,
                      const CourseShapeInfo& shapes);
+    // The golfer's view's ground (CourseTerrainLoaderGround.cpp): the hole terrain's border laid
+    // on the course terrain and its tees built up, once it is shaped; first cut and dished bunkers
+    // once it is painted; the water's edges, in the colour of its stakes.
+    void ShapeGolferGround(platform::Terrain& hole, const HoleShapeInfo& hs, const GeoFrame& base);
+    void PaintGolferGround(platform::Terrain& hole);
+    void EdgeWater(const platform::Terrain& hole, const CourseShapeInfo& shapes);
     void StartHoleBuild(int holeNumber);
     void SetHoleNumber(int holeNumber);
     void RequestHole(int holeNumber);

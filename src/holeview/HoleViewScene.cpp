@@ -15,6 +15,8 @@
 #include "position/PositionMarkerController.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
+#include "terrain/GroundLooks.h"
+#include "terrain/TerrainTexturing.h"
 
 #include <memory>
 #include <string>
@@ -34,12 +36,23 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto& shapeLoader =
         scene.CreateRoot("CourseShapeDataLoader").AddComponent<CourseShapeDataLoader>();
     shapeLoader.PrivateKey = config.PrivateKeyXml;
+    shapeLoader.ReadFacts = config.GolferView;
     assets::ConfigureSceneLoader(
         scene.CreateRoot("CourseSceneDataLoader").AddComponent<CourseSceneDataLoader>());
     // Off until the course shapes them: a flat terrain is nothing to draw or to hit.
-    assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024)
-        .SetEnabled(false);
-    assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024).SetEnabled(false);
+    platform::Terrain* terrains[2] = {
+        &assets::CreateTerrain(scene, "CourseTerrain", kCourseTerrainLayer, 1025, 1024),
+        &assets::CreateTerrain(scene, "HoleTerrain", kHoleTerrainLayer, 513, 1024)};
+    for (platform::Terrain* ground : terrains) {
+        ground->SetEnabled(false);
+        // The golfer's view paints an eighth layer, the first cut, in its own looks.
+        if (config.GolferView) {
+            ground->Data = std::make_shared<platform::TerrainData>(
+                ground->Data->HeightmapResolution(), ground->Data->AlphamapResolution(),
+                platform::kTerrainLayers);
+            ground->Looks = terrain::GolferLayerLooks();
+        }
+    }
     assets::CreateLayerCamera(scene, 1024);
 
     assets::CreateCameraRig(scene);
@@ -81,6 +94,8 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.BorderTemplate = assets::BorderTemplate();
     loader.PathTemplate = assets::PathTemplate();
     loader.BridgeTemplate = assets::BridgeTemplate();
+    loader.WaterEdgeTemplate = assets::WaterEdgeTemplate(false);
+    loader.LateralWaterEdgeTemplate = assets::WaterEdgeTemplate(true);
     loader.PointTemplate = assets::PointTemplate();
 
     // The walls that keep the rig over the hole's terrain.
@@ -89,9 +104,10 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     platform::SceneObject& outer = scene.CreateRoot("OuterGround");
     auto& outerRenderer = outer.AddComponent<platform::Renderer>();
     auto outerMesh = std::make_shared<platform::Mesh>();
-    constexpr float kHalf = 20000.0f;
-    outerMesh->Positions = {
-        {-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}};
+    // 20 km each way; in the golfer's view a whole number of the rough's repeats, so that its
+    // picture lies on the world as the terrains' does.
+    const float half = config.GolferView ? 20480.0f : 20000.0f;
+    outerMesh->Positions = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
     outerMesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     // One face: the renderer draws both sides of every triangle.
     outerMesh->Triangles = {0, 2, 1, 0, 3, 2};
@@ -99,6 +115,16 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     auto outerMaterial = std::make_shared<platform::Material>();
     outerMaterial->Name = "outer ground";
     outerMaterial->Color = {0.27f, 0.42f, 0.18f};
+    if (config.GolferView) {
+        // The rough beyond the course too, so that where a hole's terrain ends at the course's
+        // edge the ground goes on. A level face in the sun, which stands 36 degrees up, comes out
+        // of the mesh program 0.832 as bright as its colour and of the terrains' 0.853.
+        outerMaterial->Texture = terrain::GolferRoughTexture();
+        outerMaterial->Color = platform::Vector3(0.853f / 0.832f);
+        const float repeats =
+            2.0f * half / terrain::GolferLayerLooks()->Tiles[terrain::SplatMapIndexRough];
+        outerMaterial->Tiling = {repeats, repeats};
+    }
     outerRenderer.SharedMaterial = outerMaterial;
     outerRenderer.CastShadows = false;
     loader.OuterGround = &outer;

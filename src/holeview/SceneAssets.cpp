@@ -150,7 +150,8 @@ platform::Terrain& CreateTerrain(platform::Scene& scene, const char* name, int l
     SceneObject& object = scene.CreateRoot(name);
     object.SetLayer(layer);
     auto& terrain = object.AddComponent<platform::Terrain>();
-    terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution, 7);
+    terrain.Data = std::make_shared<platform::TerrainData>(heightmapResolution, splatResolution,
+                                                           platform::kDefaultTerrainLayers);
     terrain.Looks = terrain::CourseLayerLooks();
     return terrain;
 }
@@ -264,6 +265,22 @@ platform::ObjectTemplate BridgeTemplate() {
         bridge.SetLayer(parent.Layer());
         bridge.AddComponent<Renderer>().SharedMaterial = wood;
         return &bridge;
+    };
+}
+
+platform::ObjectTemplate WaterEdgeTemplate(bool lateral) {
+    return [lateral](SceneObject& parent) {
+        static const auto make = [](const char* name, float r, float g, float b) {
+            auto m = std::make_shared<Material>(*Color(name, r, g, b));
+            m->Texture = terrain::BorderTexture();
+            return std::shared_ptr<const Material>(m);
+        };
+        static const auto yellow = make("water edge", 0.96f, 0.80f, 0.16f);
+        static const auto red = make("lateral water edge", 0.86f, 0.16f, 0.12f);
+        SceneObject& line = parent.CreateChild("WaterEdge");
+        line.SetLayer(parent.Layer());
+        line.AddComponent<Renderer>().SharedMaterial = lateral ? red : yellow;
+        return &line;
     };
 }
 

@@ -60,6 +60,9 @@ platform::ObjectTemplate PointTemplate();
 platform::ObjectTemplate BorderTemplate();
 platform::ObjectTemplate PathTemplate();
 platform::ObjectTemplate BridgeTemplate();
+// The golfer's view's line along the edge of water, in the colour of its stakes: yellow, or red
+// for lateral water.
+platform::ObjectTemplate WaterEdgeTemplate(bool lateral);
 // The object a layer mesh goes into: a renderer and a collision mesh.
 platform::ObjectTemplate ChunkTemplate();
 

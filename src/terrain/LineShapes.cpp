@@ -61,8 +61,10 @@ std::vector<Vector3> ResampleLine(const ShapePart& part, const GeoFrame& referen
     return out;
 }
 
-platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, bool closeEnds,
-                           float hOffset, const TerrainRef& terrain, float& length) {
+namespace {
+
+platform::Mesh Ribbon(const std::vector<Vector3>& points, float bWidth, bool closeEnds,
+                      float hOffset, const GroundHeight& ground, float& length) {
     platform::Mesh mesh;
     length = 0.0f;
     const std::size_t n = points.size();
@@ -71,7 +73,7 @@ platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, boo
     Vector3 p{0.0f};
     for (std::size_t j = 0; j < n; ++j) {
         Vector3 c = points[j];
-        c.y = HeightAt(terrain, points[j]) + hOffset;
+        c.y = ground(points[j]) + hOffset;
         if (!havePrev) {
             p = c;
             havePrev = true;
@@ -102,17 +104,35 @@ platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, boo
     return mesh;
 }
 
+}  // namespace
+
+platform::Mesh BuildRibbon(const std::vector<Vector3>& points, float bWidth, bool closeEnds,
+                           float hOffset, const TerrainRef& terrain, float& length) {
+    return Ribbon(
+        points, bWidth, closeEnds, hOffset,
+        [&terrain](const Vector3& p) { return HeightAt(terrain, p); }, length);
+}
+
 std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>& shapeParts,
                                                     const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
                                                     platform::SceneObject& parent) {
+    return CreateLineShapeOnGround(
+        shapeParts, referencePoint, bWidth, objectTemplate, closeEnds, hOffset,
+        [&terrain](const Vector3& p) { return HeightAt(terrain, p); }, parent);
+}
+
+std::vector<platform::SceneObject*> CreateLineShapeOnGround(
+    const std::vector<ShapePart>& shapeParts, const GeoFrame& referencePoint, float bWidth,
+    const platform::ObjectTemplate& objectTemplate, bool closeEnds, float hOffset,
+    const GroundHeight& ground, platform::SceneObject& parent) {
     std::vector<platform::SceneObject*> made;
     for (const ShapePart& part : shapeParts) {
         float length = 0.0f;
-        auto mesh = std::make_shared<platform::Mesh>(BuildRibbon(
-            ResampleLine(part, referencePoint), bWidth, closeEnds, hOffset, terrain, length));
+        auto mesh = std::make_shared<platform::Mesh>(
+            Ribbon(ResampleLine(part, referencePoint), bWidth, closeEnds, hOffset, ground, length));
         platform::SceneObject* object = MakeObject(objectTemplate, parent, "Line");
         std::vector<platform::Renderer*> renderers;
         object->GetComponentsInChildren(renderers);
@@ -146,7 +166,7 @@ std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
                                                 const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
-                                                platform::SceneObject& parent) {
+                                                platform::SceneObject& parent, float hOffset) {
     std::vector<platform::SceneObject*> made;
     for (const auto& record : shapeRecords) {
         for (const ShapePart& part : record->Parts) {
@@ -154,7 +174,7 @@ std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
             auto mesh = std::make_shared<platform::Mesh>();
             for (const ShapePoint& q : part.Points) {
                 Vector3 p = Local(q, referencePoint);
-                p.y = HeightAt(courseTerrain, p) + 0.3f;
+                p.y = HeightAt(courseTerrain, p) + hOffset;
                 mesh->Positions.push_back(p);
             }
             mesh->TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

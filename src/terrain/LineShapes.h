@@ -6,6 +6,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Terrain.h"
 
+#include <functional>
 #include <vector>
 
 namespace golfview::terrain {
@@ -20,6 +21,9 @@ struct TerrainRef {
 // kept; a part of one point gives nothing.
 std::vector<platform::Vector3> ResampleLine(const ShapePart& part, const GeoFrame& referencePoint);
 
+// The ground a line lies on: its height in metres at a world position.
+using GroundHeight = std::function<float(const platform::Vector3&)>;
+
 // Pass 2: a ribbon of half-width bWidth along the points, each raised to the terrain height plus
 // hOffset; `length` receives the ribbon's length.
 platform::Mesh BuildRibbon(const std::vector<platform::Vector3>& points, float bWidth,
@@ -33,6 +37,11 @@ std::vector<platform::SceneObject*> CreateLineShape(const std::vector<ShapePart>
                                                     bool closeEnds, float hOffset,
                                                     const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
+// The same over ground that is not one terrain's.
+std::vector<platform::SceneObject*> CreateLineShapeOnGround(
+    const std::vector<ShapePart>& shapeParts, const GeoFrame& referencePoint, float bWidth,
+    const platform::ObjectTemplate& objectTemplate, bool closeEnds, float hOffset,
+    const GroundHeight& ground, platform::SceneObject& parent);
 std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecords,
                                                     const GeoFrame& referencePoint, float bWidth,
                                                     const platform::ObjectTemplate& objectTemplate,
@@ -40,11 +49,12 @@ std::vector<platform::SceneObject*> CreateLineShape(const RecordList& shapeRecor
                                                     const TerrainRef& terrain,
                                                     platform::SceneObject& parent);
 
-// A flat quad 0.3 m above the course terrain for every part of exactly four points.
+// A flat quad `hOffset` (0.3 m) above the course terrain for every part of exactly four points.
 std::vector<platform::SceneObject*> DrawBridges(const RecordList& shapeRecords,
                                                 const GeoFrame& referencePoint,
                                                 const platform::ObjectTemplate& bridgeTemplate,
                                                 const TerrainRef& courseTerrain,
-                                                platform::SceneObject& parent);
+                                                platform::SceneObject& parent,
+                                                float hOffset = 0.3f);
 
 }  // namespace golfview::terrain

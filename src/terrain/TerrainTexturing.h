@@ -16,6 +16,8 @@ inline constexpr int SplatMapIndexBunker = 3;
 inline constexpr int SplatMapIndexWater = 4;
 inline constexpr int SplatMapIndexTeebox = 5;
 inline constexpr int SplatMapIndexSand = 6;
+// The golfer's view only: the band of semi-rough around fairways and greens.
+inline constexpr int SplatMapIndexFirstCut = 7;
 
 // Every texel to the base layer (rough, or sand in desert mode).
 void ApplyTerrainBaseTexture(platform::TerrainData& terrainData, bool isDesert);

@@ -1,6 +1,8 @@
 #include "coursedata/CourseShapeDataLoader.h"
 
+#include "coursedata/CourseCard.h"
 #include "coursedata/ElevationGrid.h"
+#include "demo/CourseGenerator.h"
 
 #include "platform/base/Log.h"
 #include "platform/crypto/Crypto.h"
@@ -9,6 +11,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +212,83 @@ TEST_F(LoaderTest, EncryptedCourseUnwrapsItsKeyOnce) {
                                          manifest["iv"].get<std::string>(), false);
     EXPECT_EQ(course, nullptr);
     EXPECT_EQ(log.Lines().size(), 3u);  // two files, then the missing reference point
+}
+
+// The facts of a split course: each half's course.json counts its own water.shp's records, the
+// back nine's following the front's; read only when asked.
+TEST_F(LoaderTest, CourseFactsNameEachHalfsLateralWater) {
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
+                                ("golfview-facts-" + std::to_string(::getpid())))
+                                   .string();
+    demo::CourseOptions options;
+    options.Split = true;
+    options.ElevationPoints = 0;
+    demo::WriteCourse(folder, options);
+    // Holes 1 and 5, 13 and 17 cross a pond: two in each half; 7 lies past the front's.
+    std::ofstream(folder + "/front/course.json") << R"({"lateralWater": [1, 7]})";
+    std::ofstream(folder + "/back/course.json") << R"({"lateralWater": [0]})";
+    auto* loader = CourseShapeDataLoader::Instance();
+    auto course = loader->LoadCourseShapeData(folder, "", "", false);
+    ASSERT_TRUE(course);
+    ASSERT_TRUE(course->WaterShapeRecords);
+    ASSERT_EQ(course->WaterShapeRecords->size(), 4u);
+    EXPECT_THAT(course->LateralWater, IsEmpty());
+    loader->ReadFacts = true;
+    course = loader->LoadCourseShapeData(folder, "", "", false);
+    ASSERT_TRUE(course);
+    EXPECT_THAT(course->LateralWater, ElementsAre(1u, 2u));
+    EXPECT_EQ((*course->WaterShapeRecords)[2]->HoleNumber, 13);
+    EXPECT_THAT(log.Lines(), IsEmpty());
+
+    // A file that says nothing readable is passed over with a line naming it; the course loads.
+    for (const char* text :
+         {"{\"lateralWater\": [0", "[0]", "{\"lateralWater\": 0}", "{\"lateralWater\": [-1]}",
+          "{\"lateralWater\": [\"0\"]}", "{\"lateralWater\": [0.5]}"}) {
+        std::ofstream(folder + "/back/course.json") << text;
+        log.Clear();
+        course = loader->LoadCourseShapeData(folder, "", "", false);
+        ASSERT_TRUE(course) << text;
+        EXPECT_THAT(course->LateralWater, ElementsAre(1u)) << text;
+        ASSERT_EQ(log.Lines().size(), 1u) << text;
+        EXPECT_EQ(log.Subjects().front(), folder + "/back/course.json") << text;
+    }
+    // No facts of its own is no lateral water; other keys are left to later readers.
+    std::ofstream(folder + "/back/course.json") << R"({"name": "Back nine"})";
+    log.Clear();
+    course = loader->LoadCourseShapeData(folder, "", "", false);
+    EXPECT_THAT(course->LateralWater, ElementsAre(1u));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+    std::filesystem::remove_all(folder);
+}
+
+// A course of one folder keeps its facts in the scorecard's file: a file that is no JSON is told
+// once between the two readers, a card whose facts are wrong once by the facts' reader.
+TEST_F(LoaderTest, CourseFactsAndCardTellOfOneDamagedFileOnce) {
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
+                                ("golfview-facts-card-" + std::to_string(::getpid())))
+                                   .string();
+    demo::CourseOptions options;
+    options.ElevationPoints = 0;
+    demo::WriteCourse(folder, options);
+    auto* loader = CourseShapeDataLoader::Instance();
+    loader->ReadFacts = true;
+    for (const char* text : {R"({"version": 1, "holes": [], "lateralWater": [0)",
+                             R"({"version": 1, "holes": [], "lateralWater": 0})"}) {
+        std::ofstream(folder + "/course.json") << text;
+        log.Clear();
+        const auto course = loader->LoadCourseShapeData(folder, "", "", false);
+        ASSERT_TRUE(course) << text;
+        EXPECT_THAT(course->LateralWater, IsEmpty()) << text;
+        ReadCourseCard(folder);
+        EXPECT_EQ(log.Lines().size(), 1u) << text;
+    }
+    std::ofstream(folder + "/course.json") << R"({"version": 1, "holes": [], "lateralWater": [0]})";
+    log.Clear();
+    EXPECT_THAT(loader->LoadCourseShapeData(folder, "", "", false)->LateralWater, ElementsAre(0u));
+    EXPECT_TRUE(ReadCourseCard(folder));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+    loader->ReadFacts = false;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -296,55 +296,61 @@ TEST(TerrainLodRenderTest, ANewContextDrawsThePackedSplatMapAsTheFirstDid) {
 
 // Ground of one layer, or of two layers of the first splat plane, is drawn by leaner programs
 // than the full blend: they must look as the blend does. The same ground is drawn again with a
-// texel of a far layer in every chunk, which sends every chunk through the blend.
+// texel of a far layer in every chunk, which sends every chunk through the blend. The golfer's
+// view's eight layers as well: there the south is the eighth, the first cut.
 TEST(TerrainLodRenderTest, OneAndTwoLayerGroundLooksAsTheFullBlendDoes) {
     GroundScene scene;
     ASSERT_TRUE(scene.gl) << scene.error;
     auto& [error, gl, engine, scope, terrain, camera, mesh] = scene;
-    // Four chunks a side over a splat texel of 1.56 m.
-    platform::TerrainData& data =
-        *(terrain->Data = std::make_shared<platform::TerrainData>(129, 128, 7));
-    data.Size = {200.0f, 20.0f, 200.0f};
-    terrain->Looks = terrain::CourseLayerLooks();
-    auto paint = [&](bool marked) {
-        std::vector<std::uint8_t>& splat = data.EditSplat();
-        std::fill(splat.begin(), splat.end(), std::uint8_t{0});
-        for (int row = 0; row < 128; ++row) {
-            for (int column = 0; column < 128; ++column) {
-                // Rough in the south; north of it fairway turning into green from west to east.
-                const auto green = static_cast<std::uint8_t>(column * 2);
-                if (row < 40) {
-                    splat[data.SplatOffset(row, column, 0)] = 255;
-                } else {
-                    splat[data.SplatOffset(row, column, 1)] =
-                        static_cast<std::uint8_t>(255 - green);
-                    splat[data.SplatOffset(row, column, 2)] = green;
+    for (const int layers : {7, 8}) {
+        SCOPED_TRACE(layers);
+        // Four chunks a side over a splat texel of 1.56 m.
+        platform::TerrainData& data =
+            *(terrain->Data = std::make_shared<platform::TerrainData>(129, 128, layers));
+        data.Size = {200.0f, 20.0f, 200.0f};
+        terrain->Looks = layers == 8 ? terrain::GolferLayerLooks() : terrain::CourseLayerLooks();
+        auto paint = [&](bool marked) {
+            std::vector<std::uint8_t>& splat = data.EditSplat();
+            std::fill(splat.begin(), splat.end(), std::uint8_t{0});
+            for (int row = 0; row < 128; ++row) {
+                for (int column = 0; column < 128; ++column) {
+                    // Rough in the south (first cut with eight layers); north of it fairway
+                    // turning into green from west to east.
+                    const auto green = static_cast<std::uint8_t>(column * 2);
+                    if (row < 40) {
+                        splat[data.SplatOffset(row, column, layers == 8 ? 7 : 0)] = 255;
+                    } else {
+                        splat[data.SplatOffset(row, column, 1)] =
+                            static_cast<std::uint8_t>(255 - green);
+                        splat[data.SplatOffset(row, column, 2)] = green;
+                    }
+                    // The faintest weight of sand in one texel of each chunk, where a third layer
+                    // changes nothing the eye sees.
+                    if (marked && row % 32 == 16 && column % 32 == 16)
+                        splat[data.SplatOffset(row, column, 6)] = 1;
                 }
-                // The faintest weight of sand in one texel of each chunk, where a third layer
-                // changes nothing the eye sees.
-                if (marked && row % 32 == 16 && column % 32 == 16)
-                    splat[data.SplatOffset(row, column, 6)] = 1;
             }
+        };
+        terrain->Owner().GetTransform().SetPosition({-100.0f, 0.0f, -100.0f});
+        camera->Owner().GetTransform().SetPosition({0.0f, 120.0f, -140.0f});
+        camera->Owner().GetTransform().SetEulerAngles({40.0f, 0.0f, 0.0f});
+        paint(false);
+        gl->RenderCamera(engine, *camera);
+        const auto lean = gl->ReadMainView();
+        paint(true);
+        gl->RenderCamera(engine, *camera);
+        const auto blend = gl->ReadMainView();
+        long long off = 0, ground = 0;
+        for (std::size_t i = 0; i < lean.size(); i += 4) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(lean[i + c] - blend[i + c]));
+            off += most > 3;
+            ground += lean[i + 1] > lean[i + 2];
         }
-    };
-    terrain->Owner().GetTransform().SetPosition({-100.0f, 0.0f, -100.0f});
-    camera->Owner().GetTransform().SetPosition({0.0f, 120.0f, -140.0f});
-    camera->Owner().GetTransform().SetEulerAngles({40.0f, 0.0f, 0.0f});
-    paint(false);
-    gl->RenderCamera(engine, *camera);
-    const auto lean = gl->ReadMainView();
-    paint(true);
-    gl->RenderCamera(engine, *camera);
-    const auto blend = gl->ReadMainView();
-    long long off = 0, ground = 0;
-    for (std::size_t i = 0; i < lean.size(); i += 4) {
-        int most = 0;
-        for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(lean[i + c] - blend[i + c]));
-        off += most > 3;
-        ground += lean[i + 1] > lean[i + 2];
+        EXPECT_GT(ground, static_cast<long long>(lean.size() / 4 / 3))
+            << "the view shows the ground";
+        EXPECT_LT(off, static_cast<long long>(lean.size() / 4 / 1000));
     }
-    EXPECT_GT(ground, static_cast<long long>(lean.size() / 4 / 3)) << "the view shows the ground";
-    EXPECT_LT(off, static_cast<long long>(lean.size() / 4 / 1000));
 }
 
 TEST(TerrainLodRenderTest, EveryHoleLooksAsAtFullDetail) {

@@ -12,9 +12,12 @@
 
 namespace golfview::platform {
 
-// The ground layers of a terrain's splat map unless it is made with another count, and those the
-// renderer's terrain shaders blend.
-inline constexpr int kTerrainLayers = 7;
+// The most ground layers a terrain's splat map holds, all of which the renderer's terrain shaders
+// blend: the course's seven and the golfer's view's first cut. A terrain made with fewer leaves
+// the rest at weight 0, which the blend never picks, so its picture does not change.
+inline constexpr int kTerrainLayers = 8;
+// The ground layers of a terrain's splat map unless it is made with another count.
+inline constexpr int kDefaultTerrainLayers = 7;
 // A splat plane holds four layers' weights, one byte each in a texel.
 inline constexpr int kSplatPlaneLayers = 4;
 
@@ -24,7 +27,7 @@ inline constexpr int kSplatPlaneLayers = 4;
 class TerrainData {
 public:
     explicit TerrainData(int heightmapResolution = 513, int alphamapResolution = 512,
-                         int alphamapLayers = kTerrainLayers);
+                         int alphamapLayers = kDefaultTerrainLayers);
 
     int HeightmapResolution() const { return _resolution; }
     int AlphamapResolution() const { return _alphaResolution; }

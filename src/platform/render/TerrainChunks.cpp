@@ -230,7 +230,7 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
 std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& grid) {
     std::vector<std::uint8_t> layers(grid.Chunks.size(), 0);
     const int a = data.AlphamapResolution();
-    const int count = std::min(data.AlphamapLayers(), 8);
+    const int count = std::min(data.AlphamapLayers(), kTerrainLayers);
     if (a <= 0 || count <= 0) return layers;
     // The texels bilinear filtering reads from a splat coordinate: the two around it, each way.
     auto texels = [a](float from, float to, float size, int& first, int& last) {
