@@ -183,104 +183,12 @@ public final class GolfView implements AutoCloseable {
      *                     .listener(myListener).build();
      * }</pre>
      */
-    public static final class Builder {
-        private String privateKeyXml;
-        private int width;
-        private int height;
-        private boolean drawOffscreen;
-        private String fontPath;
-        private boolean trueShape;
-        private boolean presentNewPicturesOnly;
-        private boolean golferView;
-        private Listener listener;
-
+    public static final class Builder extends ViewerSettings<Builder> {
         /** A builder with every default: 1280 x 720, no key, the built-in font, no listener. */
         public Builder() {}
 
-        /**
-         * @param privateKeyXml the viewer's RSA private key in XML key-value form, or null (the
-         *     default): encrypted courses then fail to load
-         * @return this builder
-         */
-        public Builder privateKeyXml(String privateKeyXml) {
-            this.privateKeyXml = privateKeyXml;
-            return this;
-        }
-
-        /**
-         * @param width the drawing surface's width in pixels, 1 to 16384; 0 with height 0 (the
-         *     default) for 1280 x 720
-         * @param height its height in pixels, 1 to 16384
-         * @return this builder
-         */
-        public Builder size(int width, int height) {
-            this.width = width;
-            this.height = height;
-            return this;
-        }
-
-        /**
-         * @param drawOffscreen draw every frame off screen, for {@link GolfView#snapshot}
-         *     without a surface
-         * @return this builder
-         */
-        public Builder drawOffscreen(boolean drawOffscreen) {
-            this.drawOffscreen = drawOffscreen;
-            return this;
-        }
-
-        /**
-         * @param fontPath a TrueType font for every text, or null (the default) for the
-         *     built-in one; one that cannot be read fails {@link #build}
-         * @return this builder
-         */
-        public Builder fontPath(String fontPath) {
-            this.fontPath = fontPath;
-            return this;
-        }
-
-        /**
-         * @param trueShape holes in their true shapes; by default the view's east-west axis is
-         *     at the equator's scale, which stretches holes east-west by 1 / cos(latitude)
-         *     (distances are right either way)
-         * @return this builder
-         */
-        public Builder trueShape(boolean trueShape) {
-            this.trueShape = trueShape;
-            return this;
-        }
-
-        /**
-         * @param presentNewPicturesOnly a frame whose picture the surface already shows
-         *     presents nothing (no copy, no buffer swap), for hosts that pace their frames with
-         *     a display link (Choreographer) and whose surface keeps its picture, as Android's
-         *     do; by default every frame presents
-         * @return this builder
-         */
-        public Builder presentNewPicturesOnly(boolean presentNewPicturesOnly) {
-            this.presentNewPicturesOnly = presentNewPicturesOnly;
-            return this;
-        }
-
-        /**
-         * @param golferView the golfer's view: each hole's start view shows the whole hole from
-         *     behind its tee, fitted to the surface in landscape and portrait, with a flag that
-         *     stands out, only the hole's own hazards labelled and no label over another;
-         *     implies trueShape
-         * @return this builder
-         */
-        public Builder golferView(boolean golferView) {
-            this.golferView = golferView;
-            return this;
-        }
-
-        /**
-         * @param listener the viewer's listener from its first answer on, or null (the
-         *     default); {@link GolfView#setListener} changes it later
-         * @return this builder
-         */
-        public Builder listener(Listener listener) {
-            this.listener = listener;
+        @Override
+        Builder self() {
             return this;
         }
 
@@ -291,20 +199,6 @@ public final class GolfView implements AutoCloseable {
          */
         public GolfView build() {
             return new GolfView(this);
-        }
-    }
-
-    /** The native viewer and its freeing, apart from the GolfView so that it can be collected. */
-    private static final class NativeViewer implements Runnable {
-        private final long handle;
-
-        NativeViewer(long handle) {
-            this.handle = handle;
-        }
-
-        @Override
-        public void run() {
-            nativeDestroy(handle);
         }
     }
 
@@ -340,7 +234,7 @@ public final class GolfView implements AutoCloseable {
      * @param height the drawing surface's height in pixels
      * @param drawOffscreen draw every frame off screen, for {@link #snapshot} without a surface
      * @param fontPath a TrueType font for the labels, or null for the built-in one
-     * @param trueShape holes in their true shapes (see {@link Builder#trueShape})
+     * @param trueShape holes in their true shapes (see {@link Builder#trueShape Builder.trueShape})
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
                     String fontPath, boolean trueShape) {
@@ -353,9 +247,9 @@ public final class GolfView implements AutoCloseable {
      * @param height the drawing surface's height in pixels
      * @param drawOffscreen draw every frame off screen, for {@link #snapshot} without a surface
      * @param fontPath a TrueType font for the labels, or null for the built-in one
-     * @param trueShape holes in their true shapes (see {@link Builder#trueShape})
+     * @param trueShape holes in their true shapes (see {@link Builder#trueShape Builder.trueShape})
      * @param presentNewPicturesOnly present only new pictures (see
-     *     {@link Builder#presentNewPicturesOnly})
+     *     {@link Builder#presentNewPicturesOnly Builder.presentNewPicturesOnly})
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
                     String fontPath, boolean trueShape, boolean presentNewPicturesOnly) {
@@ -369,10 +263,11 @@ public final class GolfView implements AutoCloseable {
      * @param height the drawing surface's height in pixels
      * @param drawOffscreen draw every frame off screen, for {@link #snapshot} without a surface
      * @param fontPath a TrueType font for the labels, or null for the built-in one
-     * @param trueShape holes in their true shapes (see {@link Builder#trueShape})
+     * @param trueShape holes in their true shapes (see {@link Builder#trueShape Builder.trueShape})
      * @param presentNewPicturesOnly present only new pictures (see
-     *     {@link Builder#presentNewPicturesOnly})
-     * @param golferView the golfer's view (see {@link Builder#golferView}); implies trueShape
+     *     {@link Builder#presentNewPicturesOnly Builder.presentNewPicturesOnly})
+     * @param golferView the golfer's view (see {@link Builder#golferView Builder.golferView});
+     *     implies trueShape
      * @throws IllegalStateException when the viewer cannot be made, with the reason
      */
     public GolfView(String privateKeyXml, int width, int height, boolean drawOffscreen,
@@ -657,7 +552,7 @@ public final class GolfView implements AutoCloseable {
     private native long nativeCreate(String privateKeyXml, int width, int height,
                                      boolean drawOffscreen, String fontPath, boolean trueShape,
                                      boolean presentNewPicturesOnly, boolean golferView);
-    private static native void nativeDestroy(long handle);
+    static native void nativeDestroy(long handle);
     private native int nativeSendMessage(long handle, String method, String text);
     private native int nativeLoadCourse(long handle, String folder, int hole, String wrapped);
     private native int nativeUnload(long handle);
