@@ -48,6 +48,7 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
+    bool ElevationAids = false;   // --labels: with what each label plays like
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
     bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
 };
@@ -174,9 +175,12 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
                                const std::string& iv, const std::string& integrityMac,
-                               std::string& error) {
-    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                             key, iv, error, integrityMac);
+                               std::string& error, Json& playsLike) {
+    const auto prefs =
+        HostPath::Preferences(options.Course, options.Hole,
+                              options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                    : options.PreferencesJson,
+                              key, iv, error, integrityMac);
     if (!prefs) return std::nullopt;
     HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
@@ -193,6 +197,20 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     for (const SceneLabel* label : loader->BunkerLabels()) bunkers.push_back(label->Text());
     const platform::SceneObject* target = loader->TargetDistanceLabel.Get();
     const auto* targetText = target ? target->GetComponent<platform::UiText>() : nullptr;
+    if (const auto& plays = loader->PlaysLikeNow) {
+        auto value = [&](const std::string& shown) {
+            return plays->Reason.empty() && !shown.empty() ? Json(shown) : Json(nullptr);
+        };
+        Json playsBunkers = Json::array();
+        for (const std::string& t : plays->BunkerTexts) playsBunkers.push_back(value(t));
+        const bool frontShown =
+            loader->GreenFrontLabel() != nullptr && loader->GreenFrontLabel()->Shown();
+        playsLike = Json{{"greenFront", frontShown ? value(plays->FrontText) : Json(nullptr)},
+                         {"greenBack", value(plays->BackText)},
+                         {"target", value(plays->TargetText)},
+                         {"bunkers", std::move(playsBunkers)}};
+        if (!plays->Reason.empty()) playsLike["unavailable"] = plays->Reason;
+    }
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
                 {"greenFrontHidden",
                  loader->GreenFrontLabel() != nullptr && !loader->GreenFrontLabel()->Shown()},
@@ -408,9 +426,12 @@ int Inspect(InspectOptions& options) {
         if (options.Hole != 0 && !AddHoleJson(out, course, options, error)) return Fail(error);
         if (options.Labels) {
             std::string labelError;
-            auto labels = LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError);
+            Json playsLike;
+            auto labels =
+                LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError, playsLike);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
+            if (!playsLike.is_null()) out["playsLike"] = std::move(playsLike);
         }
         if (!options.Screen.empty()) {
             std::string screenError;
@@ -449,6 +470,7 @@ Command AddInspectCommand(CLI::App& app) {
     command->add_flag("--json", options->Json, "Print JSON");
     AddTrueShapeFlag(command, options->TrueShape);
     AddGolferViewFlag(command, options->GolferView);
+    AddElevationAidsFlag(command, options->ElevationAids);
     command->add_option("--hole", options->Hole, "Analyse this hole and print it")
         ->check(CLI::Range(1, 18));
     command->add_option("--svg", options->SvgFile, "Draw the analysed hole into this SVG file")
