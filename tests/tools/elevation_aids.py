@@ -3,7 +3,8 @@
 along the hole, in yards and metres, each label within 1 yd (or 1 m) of its ground distance plus
 the rise from the tee; a flat course and one without an elevation file say the aids are
 unavailable; with the aids off the labels read as with the aids' marks taken away, and inspect
-gives no playsLike. Usage: elevation_aids.py GOLFVIEW"""
+gives no playsLike. The hole's profile on a plane follows the plane, as does its chart.
+Usage: elevation_aids.py GOLFVIEW"""
 import json
 import math
 import os
@@ -111,6 +112,44 @@ def plane_case(work, name, slope, unit):
     check(off["labels"]["bunkers"] == [strip(t) for t in l["bunkers"]], f"{name}: bunkers off")
 
 
+def profile_case(work, name, slope):
+    """The profile's heights along the tee, the fairway path and the green centre follow the
+    plane: each within 0.3 m of it at the point the profile's distance reaches, 2 m apart."""
+    course = os.path.join(work, name)
+    run("make-course", course, "--holes", "1")
+    write_heights(course, lambda north: 50.0 + slope * north)
+    out = json.loads(run("inspect", course, "--hole", "1", "--profile", "--json"))
+    base, hole, profile = out["basePoint"], out["hole"], out["profile"]
+    line = [hole["teeCenterPoint"]] + hole["fairwayPathPoints"] + [hole["greenCenterPoints"][0]]
+    walked, along = [], 0.0
+    for a, b in zip(line, line[1:]):
+        step = ground_distance(base, a, b)
+        walked.append((along, step, a, b))
+        along += step
+    points = profile["points"]
+    check(profile["unit"] == "m" and len(points) > 100, f"{name}: profile {profile['unit']}")
+    check(abs(points[-1][0] - along) < 0.5, f"{name}: ends at {points[-1][0]}, path {along:.2f}")
+    for (d0, _), (d1, _) in zip(points, points[1:-1]):
+        check(abs(d1 - d0 - 2.0) < 0.02, f"{name}: samples {d0} and {d1}")
+    for d, height in points:
+        start, step, a, b = next((w for w in walked if w[0] + w[1] >= d - 1e-3), walked[-1])
+        t = min(1.0, max(0.0, (d - start) / step))
+        expected = 50.0 + slope * (a[2] + (b[2] - a[2]) * t)
+        check(abs(height - expected) < 0.3, f"{name}: height {height} at {d}, plane {expected:.2f}")
+    tee_north, green_north = line[0][2], line[-1][2]
+    check(abs(profile["rise"] - slope * (green_north - tee_north)) < 0.3,
+          f"{name}: rise {profile['rise']} over {green_north - tee_north:.1f} m north")
+    chart = os.path.join(work, name + ".svg")
+    run("profile", course, "--hole", "1", "--out", chart)
+    with open(chart) as f:
+        polyline = re.search(r'<polyline points="([^"]*)"', f.read())
+    check(polyline is not None and len(polyline.group(1).split()) == len(points),
+          f"{name}: the chart's line has not the profile's points")
+    refused = subprocess.run([GOLFVIEW, "profile", course, "--hole", "1", "--out",
+                              os.path.join(work, name + ".txt")], capture_output=True)
+    check(refused.returncode == 1, f"{name}: a .txt chart: status {refused.returncode}")
+
+
 def unavailable_case(work, name, prepare, reason):
     course = os.path.join(work, name)
     run("make-course", course, "--holes", "1")
@@ -131,6 +170,7 @@ def main():
         for name, slope, unit in [("up5", 0.05, "y"), ("down5", -0.05, "y"),
                                   ("up8_metres", 0.08, "m")]:
             plane_case(work, name, slope, unit)
+        profile_case(work, "profile_up5", 0.05)
         unavailable_case(work, "level", lambda c: write_heights(c, lambda north: 30.0),
                          "no elevation data")
         unavailable_case(work, "no_file",

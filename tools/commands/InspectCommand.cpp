@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
 #include "platform/ui/Ui.h"
+#include "position/HoleProfile.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 
@@ -49,6 +50,7 @@ struct InspectOptions {
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
     bool ElevationAids = false;   // --labels: with what each label plays like
+    bool Profile = false;         // the hole's heights along its line of play
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
     bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
 };
@@ -226,6 +228,33 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                  MovementController::Instance()
                      ? VectorJson(MovementController::Instance()->Owner().GetTransform().Position())
                      : Json(nullptr)}};
+}
+
+// A length to the centimetre, printed as such (a float's own digits would follow it).
+double Centi(float metres) { return std::round(static_cast<double>(metres) * 100.0) / 100.0; }
+
+// The hole's heights along its line of play, from the terrain of the hole built as a host would.
+std::optional<Json> ProfileJson(const InspectOptions& options, const std::string& key,
+                                const std::string& iv, const std::string& integrityMac,
+                                std::string& error) {
+    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
+                                             key, iv, error, integrityMac);
+    if (!prefs) return std::nullopt;
+    HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
+    if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr) {
+        error = "the hole view is missing";
+        return std::nullopt;
+    }
+    const position::HoleProfile profile =
+        position::ShownHoleProfile(*loader, position::kProfileStepMetres);
+    Json points = Json::array();
+    for (const auto& [along, height] : profile.Points) {
+        points.push_back(Json::array(
+            {std::round(along * 100.0f) / 100.0f, std::round(height * 100.0f) / 100.0f}));
+    }
+    return Json{{"unit", "m"}, {"points", std::move(points)}, {"rise", Centi(profile.Rise)}};
 }
 
 std::string Point3(const Json& p) {
@@ -433,6 +462,13 @@ int Inspect(InspectOptions& options) {
             out["labels"] = std::move(*labels);
             if (!playsLike.is_null()) out["playsLike"] = std::move(playsLike);
         }
+        if (options.Profile) {
+            std::string profileError;
+            auto profile =
+                ProfileJson(options, encryptedKey, encryptedIV, integrityMac, profileError);
+            if (!profile) return Fail(profileError);
+            out["profile"] = std::move(*profile);
+        }
         if (!options.Screen.empty()) {
             std::string screenError;
             auto screen = ScreenJson(options, encryptedKey, encryptedIV, screenError);
@@ -478,6 +514,10 @@ Command AddInspectCommand(CLI::App& app) {
     command
         ->add_flag("--labels", options->Labels,
                    "Build the hole as a host would and print its labels")
+        ->needs("--hole");
+    command
+        ->add_flag("--profile", options->Profile,
+                   "Build the hole as a host would and print its heights along the line of play")
         ->needs("--hole");
     command
         ->add_option("--prefs", options->PreferencesJson,
