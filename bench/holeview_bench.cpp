@@ -8,6 +8,7 @@
 // of the process: the rasterizer's threads do most of the work.
 #include "BenchCourse.h"
 #include "BenchWindow.h"
+#include "holeview/CourseTerrainLoader.h"
 #include "host/Hole3DViewController.h"
 #include "host/Viewer.h"
 #include "platform/base/Log.h"
@@ -56,7 +57,7 @@ struct ViewerRig {
     // Headless, or in a window (an X11 window id) that shows every frame or only new pictures.
     explicit ViewerRig(bool fullDetail = false, void* window = nullptr,
                        bool onlyNewPictures = false, bool golferView = false,
-                       bool trueShape = false)
+                       bool trueShape = false, bool elevationAids = false)
         : onlyNew(onlyNewPictures) {
         const bench::EncryptedCourse& course = bench::Course();
         std::string error;
@@ -68,6 +69,7 @@ struct ViewerRig {
         config.TerrainFullDetail = fullDetail;
         config.GolferView = golferView;
         config.TrueShape = trueShape;
+        config.ElevationAids = elevationAids;
         viewer = std::make_unique<Viewer>(std::move(config), &host);
         scope = std::make_unique<platform::Engine::Scope>(viewer->GetEngine());
         log = std::make_unique<platform::LogCapture>(viewer->GetEngine().GetLog());
@@ -235,6 +237,33 @@ BENCHMARK(BM_GolferViewFrame)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);
+
+// A frame of hole 1 in the golfer's view as the player walks (labels measured again each
+// frame), with the elevation aids off (0) and on (1): their terrain reads and longer labels.
+void BM_ElevationAidsFrame(benchmark::State& state) {
+    ViewerRig rig(false, nullptr, false, true, true, state.range(0) == 1);
+    rig.ShowFirstHole();
+    auto* loader = CourseTerrainLoader::Instance();
+    const HoleSceneInfo* scene = loader ? loader->ShownHoleScene() : nullptr;
+    if (scene == nullptr) {
+        state.SkipWithError("no hole on show");
+        return;
+    }
+    const platform::Vector3 tee = scene->TeeCenterPoint;
+    int frame = 0;
+    for (auto _ : state) {
+        platform::Vector3 at = tee;
+        at.z += static_cast<float>(++frame % 50);
+        loader->UpdateSceneLabelDistance(at, loader->CourseShapes->BasePoint);
+        rig.Frame();
+    }
+}
+BENCHMARK(BM_ElevationAidsFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK(BM_HoleFrame)
     ->Arg(0)

@@ -2,6 +2,8 @@
 
 #include "platform/io/FileSystem.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iostream>
 
 namespace golfview::tools {
@@ -33,6 +35,22 @@ void AddTrueShapeFlag(CLI::App* command, bool& trueShape) {
 
 void AddGolferViewFlag(CLI::App* command, bool& golferView) {
     command->add_flag("--golfer-view", golferView, kGolferViewHelp);
+}
+
+void AddElevationAidsFlag(CLI::App* command, bool& elevationAids) {
+    command->add_flag("--elevation-aids", elevationAids,
+                      "Elevation aids: each distance label also shows what it plays like, the "
+                      "distance plus the rise to the target (the preferences' ElevationAids)");
+}
+
+std::string WithElevationAids(const std::string& preferencesJson) {
+    nlohmann::ordered_json prefs =
+        preferencesJson.empty() ? nlohmann::ordered_json::object()
+                                : nlohmann::ordered_json::parse(preferencesJson, nullptr, false);
+    // Text that is no JSON object is left for the preferences reader to refuse.
+    if (!prefs.is_object()) return preferencesJson;
+    prefs["ElevationAids"] = true;
+    return prefs.dump();
 }
 
 std::optional<std::string> ReadScript(const std::string& path, std::string& error) {

@@ -30,6 +30,9 @@ void Example(CLI::App* command, const std::string& text);
 void AddTrueShapeFlag(CLI::App* command, bool& trueShape);
 // --golfer-view, for the commands that show a hole.
 void AddGolferViewFlag(CLI::App* command, bool& golferView);
+// --elevation-aids, which WithElevationAids turns into the preferences' key.
+void AddElevationAidsFlag(CLI::App* command, bool& elevationAids);
+std::string WithElevationAids(const std::string& preferencesJson);
 
 // A script of host messages or controls, at most 4 MiB, from a regular file.
 std::optional<std::string> ReadScript(const std::string& path, std::string& error);

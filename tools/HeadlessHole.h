@@ -20,8 +20,9 @@ struct HoleViewOptions {
     int Width = 1280;
     int Height = 720;
     std::string Out;
-    bool TrueShape = false;   // holes in their true shapes
-    bool GolferView = false;  // the golfer's view (implies true shapes)
+    bool TrueShape = false;      // holes in their true shapes
+    bool GolferView = false;     // the golfer's view (implies true shapes)
+    bool ElevationAids = false;  // plays-like distances beside the labels
 };
 
 // The load a host would send for the hole asked for, with the course's wrapped key and IV.

@@ -27,6 +27,7 @@ int Run(int argc, char** argv) {
         AddHostScriptCommand(app), AddKeygenCommand(app),  AddPackCommand(app),
         AddMakeCourseCommand(app), AddImportCommand(app),  AddInspectCommand(app),
         AddRenderCommand(app),     AddFlyoverCommand(app), AddViewCommand(app),
+        AddProfileCommand(app),
     };
 
     try {

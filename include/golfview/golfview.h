@@ -184,6 +184,14 @@ typedef struct gv_config {
      * fairway, tees, rough, water and bunkers are told apart at a glance. Implies #true_shape.
      * Zero: the view as it has always been drawn. */
     int golfer_view;
+    /** Non-zero: elevation aids. Every distance label also shows the distance the shot plays
+     * like, the ground distance plus the rise from the player (or the tee) to the target, one
+     * unit of rise for one unit of distance in the labels' unit (a drop takes off), after an
+     * up or down triangle: `152y ▲160y`. gv_hole_data gives the same numbers. A course without
+     * heights (no elevation file, or every height equal) or a player off the hole's ground shows
+     * none. The preferences key `ElevationAids` turns them on too. Zero: nothing of them is
+     * drawn or computed. */
+    int elevation_aids;
 } gv_config;
 
 /** @brief The name of the scene object that takes the host messages (gv_send_message()). */
@@ -343,6 +351,16 @@ typedef struct gv_hole_data {
     double back;
     /** To the layup marker, from the tee or the player. */
     double layup;
+    /** What #front plays like with the elevation aids on (gv_config::elevation_aids): the
+     * distance plus the rise to it, in #unit. #GV_DISTANCE_NONE with the aids off, without
+     * heights, with the player off the hole's ground or without the distance itself. */
+    double plays_like_front;
+    /** What #centre plays like, as #plays_like_front. */
+    double plays_like_centre;
+    /** What #back plays like, as #plays_like_front. */
+    double plays_like_back;
+    /** What #layup plays like, as #plays_like_front. */
+    double plays_like_layup;
 } gv_hole_data;
 /**
  * @brief Fills `info`, whose `struct_size` the host has set.

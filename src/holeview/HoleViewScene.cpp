@@ -66,6 +66,7 @@ void BuildHoleViewScene(platform::Scene& scene, const HoleViewSceneConfig& confi
     loader.HoleBuildRunning = config.HoleBuildRunning;
     loader.TrueShape = config.TrueShape;
     loader.GolferView = config.GolferView;
+    loader.ElevationAids = config.ElevationAids;
     if (config.GolferView) {
         loader.FrameForPlayer = [&loader](const platform::Vector3& player) {
             loader.FrameGolferView(player);

@@ -24,6 +24,8 @@ struct HoleViewSceneConfig {
     bool TrueShape = false;
     // The golfer's view: framing, flag, labels and ground looks for reading a hole at a glance.
     bool GolferView = false;
+    // Plays-like distances beside the labels' (the preferences can turn them on too).
+    bool ElevationAids = false;
 };
 
 // Render layers of the two terrains, which ray casts and cameras filter by.

@@ -61,6 +61,7 @@ HoleViewSceneConfig Viewer::SceneConfig() const {
     scene.HoleBuildRunning = _holeBuildObserver;
     scene.TrueShape = _config.TrueShape || _config.GolferView;
     scene.GolferView = _config.GolferView;
+    scene.ElevationAids = _config.ElevationAids;
     return scene;
 }
 

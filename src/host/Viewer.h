@@ -27,6 +27,8 @@ struct ViewerConfig {
     bool TrueShape = false;
     // The golfer's view (see gv_config); implies TrueShape.
     bool GolferView = false;
+    // Plays-like distances beside the labels' (see gv_config).
+    bool ElevationAids = false;
 };
 
 // One viewer: an engine with the entry scene loaded and the hole-view scene registered.

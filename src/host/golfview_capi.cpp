@@ -84,6 +84,7 @@ struct gv_viewer {
         }
         out.TerrainFullDetail = config.terrain_full_detail != 0;
         out.GolferView = config.golfer_view != 0;
+        out.ElevationAids = config.elevation_aids != 0;
         out.TrueShape = config.true_shape != 0 || out.GolferView;
         return out;
     }
@@ -497,6 +498,8 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
         *info = gv_hole_data{};
         info->struct_size = sizeof(gv_hole_data);
         info->front = info->centre = info->back = info->layup = none;
+        info->plays_like_front = info->plays_like_centre = info->plays_like_back =
+            info->plays_like_layup = none;
         const golfview::CourseTerrainLoader* loader = golfview::CourseTerrainLoader::Instance();
         if (loader == nullptr || !loader->CourseShapeData()) return GV_ERROR_NOT_LOADED;
         for (const auto& [number, hole] : loader->CourseShapeData()->HoleItems) {
@@ -523,6 +526,11 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
         info->back = number(loader->BackDistance);
         if (const auto* layup = golfview::PositionMarkerController::Instance())
             info->layup = number(layup->Distance());
+        if (const auto& plays = loader->PlaysLikeNow) {
+            info->plays_like_front = number(plays->Front);
+            info->plays_like_centre = number(plays->Center);
+            info->plays_like_back = number(plays->Back);
+        }
         return GV_OK;
     });
 }

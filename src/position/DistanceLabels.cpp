@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace golfview::position {
@@ -29,7 +30,35 @@ SceneLabel* MakeLabel(HoleViewState& view, platform::SceneObject& parent, const 
     return object->GetComponent<SceneLabel>();
 }
 
+// Why the hole's ground gives no plays-like distances from `from`, or empty when it does.
+std::string PlaysLikeUnavailable(const HoleViewState& view, const Vector3& from) {
+    const platform::Terrain* hole = terrain::TerrainOf(view.HoleTerrain);
+    if (hole == nullptr || !hole->Data) return "no hole ground";
+    const std::vector<float>& heights = hole->Data->Heights();
+    const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
+    if (heights.empty() || *lo == *hi || hole->Data->Size.y <= 0.0f) return "no elevation data";
+    if (!terrain::IsOverTerrain(view.HoleTerrain, from, 0.0f)) return "player off the hole ground";
+    return {};
+}
+
 }  // namespace
+
+bool ElevationAidsOn(const HoleViewState& view) {
+    return view.ElevationAids || (view.Preferences && view.Preferences->ElevationAids);
+}
+
+float PlaysLikeDistance(float distance, float riseMetres, DistanceUnitType unit) {
+    const float rise = unit == DistanceUnitType::Yard
+                           ? riseMetres * static_cast<float>(ProjectionHelper::MeterToYards)
+                           : riseMetres;
+    return std::max(0.0f, distance + rise);
+}
+
+std::string PlaysLikeMark(const std::string& shown, float distance, float playsLike,
+                          const std::string& playsLikeText) {
+    if (shown.empty() || playsLikeText.empty() || playsLikeText == shown) return shown;
+    return shown + (playsLike > distance ? " \u25B2" : " \u25BC") + playsLikeText;
+}
 
 DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
     return prefs != nullptr && prefs->DistanceUnit == DistanceUnitType::Meter
@@ -167,6 +196,29 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
     SceneLabel* front = LabelOf(view.GreenFrontLabelRef);
     SceneLabel* back = LabelOf(view.GreenBackLabelRef);
     SceneLabel* center = LabelOf(view.GreenCenterLabelRef);
+    const bool aids = ElevationAidsOn(view);
+    view.PlaysLikeNow.reset();
+    HoleViewState::PlaysLike plays;
+    float fromHeight = 0.0f;
+    if (aids) {
+        plays.Reason = PlaysLikeUnavailable(view, startPos);
+        fromHeight = terrain::GetTerrainHeight(startPos, view.HoleTerrain);
+    }
+    const bool measure = aids && plays.Reason.empty();
+    // The label's text with what it plays like beside it; `feet` for the labels near the green.
+    auto aided = [&](const SceneLabel& label, float d, bool feet, std::string* playsText,
+                     std::optional<float>* playsNumber) {
+        const std::string shown = feet ? FeetText(d, unit) : DistanceText(d, unit);
+        if (!measure) return shown;
+        const float rise =
+            terrain::GetTerrainHeight(label.Owner().GetTransform().Position(), view.HoleTerrain) -
+            fromHeight;
+        const float p = PlaysLikeDistance(d, rise, unit);
+        const std::string text = feet ? FeetText(p, unit) : DistanceText(p, unit);
+        if (playsText) *playsText = text;
+        if (playsNumber) *playsNumber = p;
+        return PlaysLikeMark(shown, d, p, text);
+    };
     view.FrontDistance.reset();
     view.CenterDistance.reset();
     view.BackDistance.reset();
@@ -177,20 +229,25 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
         view.FrontDistance = dF;
         view.CenterDistance = dC;
         view.BackDistance = dB;
-        if (dF <= 30.0f) {
+        const bool feet = dF <= 30.0f;
+        if (feet) {
             front->Hide();
-            back->SetText(FeetText(dB, unit));
-            SetTargetText(view, FeetText(dC, unit));
         } else {
             front->Show();
-            front->SetText(DistanceText(dF, unit));
-            back->SetText(DistanceText(dB, unit));
-            SetTargetText(view, DistanceText(dC, unit));
+            front->SetText(aided(*front, dF, false, &plays.FrontText, &plays.Front));
         }
+        back->SetText(aided(*back, dB, feet, &plays.BackText, &plays.Back));
+        SetTargetText(view, aided(center != nullptr ? *center : *back, dC, feet, &plays.TargetText,
+                                  &plays.Center));
     }
     for (const platform::ObjectRef& ref : view.BunkerLabelRefs) {
-        if (SceneLabel* label = LabelOf(ref)) label->SetText(DistanceText(distance(*label), unit));
+        if (SceneLabel* label = LabelOf(ref)) {
+            std::string text;
+            label->SetText(aided(*label, distance(*label), false, &text, nullptr));
+            if (measure) plays.BunkerTexts.push_back(text);
+        }
     }
+    if (aids) view.PlaysLikeNow = std::move(plays);
 }
 
 std::optional<float> HoleLength(const HoleViewState& view) {

@@ -24,6 +24,16 @@ DistanceUnitType DisplayUnit(const ViewPreferences* prefs);
 std::string DistanceText(float distance, DistanceUnitType unit);
 std::string FeetText(float distance, DistanceUnitType unit);
 
+// Whether the view shows plays-like distances: the viewer's setting or the preferences'.
+bool ElevationAidsOn(const HoleViewState& view);
+// A distance in `unit` as it plays with the target `riseMetres` above the player (below: less),
+// one unit of rise for one unit of distance; never below 0. Unrounded.
+float PlaysLikeDistance(float distance, float riseMetres, DistanceUnitType unit);
+// A label's text `shown` with the plays-like text after an up or down triangle; `shown` alone
+// when both read the same.
+std::string PlaysLikeMark(const std::string& shown, float distance, float playsLike,
+                          const std::string& playsLikeText);
+
 // The label of a scene object, or null.
 SceneLabel* LabelOf(const platform::ObjectRef& ref);
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace golfview {
@@ -45,6 +46,16 @@ struct HoleViewState {
     std::optional<platform::Vector3> LastPlayerPos;
     // What the green's labels say, as numbers in the labels' unit (none without those labels).
     std::optional<float> FrontDistance, CenterDistance, BackDistance;
+    // Plays-like distances beside the labels' (the preferences' ElevationAids also turns them on).
+    bool ElevationAids = false;
+    // What the labels play like while the aids are on; Reason says why there are none.
+    struct PlaysLike {
+        std::optional<float> Front, Center, Back;
+        std::string FrontText, BackText, TargetText;
+        std::vector<std::string> BunkerTexts;
+        std::string Reason;
+    };
+    std::optional<PlaysLike> PlaysLikeNow;
 
     // The shape and scene records of the hole on show, or null when the course lacks it.
     const HoleShapeInfo* ShownHoleShapes() const {

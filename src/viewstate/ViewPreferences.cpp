@@ -102,6 +102,7 @@ std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json) {
     ReadDouble(document, "PinLatitude", prefs->PinLatitude);
     ReadDouble(document, "PinLongitude", prefs->PinLongitude);
     ReadText(document, "IntegrityMAC", prefs->IntegrityMAC);
+    ReadBool(document, "ElevationAids", prefs->ElevationAids);
     return prefs;
 }
 
@@ -118,6 +119,7 @@ std::string WriteViewPreferences(const ViewPreferences& preferences) {
     out["PinLatitude"] = preferences.PinLatitude;
     out["PinLongitude"] = preferences.PinLongitude;
     if (preferences.IntegrityMAC) out["IntegrityMAC"] = *preferences.IntegrityMAC;
+    if (preferences.ElevationAids) out["ElevationAids"] = true;
     return out.dump();
 }
 

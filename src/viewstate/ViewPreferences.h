@@ -25,6 +25,8 @@ struct ViewPreferences {
     // The MAC of the course's integrity record that pack printed with the wrapped key: the
     // course loads only with that very record.
     std::optional<std::string> IntegrityMAC;
+    // Plays-like distances beside the labels' (as gv_config's elevation_aids).
+    bool ElevationAids = false;
 
     bool operator==(const ViewPreferences&) const = default;
 };
@@ -36,7 +38,7 @@ struct ViewPreferences {
 std::shared_ptr<ViewPreferences> ParseViewPreferences(std::string_view json);
 
 // Writes the ten keys of the host's record in property order, absent texts as null, then
-// IntegrityMAC when it is set.
+// IntegrityMAC when it is set and ElevationAids when true.
 std::string WriteViewPreferences(const ViewPreferences& preferences);
 
 }  // namespace golfview

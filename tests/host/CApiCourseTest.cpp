@@ -83,9 +83,10 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    void Create(const std::string& key = "", bool offscreen = false) {
+    void Create(const std::string& key = "", bool offscreen = false, bool elevationAids = false) {
         gv_config config = ConfigFor(host, key);
         config.draw_offscreen = offscreen ? 1 : 0;
+        config.elevation_aids = elevationAids ? 1 : 0;
         ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
     }
     void TearDown() override {
@@ -249,6 +250,58 @@ TEST_F(CApiCourseTest, HoleInfoAgreesWithTheLabelsInBothUnits) {
             gv_destroy(viewer);
             viewer = nullptr;
         }
+    }
+}
+
+// The plays-like numbers of gv_hole_info() read as inspect's plays-like labels, whether the
+// viewer's setting or the preferences' key turns the aids on; with neither there are none.
+TEST_F(CApiCourseTest, HoleInfoPlaysLikeAgreesWithTheLabels) {
+    struct Case {
+        const char* name;
+        bool config;
+        const char* prefs;
+        bool on;
+    };
+    for (const Case& c : {Case{"setting", true, "", true},
+                          Case{"preferences", false, ", \"ElevationAids\": true", true},
+                          Case{"off", false, "", false}}) {
+        SCOPED_TRACE(c.name);
+        host = Host{};
+        Create("", false, c.config);
+        ASSERT_EQ(gv_load_3d_view(viewer, Load(courses->Plain, 1, c.prefs).c_str()), GV_OK);
+        FramesUntil(1);
+        gv_hole_data info{};
+        info.struct_size = sizeof info;
+        ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+        EXPECT_EQ(info.plays_like_layup, GV_DISTANCE_NONE);
+        if (!c.on) {
+            EXPECT_EQ(info.plays_like_front, GV_DISTANCE_NONE);
+            EXPECT_EQ(info.plays_like_centre, GV_DISTANCE_NONE);
+            EXPECT_EQ(info.plays_like_back, GV_DISTANCE_NONE);
+        } else {
+            const std::string command = std::string(GOLFVIEW_CLI) + " inspect " +
+                                        Quoted(courses->Plain) +
+                                        " --hole 1 --labels --json --elevation-aids";
+            std::FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string text;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                text.append(buffer, n);
+            ASSERT_EQ(::pclose(pipe), 0) << text;
+            const nlohmann::json plays = nlohmann::json::parse(text)["playsLike"];
+            ASSERT_FALSE(plays.contains("unavailable")) << text;
+            auto shown = [](double d) {
+                return std::to_string(std::llround(std::nearbyint(d))) + "y";
+            };
+            EXPECT_EQ(shown(info.plays_like_front), plays["greenFront"].get<std::string>());
+            EXPECT_EQ(shown(info.plays_like_back), plays["greenBack"].get<std::string>());
+            EXPECT_EQ(shown(info.plays_like_centre), plays["target"].get<std::string>());
+            // The course is not level: the aids change at least one number.
+            EXPECT_TRUE(info.plays_like_front != info.front || info.plays_like_back != info.back);
+        }
+        gv_destroy(viewer);
+        viewer = nullptr;
     }
 }
 

@@ -15,5 +15,6 @@ Command AddInspectCommand(CLI::App& app);
 Command AddRenderCommand(CLI::App& app);
 Command AddFlyoverCommand(CLI::App& app);
 Command AddViewCommand(CLI::App& app);
+Command AddProfileCommand(CLI::App& app);
 
 }  // namespace golfview::tools

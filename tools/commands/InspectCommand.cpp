@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
 #include "platform/ui/Ui.h"
+#include "position/HoleProfile.h"
 #include "position/SceneLabel.h"
 #include "scene/CourseSceneDataLoader.h"
 
@@ -49,6 +50,8 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
+    bool ElevationAids = false;   // --labels: with what each label plays like
+    bool Profile = false;         // the hole's heights along its line of play
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
     bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
 };
@@ -183,9 +186,12 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
                                const std::string& iv, const std::string& integrityMac,
-                               std::string& error) {
-    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                             key, iv, error, integrityMac);
+                               std::string& error, Json& playsLike) {
+    const auto prefs =
+        HostPath::Preferences(options.Course, options.Hole,
+                              options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                    : options.PreferencesJson,
+                              key, iv, error, integrityMac);
     if (!prefs) return std::nullopt;
     HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
     if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
@@ -202,6 +208,20 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
     for (const SceneLabel* label : loader->BunkerLabels()) bunkers.push_back(label->Text());
     const platform::SceneObject* target = loader->TargetDistanceLabel.Get();
     const auto* targetText = target ? target->GetComponent<platform::UiText>() : nullptr;
+    if (const auto& plays = loader->PlaysLikeNow) {
+        auto value = [&](const std::string& shown) {
+            return plays->Reason.empty() && !shown.empty() ? Json(shown) : Json(nullptr);
+        };
+        Json playsBunkers = Json::array();
+        for (const std::string& t : plays->BunkerTexts) playsBunkers.push_back(value(t));
+        const bool frontShown =
+            loader->GreenFrontLabel() != nullptr && loader->GreenFrontLabel()->Shown();
+        playsLike = Json{{"greenFront", frontShown ? value(plays->FrontText) : Json(nullptr)},
+                         {"greenBack", value(plays->BackText)},
+                         {"target", value(plays->TargetText)},
+                         {"bunkers", std::move(playsBunkers)}};
+        if (!plays->Reason.empty()) playsLike["unavailable"] = plays->Reason;
+    }
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
                 {"greenFrontHidden",
                  loader->GreenFrontLabel() != nullptr && !loader->GreenFrontLabel()->Shown()},
@@ -217,6 +237,33 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                  MovementController::Instance()
                      ? VectorJson(MovementController::Instance()->Owner().GetTransform().Position())
                      : Json(nullptr)}};
+}
+
+// A length to the centimetre, printed as such (a float's own digits would follow it).
+double Centi(float metres) { return std::round(static_cast<double>(metres) * 100.0) / 100.0; }
+
+// The hole's heights along its line of play, from the terrain of the hole built as a host would.
+std::optional<Json> ProfileJson(const InspectOptions& options, const std::string& key,
+                                const std::string& iv, const std::string& integrityMac,
+                                std::string& error) {
+    const auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
+                                             key, iv, error, integrityMac);
+    if (!prefs) return std::nullopt;
+    HostPath host(options.PrivateKeyXml, 1280, 720, options.TrueShape, options.GolferView);
+    if (!host.LoadHole(*prefs, 600, error)) return std::nullopt;
+    const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+    if (loader == nullptr) {
+        error = "the hole view is missing";
+        return std::nullopt;
+    }
+    const position::HoleProfile profile =
+        position::ShownHoleProfile(*loader, position::kProfileStepMetres);
+    Json points = Json::array();
+    for (const auto& [along, height] : profile.Points) {
+        points.push_back(Json::array(
+            {std::round(along * 100.0f) / 100.0f, std::round(height * 100.0f) / 100.0f}));
+    }
+    return Json{{"unit", "m"}, {"points", std::move(points)}, {"rise", Centi(profile.Rise)}};
 }
 
 std::string Point3(const Json& p) {
@@ -419,9 +466,19 @@ int Inspect(InspectOptions& options) {
         if (options.Hole != 0 && !AddHoleJson(out, course, options, error)) return Fail(error);
         if (options.Labels) {
             std::string labelError;
-            auto labels = LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError);
+            Json playsLike;
+            auto labels =
+                LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError, playsLike);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
+            if (!playsLike.is_null()) out["playsLike"] = std::move(playsLike);
+        }
+        if (options.Profile) {
+            std::string profileError;
+            auto profile =
+                ProfileJson(options, encryptedKey, encryptedIV, integrityMac, profileError);
+            if (!profile) return Fail(profileError);
+            out["profile"] = std::move(*profile);
         }
         if (!options.Screen.empty()) {
             std::string screenError;
@@ -460,6 +517,7 @@ Command AddInspectCommand(CLI::App& app) {
     command->add_flag("--json", options->Json, "Print JSON");
     AddTrueShapeFlag(command, options->TrueShape);
     AddGolferViewFlag(command, options->GolferView);
+    AddElevationAidsFlag(command, options->ElevationAids);
     command->add_option("--hole", options->Hole, "Analyse this hole and print it")
         ->check(CLI::Range(1, 18));
     command->add_option("--svg", options->SvgFile, "Draw the analysed hole into this SVG file")
@@ -467,6 +525,10 @@ Command AddInspectCommand(CLI::App& app) {
     command
         ->add_flag("--labels", options->Labels,
                    "Build the hole as a host would and print its labels")
+        ->needs("--hole");
+    command
+        ->add_flag("--profile", options->Profile,
+                   "Build the hole as a host would and print its heights along the line of play")
         ->needs("--hole");
     command
         ->add_option("--prefs", options->PreferencesJson,

@@ -83,8 +83,11 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
     for (const auto& [number, item] : loader->CourseSceneData()->HoleItems) holes.push_back(number);
     int shown = options.Hole;
     for (const int hole : holes) {
-        const auto prefs = HostPath::Preferences(options.Course, hole, options.PreferencesJson,
-                                                 load.EncryptedKey, load.EncryptedIV, error);
+        const auto prefs =
+            HostPath::Preferences(options.Course, hole,
+                                  options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                        : options.PreferencesJson,
+                                  load.EncryptedKey, load.EncryptedIV, error);
         if (!prefs) return Fail(error);
         if (hole != shown && !host.ShowHole(*prefs, 600, error))
             return Fail(fmt::format("hole {}: {}", hole, error));
@@ -162,6 +165,7 @@ Command AddRenderCommand(CLI::App& app) {
     AddPrivateKeyOption(command, options->PrivateKeyFile);
     AddTrueShapeFlag(command, options->TrueShape);
     AddGolferViewFlag(command, options->GolferView);
+    AddElevationAidsFlag(command, options->ElevationAids);
     AddWrappedOption(command, options->WrappedFile);
     command->add_option("--out", options->Out, "The PNG to write (a folder with --all-holes)")
         ->required();

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Plays-like distances on courses whose heights the test writes: a plane rising or falling
+along the hole, in yards and metres, each label within 1 yd (or 1 m) of its ground distance plus
+the rise from the tee; a flat course and one without an elevation file say the aids are
+unavailable; with the aids off the labels read as with the aids' marks taken away, and inspect
+gives no playsLike. The hole's profile on a plane follows the plane, as does its chart.
+Usage: elevation_aids.py GOLFVIEW"""
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+GOLFVIEW = os.path.abspath(sys.argv[1])
+METRES_PER_DEGREE = 6378137.0 * math.pi / 180.0
+TO_YARDS = 1.09361
+FAILURES = []
+
+
+def run(*args):
+    done = subprocess.run([GOLFVIEW, *args], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"golfview {' '.join(args)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def check(ok, what):
+    if not ok:
+        FAILURES.append(what)
+
+
+def ground_distance(base, a, b):
+    """What the viewer measures between two world points (equator-scale frame), in metres."""
+    lat1, lat2 = base[1] + a[2] / METRES_PER_DEGREE, base[1] + b[2] / METRES_PER_DEGREE
+    d_lat = math.radians(lat2 - lat1)
+    d_lon = math.radians((b[0] - a[0]) / METRES_PER_DEGREE)
+    h = math.sin(d_lat / 2) ** 2 + math.sin(d_lon / 2) ** 2 * math.cos(math.radians(lat1)) * \
+        math.cos(math.radians(lat2))
+    return 2 * math.atan2(math.sqrt(h), math.sqrt(1 - h)) * 6378137.0
+
+
+def write_heights(course, height_at_north):
+    """A grid of measured heights over the course, each a function of metres north of the base."""
+    with open(os.path.join(course, "elevation_data.json")) as f:
+        points = json.load(f)["coordinates"]
+    lons = [p[0] for p in points]
+    lats = [p[1] for p in points]
+    base = json.loads(run("inspect", course, "--json"))["basePoint"]
+    grid = []
+    for i in range(121):
+        for j in range(121):
+            lon = min(lons) + (max(lons) - min(lons)) * i / 120
+            lat = min(lats) + (max(lats) - min(lats)) * j / 120
+            grid.append([lon, lat, round(height_at_north((lat - base[1]) * METRES_PER_DEGREE), 3)])
+    with open(os.path.join(course, "elevation_data.json"), "w") as f:
+        json.dump({"type": "MultiPoint", "coordinates": grid}, f)
+
+
+def labels(course, *extra):
+    return json.loads(run("inspect", course, "--hole", "1", "--labels", "--json", *extra))
+
+
+def number(text):
+    match = re.fullmatch(r"(-?\d+)(y|m)", text)
+    return int(match.group(1)) if match else None
+
+
+def plane_case(work, name, slope, unit):
+    course = os.path.join(work, name)
+    run("make-course", course, "--holes", "1")
+    write_heights(course, lambda north: 50.0 + slope * north)
+    prefs = ["--prefs", json.dumps({"DistanceUnit": 2})] if unit == "m" else []
+    on = labels(course, "--elevation-aids", *prefs)
+    hole = json.loads(run("inspect", course, "--hole", "1", "--json"))["hole"]
+    base = on["basePoint"]
+    tee = hole["teeCenterPoint"]
+    plays = on.get("playsLike")
+    check(plays is not None and "unavailable" not in plays, f"{name}: aids unavailable: {plays}")
+    if not plays or "unavailable" in plays:
+        return
+    to_unit = TO_YARDS if unit == "y" else 1.0
+    l = on["labels"]
+    targets = [("target", l["target"], plays["target"], l["greenCenter"]),
+               ("greenFront", l["greenFront"], plays["greenFront"], l["greenFrontPoint"]),
+               ("greenBack", l["greenBack"], plays["greenBack"], l["greenBackPoint"])]
+    check(len(l["bunkers"]) == len(hole["bunkerFrontPoints"]) == len(plays["bunkers"]),
+          f"{name}: bunkers {l['bunkers']} {plays['bunkers']}")
+    targets += [(f"bunker {i}", text, p, point)
+                for i, (text, p, point) in enumerate(zip(l["bunkers"], plays["bunkers"],
+                                                        hole["bunkerFrontPoints"]))]
+    mark = "\u25b2" if slope > 0 else "\u25bc"
+    for key, text, played, point in targets:
+        distance = ground_distance(base, tee, point) * to_unit
+        rise = slope * (point[2] - tee[2]) * to_unit
+        shown = number(text.split(" ")[0])
+        got = number(played or "")
+        check(got is not None and abs(got - (distance + rise)) <= 1.0,
+              f"{name} {key}: plays like {played}, distance {distance:.2f} + rise {rise:.2f}")
+        check(shown is not None and abs(shown - distance) <= 0.5 + 1e-3,
+              f"{name} {key}: label {text} for {distance:.2f}")
+        if abs(rise) >= 1.5:
+            check(text == f"{text.split(' ')[0]} {mark}{played}",
+                  f"{name} {key}: label {text!r} lacks {mark}{played}")
+    off = labels(course, *prefs)
+    check("playsLike" not in off, f"{name}: playsLike with the aids off")
+    strip = lambda t: None if t is None else t.split(" ")[0]
+    for key in ("target", "greenFront", "greenBack"):
+        check(off["labels"][key] == strip(l[key]), f"{name} {key}: off {off['labels'][key]}")
+    check(off["labels"]["bunkers"] == [strip(t) for t in l["bunkers"]], f"{name}: bunkers off")
+
+
+def profile_case(work, name, slope):
+    """The profile's heights along the tee, the fairway path and the green centre follow the
+    plane: each within 0.3 m of it at the point the profile's distance reaches, 2 m apart."""
+    course = os.path.join(work, name)
+    run("make-course", course, "--holes", "1")
+    write_heights(course, lambda north: 50.0 + slope * north)
+    out = json.loads(run("inspect", course, "--hole", "1", "--profile", "--json"))
+    base, hole, profile = out["basePoint"], out["hole"], out["profile"]
+    line = [hole["teeCenterPoint"]] + hole["fairwayPathPoints"] + [hole["greenCenterPoints"][0]]
+    walked, along = [], 0.0
+    for a, b in zip(line, line[1:]):
+        step = ground_distance(base, a, b)
+        walked.append((along, step, a, b))
+        along += step
+    points = profile["points"]
+    check(profile["unit"] == "m" and len(points) > 100, f"{name}: profile {profile['unit']}")
+    check(abs(points[-1][0] - along) < 0.5, f"{name}: ends at {points[-1][0]}, path {along:.2f}")
+    for (d0, _), (d1, _) in zip(points, points[1:-1]):
+        check(abs(d1 - d0 - 2.0) < 0.02, f"{name}: samples {d0} and {d1}")
+    for d, height in points:
+        start, step, a, b = next((w for w in walked if w[0] + w[1] >= d - 1e-3), walked[-1])
+        t = min(1.0, max(0.0, (d - start) / step))
+        expected = 50.0 + slope * (a[2] + (b[2] - a[2]) * t)
+        check(abs(height - expected) < 0.3, f"{name}: height {height} at {d}, plane {expected:.2f}")
+    tee_north, green_north = line[0][2], line[-1][2]
+    check(abs(profile["rise"] - slope * (green_north - tee_north)) < 0.3,
+          f"{name}: rise {profile['rise']} over {green_north - tee_north:.1f} m north")
+    chart = os.path.join(work, name + ".svg")
+    run("profile", course, "--hole", "1", "--out", chart)
+    with open(chart) as f:
+        polyline = re.search(r'<polyline points="([^"]*)"', f.read())
+    check(polyline is not None and len(polyline.group(1).split()) == len(points),
+          f"{name}: the chart's line has not the profile's points")
+    refused = subprocess.run([GOLFVIEW, "profile", course, "--hole", "1", "--out",
+                              os.path.join(work, name + ".txt")], capture_output=True)
+    check(refused.returncode == 1, f"{name}: a .txt chart: status {refused.returncode}")
+
+
+def unavailable_case(work, name, prepare, reason):
+    course = os.path.join(work, name)
+    run("make-course", course, "--holes", "1")
+    prepare(course)
+    on = labels(course, "--elevation-aids")
+    plays = on.get("playsLike") or {}
+    check(plays.get("unavailable") == reason, f"{name}: reason {plays.get('unavailable')}")
+    values = [plays.get(k) for k in ("target", "greenFront", "greenBack")] + plays.get("bunkers", [])
+    check(all(v is None for v in values), f"{name}: numbers {values}")
+    texts = [on["labels"][k] or "" for k in ("target", "greenFront", "greenBack")]
+    check(not any("\u25b2" in t or "\u25bc" in t for t in texts + on["labels"]["bunkers"]),
+          f"{name}: marks on {texts}")
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="elevation_aids_")
+    try:
+        for name, slope, unit in [("up5", 0.05, "y"), ("down5", -0.05, "y"),
+                                  ("up8_metres", 0.08, "m")]:
+            plane_case(work, name, slope, unit)
+        profile_case(work, "profile_up5", 0.05)
+        unavailable_case(work, "level", lambda c: write_heights(c, lambda north: 30.0),
+                         "no elevation data")
+        unavailable_case(work, "no_file",
+                         lambda c: os.remove(os.path.join(c, "elevation_data.json")),
+                         "no elevation data")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in FAILURES:
+        print("FAIL", failure)
+    if FAILURES:
+        sys.exit(1)
+    print("elevation aids: every case passed")
+
+
+main()
