@@ -11,6 +11,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 extern char** environ;
 
@@ -33,6 +37,18 @@ struct FlyoverOptions : HoleViewOptions {
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether the name ends as a picture or video file would: such an --out is neither an .mp4 nor a
+// folder of frames, and taking it for a folder would surprise.
+bool FormatName(const std::string& out) {
+    std::string extension = std::filesystem::path(out).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static constexpr std::array<std::string_view, 14> kFormats = {
+        ".png",  ".jpg", ".jpeg", ".gif", ".bmp",  ".tif", ".tiff",
+        ".webp", ".mov", ".mkv",  ".avi", ".webm", ".m4v", ".mpg"};
+    return std::find(kFormats.begin(), kFormats.end(), extension) != kFormats.end();
 }
 
 // The ffmpeg program on PATH, if any.
@@ -131,6 +147,9 @@ int Flyover(FlyoverOptions& options) {
     if (!load) return Fail(error);
 
     const bool video = EndsWith(view.Out, ".mp4");
+    if (!video && FormatName(view.Out))
+        return Fail("cannot write " + view.Out + ": a fly-over is written as FILE.mp4 or as PNG " +
+                    "frames into a folder");
     const auto ffmpeg = video ? FindProgram("ffmpeg") : std::nullopt;
     std::string pngFolder = view.Out;
     if (video && !ffmpeg) {

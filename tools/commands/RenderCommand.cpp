@@ -5,6 +5,7 @@
 #include "HeadlessHole.h"
 #include "ScreenBoxOutput.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "platform/io/FileSystem.h"
 #include "scene/CourseSceneInfo.h"
 
 #include <fmt/format.h>
@@ -109,6 +110,9 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
 // Loads the course through the host path on a headless renderer, waits for the hole and writes
 // the main camera's view as PNG.
 int Render(RenderOptions& options) {
+    if (!options.AllHoles) {
+        if (const auto reason = platform::NotPngNameReason(options.Out)) return Fail(*reason);
+    }
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     std::string error;
     const auto load = PrepareHoleLoad(options, error);
