@@ -4,6 +4,7 @@
 
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
+#include "Progress.h"
 #include "camera/MovementController.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,7 @@ struct FlyoverOptions : HoleViewOptions {
     std::string PrivateKeyFile;
     int Fps = 30;
     int MaxSeconds = 120;
+    bool Quiet = false;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -131,14 +133,6 @@ private:
     int _fd = -1;
 };
 
-void Progress(int frame, int expected, bool terminal) {
-    if (!terminal) return;
-    constexpr int kWidth = 40;
-    const int filled = expected > 0 ? std::min(kWidth, frame * kWidth / expected) : 0;
-    std::cerr << '\r' << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ')
-              << "] frame " << frame << std::flush;
-}
-
 int Flyover(FlyoverOptions& options) {
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     const HoleViewOptions& view = options;
@@ -186,7 +180,7 @@ int Flyover(FlyoverOptions& options) {
     }
     const int expected =
         std::min(maxFrames, static_cast<int>((length / rig->FlySpeed + 3.5f) * options.Fps));
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    Progress progress("flyover: frame", expected, options.Quiet);
 
     rig->Fly();
     bool started = false;
@@ -202,14 +196,14 @@ int Flyover(FlyoverOptions& options) {
         } else if (!encoder.Write(headless.Gl->ReadMainView())) {
             return Fail("ffmpeg stopped taking frames");
         }
-        Progress(frame + 1, expected, terminal);
+        progress.Step(frame + 1);
         started = started || rig->Flying();
         // The end animation turns the camera for three seconds after the flight.
         if (started && afterEnd < 0 && !rig->Flying())
             afterEnd = static_cast<int>(3.5 * options.Fps);
         if (afterEnd >= 0 && afterEnd-- == 0) break;
     }
-    if (terminal) std::cerr << '\n';
+    progress.Done(frame + 1);
     if (!pngs && encoder.Finish() != 0) return Fail("ffmpeg could not encode " + view.Out);
     std::cout << (pngs ? pngFolder : view.Out) << ": " << frame + 1 << " frames at " << options.Fps
               << " fps\n";
@@ -234,6 +228,7 @@ Command AddFlyoverCommand(CLI::App& app) {
     AddWrappedOption(command, options->WrappedFile);
     command->add_option("--out", options->Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
+    command->add_flag("--quiet", options->Quiet, "Show no progress on stderr");
     Example(command, "golfview flyover course --hole 1 --out hole1.mp4");
     return {command, [options] { return Flyover(*options); }};
 }
