@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <string_view>
 
 namespace golfview::tools {
 namespace {
@@ -18,10 +19,20 @@ constexpr const char* kGolferViewHelp =
     "stands out, only the hole's own hazards labelled, no label over another (implies "
     "--true-shape)";
 
+std::string g_keyFile;
+
 }  // namespace
 
+void NameKeyFile(const std::string& path) { g_keyFile = path; }
+
 int Fail(const std::string& message) {
-    std::cerr << "golfview: " << message << '\n';
+    static constexpr std::string_view kMismatch = "the private key does not match";
+    std::string text = message;
+    const auto at = text.find(kMismatch);
+    if (at != std::string::npos && !g_keyFile.empty()) {
+        text.insert(at + std::string_view("the private key").size(), " in " + g_keyFile);
+    }
+    std::cerr << "golfview: " << text << '\n';
     return kFailed;
 }
 

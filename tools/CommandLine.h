@@ -23,6 +23,10 @@ struct Command {
 // Writes "golfview: MESSAGE" to stderr; the exit status of a failed command.
 int Fail(const std::string& message);
 
+// The private key file the command read, so that a course packed for another key is told apart
+// by the file's name.
+void NameKeyFile(const std::string& path);
+
 // The footer of a command's help: how it is typically called.
 void Example(CLI::App* command, const std::string& text);
 

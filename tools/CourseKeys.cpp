@@ -25,6 +25,7 @@ std::optional<std::string> ReadPrivateKey(const std::string& option, std::string
         error = "cannot read the private key file " + path + ": " + read.Error;
         return std::nullopt;
     }
+    NameKeyFile(path);
     std::string key(read.Data->begin(), read.Data->end());
     std::fill(read.Data->begin(), read.Data->end(), 0);
     return key;

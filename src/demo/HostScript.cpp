@@ -4,6 +4,7 @@
 #include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
+#include "platform/io/FileSystem.h"
 #include "platform/location/GpsdLocation.h"
 #include "platform/location/NmeaReplay.h"
 #include "platform/render/GlRenderer.h"
@@ -40,6 +41,15 @@ struct Output {
     std::ostream* out;
     gv_viewer* viewer = nullptr;
     long long holesLoaded = 0;
+    // Why the latest load failed, until a hole of it loads (a refused layer file is told before
+    // its hole loads without it); the first load that never recovered decides the exit status.
+    std::string pendingFailure;
+    std::string lostLoad;
+
+    void NextLoad() {
+        if (lostLoad.empty()) lostLoad = pendingFailure;
+        pendingFailure.clear();
+    }
 
     void Callback(std::string_view name) {
         *out << "frame " << gv_frame_count(viewer) << ": " << name << '\n' << std::flush;
@@ -125,6 +135,7 @@ using ScriptCommand = int (*)(ScriptRun& run, std::string_view command, std::str
 template <gv_status (*Send)(gv_viewer*, const char*)>
 int SendJson(ScriptRun& run, std::string_view command, std::string_view argument) {
     if (argument.empty()) return run.Fail(fmt::format("{} needs a JSON text", command));
+    if (command == "Load3DView") run.output.NextLoad();
     Send(run.viewer, std::string(argument).c_str());
     return 0;
 }
@@ -215,6 +226,8 @@ int Labels(ScriptRun& run, std::string_view, std::string_view argument) {
 
 int Snapshot(ScriptRun& run, std::string_view, std::string_view argument) {
     if (argument.empty()) return run.Fail("snapshot needs a file name");
+    if (const auto reason = platform::NotPngNameReason(std::string(argument)))
+        return run.Fail(*reason);
     std::string error;
     if (!run.gl->WritePng(std::string(argument), error)) return run.Fail(error);
     run.out << "frame " << gv_frame_count(run.viewer) << ": snapshot " << argument << '\n'
@@ -368,7 +381,7 @@ bool MakeLocationSource(const std::string& name, platform::Engine& engine,
 
 int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
                   const HostScriptOptions& options) {
-    Output output{&out};
+    Output output{&out, nullptr, 0, {}, {}};
     gv_config config{};
     config.struct_size = sizeof config;
     config.private_key_xml =
@@ -378,7 +391,13 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     config.callbacks.user_data = &output;
     config.callbacks.hole_loaded = [](void* u) {
         ++static_cast<Output*>(u)->holesLoaded;
+        static_cast<Output*>(u)->pendingFailure.clear();
         static_cast<Output*>(u)->Callback("orbelHoleLoaded");
+    };
+    config.callbacks.load_failed = [](void* u, const char* reason) {
+        auto* told = static_cast<Output*>(u);
+        told->Callback(fmt::format("orbelLoadFailed {}", reason));
+        if (told->pendingFailure.empty()) told->pendingFailure = reason;
     };
     config.callbacks.hole_unloaded = [](void* u) {
         static_cast<Output*>(u)->Callback("orbelHoleUnloaded");
@@ -437,6 +456,11 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     for (const std::string& line : lines) {
         ++run.lineNumber;
         if (const int status = RunLine(run, line); status != 0) return status;
+    }
+    output.NextLoad();
+    if (!output.lostLoad.empty()) {
+        err << "the course did not load: " << output.lostLoad << '\n';
+        return 1;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "demo/ViewScript.h"
 
+#include "platform/io/FileSystem.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -66,6 +68,10 @@ std::optional<int> Screenshot(ViewScriptRun& run, std::istringstream& words) {
     std::string file;
     if (!(words >> file)) return run.Bad("screenshot needs a file name");
     std::string error;
+    if (const auto reason = platform::NotPngNameReason(file)) {
+        run.err << "golfview: " << *reason << '\n';
+        return 1;
+    }
     if (!run.target.Screenshot(file, error)) {
         run.err << "golfview: " << error << '\n';
         return 1;

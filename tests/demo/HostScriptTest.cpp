@@ -27,7 +27,8 @@ struct ScriptRun {
     std::string err;
 };
 
-// Lines about the scripts' course folders, which do not exist, are left out.
+// Lines about the scripts' course folders, which do not exist, are left out (the run's status and
+// err still tell that the course did not load).
 ScriptRun RunScript(const std::string& script, const HostScriptOptions& options = {}) {
     std::istringstream in(script);
     std::ostringstream out;
@@ -36,7 +37,9 @@ ScriptRun RunScript(const std::string& script, const HostScriptOptions& options 
     std::istringstream lines(out.str());
     std::string kept;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("log: The course folder", 0) != 0) kept += line + "\n";
+        if (line.rfind("log: The course folder", 0) != 0 &&
+            line.find(": orbelLoadFailed The course folder") == std::string::npos)
+            kept += line + "\n";
     }
     return {status, kept, err.str()};
 }
@@ -52,8 +55,9 @@ TEST(HostScriptTest, PrintsCallbacksWithTheirFrameAndLogLines) {
         "seconds 0.05\n"
         "Unload3DView\n"
         "frames 1\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    // Every line runs; the course that never loaded makes the run a failure at its end.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "the course did not load: The course folder '/c' does not exist\n");
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);
@@ -81,7 +85,7 @@ TEST(HostScriptTest, PointerLinesTakeTheirFrames) {
     // A tap and a right click take two frames each, a drag of 3 steps five.
     const ScriptRun run = RunScript(
         "Load3DView {}\ntap 10 20\nrightclick 5 5\ndrag 0 0 100 0 3\nUnload3DView\nframes 1\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // the folder "" does not load
     EXPECT_EQ(run.out, "frame 10: orbelHoleUnloaded\n");
 }
 
@@ -136,6 +140,39 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
     }
     // Nothing after the malformed line runs.
     EXPECT_EQ(RunScript("Load3DView {}\nframes 1\nbogus\nUnload3DView\nframes 2\n").out, "");
+}
+
+// A script whose course does not load exits 1 with the reason, even when a later load works; a
+// load that ends in its hole is a success.
+TEST(HostScriptTest, ACourseThatDoesNotLoadFailsTheRun) {
+    const std::string course =
+        (std::filesystem::path(::testing::TempDir()) / "golfview-script-loads").string();
+    CourseOptions options;
+    options.Holes = 1;
+    options.ElevationPoints = 300;
+    WriteCourse(course, options);
+    const std::string good = "Load3DView {\"FilesPath\": \"" + course + "\"}\nwait-hole\n";
+    const std::string missing = "Load3DView {\"FilesPath\": \"" + course + "-none\"}\nframes 3\n";
+    const std::string reason =
+        "the course did not load: The course folder '" + course + "-none' does not exist\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a course that loads", good, 0, ""},
+        {"a missing course", missing, 1, reason},
+        {"a missing course, then one that loads", missing + good, 1, reason},
+        {"a course that loads, then a missing one", good + missing, 1, reason},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun run = RunScript(c.script);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
+    std::filesystem::remove_all(course);
 }
 
 // Scripts switch the touch screen and the surface's size, so they reach the layup planner's touch

@@ -130,7 +130,8 @@ TEST_F(CApiCourseTest, LoadFailedOnceForEachReason) {
     const std::vector<Case> cases = {
         {"a missing folder", Load(root + "/no-such-course", 1), "does not exist"},
         {"an encrypted course without its key", Load(courses->Encrypted, 1), "is encrypted"},
-        {"a wrong key", Load(courses->Encrypted, 1, wrong), "RSA decryption failed"},
+        {"a wrong key", Load(courses->Encrypted, 1, wrong),
+         "the private key does not match the one the course was packed for"},
         {"an unreadable elevation file", Load(elevationBroken, 1), "elevation_data.json"},
     };
     for (const Case& c : cases) {

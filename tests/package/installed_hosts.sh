@@ -7,6 +7,14 @@ set -euo pipefail
 build=$1 source=$2 work=$3 golfview=$4 java=$5 test_jar=$6 callback_jar=$7 version=$8
 rm -rf "$work" && mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
+for doc in LICENSE THIRD-PARTY DejaVu-LICENSE CHANGELOG.md; do
+  [ -s "$work/prefix/share/doc/golfview/$doc" ] || { echo "share/doc/golfview lacks $doc" >&2; exit 1; }
+done
+for file in share/man/man1/golfview.1 share/bash-completion/completions/golfview; do
+  [ -s "$work/prefix/$file" ] || { echo "the package lacks $file" >&2; exit 1; }
+done
+grep -q "^## $version" "$work/prefix/share/doc/golfview/CHANGELOG.md" ||
+  { echo "the installed CHANGELOG.md has no entry for $version" >&2; exit 1; }
 "$golfview" make-course "$work/course" --holes 2 --elevation-points 600 --seed 4 > /dev/null
 unset LD_LIBRARY_PATH
 

@@ -43,9 +43,12 @@ def main():
         w = lambda *p: os.path.join(work, *p)
         assert run(["make-course", w("c3"), "--holes", "3", "--elevation-points", "300"], work)[0] == 0
         assert run(["keygen", "--private-out", w("k.xml"), "--public-out", w("k.pem")], work)[0] == 0
+        assert run(["keygen", "--private-out", w("other.xml"), "--public-out", w("other.pem")], work)[0] == 0
         status, wrapped, _ = run(["pack", w("c3"), "--public-key", w("k.pem"), "--out", w("p3")], work)
         assert status == 0
         os.makedirs(w("empty"))
+        with open(w("shot.txt"), "w") as f:
+            f.write("screenshot x.webp\n")
         with open(w("precious"), "w") as f:
             f.write("not a key\n")
         os.symlink("precious", w("link.xml"))
@@ -115,6 +118,14 @@ def main():
              "larger than 64 KiB", []),
             ("a huge wrapped-key file", ["inspect", w("p3"), "--private-key", w("k.xml"), "--wrapped", w("huge")],
              1, "cannot read", []),
+            ("a private key the course was not packed for", ["render", w("p3"), "--private-key", w("other.xml"), "--wrapped", w("p3.wrapped.json"),
+             "--out", w("o.png")], 1, "the private key in " + w("other.xml") + " does not match the one the course was packed for", []),
+            ("render to a name of another image format", ["render", w("c3"), "--out", w("x.jpg")], 1,
+             "cannot write " + w("x.jpg") + ": images are written as PNG only", [w("x.jpg")]),
+            ("flyover to a name of another format", ["flyover", w("c3"), "--out", w("x.gif")], 1,
+             "cannot write " + w("x.gif") + ": a fly-over is written as FILE.mp4", [w("x.gif")]),
+            ("a view script's screenshot of another format", ["view", "--headless", w("c3"), "--script", w("shot.txt")],
+             1, "cannot write x.webp: images are written as PNG only", [w("x.webp")]),
             ("a device as the host script", ["host-script", "/dev/zero"], 1, "not a regular file", []),
         ]
         failures = 0

@@ -4,6 +4,7 @@
 
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
+#include "Progress.h"
 #include "camera/MovementController.h"
 
 #include <fmt/format.h>
@@ -11,6 +12,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 extern char** environ;
 
@@ -28,11 +33,24 @@ struct FlyoverOptions : HoleViewOptions {
     std::string PrivateKeyFile;
     int Fps = 30;
     int MaxSeconds = 120;
+    bool Quiet = false;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether the name ends as a picture or video file would: such an --out is neither an .mp4 nor a
+// folder of frames, and taking it for a folder would surprise.
+bool FormatName(const std::string& out) {
+    std::string extension = std::filesystem::path(out).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static constexpr std::array<std::string_view, 14> kFormats = {
+        ".png",  ".jpg", ".jpeg", ".gif", ".bmp",  ".tif", ".tiff",
+        ".webp", ".mov", ".mkv",  ".avi", ".webm", ".m4v", ".mpg"};
+    return std::find(kFormats.begin(), kFormats.end(), extension) != kFormats.end();
 }
 
 // The ffmpeg program on PATH, if any.
@@ -115,14 +133,6 @@ private:
     int _fd = -1;
 };
 
-void Progress(int frame, int expected, bool terminal) {
-    if (!terminal) return;
-    constexpr int kWidth = 40;
-    const int filled = expected > 0 ? std::min(kWidth, frame * kWidth / expected) : 0;
-    std::cerr << '\r' << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ')
-              << "] frame " << frame << std::flush;
-}
-
 int Flyover(FlyoverOptions& options) {
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     const HoleViewOptions& view = options;
@@ -131,6 +141,9 @@ int Flyover(FlyoverOptions& options) {
     if (!load) return Fail(error);
 
     const bool video = EndsWith(view.Out, ".mp4");
+    if (!video && FormatName(view.Out))
+        return Fail("cannot write " + view.Out + ": a fly-over is written as FILE.mp4 or as PNG " +
+                    "frames into a folder");
     const auto ffmpeg = video ? FindProgram("ffmpeg") : std::nullopt;
     std::string pngFolder = view.Out;
     if (video && !ffmpeg) {
@@ -167,7 +180,7 @@ int Flyover(FlyoverOptions& options) {
     }
     const int expected =
         std::min(maxFrames, static_cast<int>((length / rig->FlySpeed + 3.5f) * options.Fps));
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    Progress progress("flyover: frame", expected, options.Quiet);
 
     rig->Fly();
     bool started = false;
@@ -183,14 +196,14 @@ int Flyover(FlyoverOptions& options) {
         } else if (!encoder.Write(headless.Gl->ReadMainView())) {
             return Fail("ffmpeg stopped taking frames");
         }
-        Progress(frame + 1, expected, terminal);
+        progress.Step(frame + 1);
         started = started || rig->Flying();
         // The end animation turns the camera for three seconds after the flight.
         if (started && afterEnd < 0 && !rig->Flying())
             afterEnd = static_cast<int>(3.5 * options.Fps);
         if (afterEnd >= 0 && afterEnd-- == 0) break;
     }
-    if (terminal) std::cerr << '\n';
+    progress.Done(frame + 1);
     if (!pngs && encoder.Finish() != 0) return Fail("ffmpeg could not encode " + view.Out);
     std::cout << (pngs ? pngFolder : view.Out) << ": " << frame + 1 << " frames at " << options.Fps
               << " fps\n";
@@ -215,6 +228,7 @@ Command AddFlyoverCommand(CLI::App& app) {
     AddWrappedOption(command, options->WrappedFile);
     command->add_option("--out", options->Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
+    command->add_flag("--quiet", options->Quiet, "Show no progress on stderr");
     Example(command, "golfview flyover course --hole 1 --out hole1.mp4");
     return {command, [options] { return Flyover(*options); }};
 }

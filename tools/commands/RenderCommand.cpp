@@ -3,8 +3,10 @@
 
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
+#include "Progress.h"
 #include "ScreenBoxOutput.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "platform/io/FileSystem.h"
 #include "scene/CourseSceneInfo.h"
 
 #include <fmt/format.h>
@@ -23,6 +25,7 @@ struct RenderOptions : HoleViewOptions {
     bool ElevationPoints = false;  // also a marker at every measured elevation point
     bool Stats = false;            // print what the frame submitted and the fragments it shaded
     bool ScreenBoxes = false;      // the screen boxes drawn over the picture
+    bool Quiet = false;            // no progress of --all-holes on stderr
 };
 
 // Two seconds: the camera settles behind the rig (and the screen texts size themselves on their
@@ -82,6 +85,7 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
     std::vector<int> holes;
     for (const auto& [number, item] : loader->CourseSceneData()->HoleItems) holes.push_back(number);
     int shown = options.Hole;
+    Progress progress("render: hole", static_cast<int>(holes.size()), options.Quiet);
     for (const int hole : holes) {
         const auto prefs =
             HostPath::Preferences(options.Course, hole,
@@ -97,7 +101,8 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
             (std::filesystem::path(options.Out) / fmt::format("hole-{:02}.png", hole)).string();
         if (!gl.WritePng(file, error)) return Fail(error);
         pictures.push_back(gl.ReadMainView());
-        std::cout << file << '\n';
+        std::cout << file << '\n' << std::flush;
+        progress.Step(static_cast<int>(pictures.size()));
     }
     int sheetWidth = 0, sheetHeight = 0;
     const auto sheet =
@@ -112,6 +117,9 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
 // Loads the course through the host path on a headless renderer, waits for the hole and writes
 // the main camera's view as PNG.
 int Render(RenderOptions& options) {
+    if (!options.AllHoles) {
+        if (const auto reason = platform::NotPngNameReason(options.Out)) return Fail(*reason);
+    }
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     std::string error;
     const auto load = PrepareHoleLoad(options, error);
@@ -179,6 +187,7 @@ Command AddRenderCommand(CLI::App& app) {
                       "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");
     command->add_flag("--elevation-points", options->ElevationPoints,
                       "Also mark every measured elevation point, to see them against the terrain");
+    command->add_flag("--quiet", options->Quiet, "Show no progress of --all-holes on stderr");
     Example(command, "golfview render course --hole 4 --out hole4.png");
     return {command, [options] { return Render(*options); }};
 }

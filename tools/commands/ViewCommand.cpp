@@ -310,7 +310,7 @@ Command AddViewCommand(CLI::App& app) {
         ->needs("--script");
     command->add_flag("--list-controls", options->ListControls,
                       "Print the names of the controls a script can click, and exit");
-    Example(command, "golfview view demo-out/courses/parkland");
+    Example(command, "golfview view course --headless --script tour.viewscript");
     return {command, [options] { return View(*options); }};
 }
 

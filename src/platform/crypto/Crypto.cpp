@@ -183,6 +183,17 @@ std::string Base64Encode(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
+namespace {
+
+// With a well-formed key, OAEP fails to decode (or the sizes disagree) only when the key is not the
+// one the course key was wrapped for; OpenSSL's own words name the padding, not the cause.
+std::string KeyMismatch() {
+    ERR_clear_error();
+    return "the private key does not match the one the course was packed for";
+}
+
+}  // namespace
+
 SecretBytes RsaOaepDecrypt(const Bytes& ciphertext, std::string_view keyXml) {
     Pkey key = ImportPrivateKeyXml(keyXml);
     PkeyCtx context(EVP_PKEY_CTX_new(key.get(), nullptr));
@@ -195,13 +206,13 @@ SecretBytes RsaOaepDecrypt(const Bytes& ciphertext, std::string_view keyXml) {
     std::size_t size = 0;
     if (EVP_PKEY_decrypt(context.get(), nullptr, &size, ciphertext.data(), ciphertext.size()) <=
         0) {
-        throw CryptoError(OpenSslReason("RSA decryption failed"));
+        throw CryptoError(KeyMismatch());
     }
     SecretBytes plain{Bytes(size)};
     ++g_rsaOperations;
     if (EVP_PKEY_decrypt(context.get(), plain.Mutable().data(), &size, ciphertext.data(),
                          ciphertext.size()) <= 0) {
-        throw CryptoError(OpenSslReason("RSA decryption failed"));
+        throw CryptoError(KeyMismatch());
     }
     plain.Mutable().resize(size);
     return plain;

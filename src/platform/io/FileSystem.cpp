@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,14 @@ std::string OpenErrorMessage(const std::string& path) {
     const int error = errno;
     return "Could not open file '" + path +
            "': " + (error != 0 ? std::strerror(error) : "unknown error");
+}
+
+std::optional<std::string> NotPngNameReason(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".png") return std::nullopt;
+    return "cannot write " + path + ": images are written as PNG only; name the file .png";
 }
 
 std::optional<std::string> NotAFileReason(const std::string& path) {

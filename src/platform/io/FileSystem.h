@@ -28,6 +28,10 @@ FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes = UINTMA
 // for a regular file, or when the path does not exist (opening it then says why).
 std::optional<std::string> NotAFileReason(const std::string& path);
 
+// Why an image cannot be written to path, when its name promises a format other than PNG (the only
+// one written): bytes of one format under another's name mislead every viewer that trusts the name.
+std::optional<std::string> NotPngNameReason(const std::string& path);
+
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
