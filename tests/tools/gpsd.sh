@@ -44,8 +44,14 @@ start_gpsfake() {
   TMPDIR="$work/gpsfake$1" setsid gpsfake -1 -n -P "$port" -c 0.5 "$log" > "$work/gpsfake.log" 2>&1 &
   fake=$!
 }
+# gpsfake can outlive its TERM when its daemon is already gone: after a grace, KILL the group.
 stop_gpsfake() {
   kill -- -"$fake" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$fake" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- -"$fake" 2>/dev/null || true
   wait "$fake" 2>/dev/null || true
   fake=""
 }
