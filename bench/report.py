@@ -37,6 +37,7 @@ line = next(l for l in speed.splitlines() if l.lower().startswith("aes-256-cbc")
 openssl_gbs = float(line.split()[-1].rstrip("k")) * 1000 / 1e9
 ours = bench("BM_DecryptFileStream")
 ours_gbs = ours["bytes_per_second"] / 1e9
+evp_gbs = bench("BM_OpenSslAesCbcDecrypt")["bytes_per_second"] / 1e9
 
 index, brute = bench("BM_ElevationGrid/0"), bench("BM_ElevationGrid/1")
 session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWithoutSession")
@@ -80,7 +81,9 @@ rows = [
      ms(brute) / ms(index), "x faster"),
     ("RSA operations per load, per-load unwrap vs per file", f"{session['rsa_ops_per_load']:.0f}",
      f"{without['rsa_ops_per_load']:.0f}", without["rsa_ops_per_load"] / max(session["rsa_ops_per_load"], 1), "x fewer"),
-    ("decryption, ours vs openssl speed (16 KiB blocks)", f"{ours_gbs:.2f} GB/s", f"{openssl_gbs:.2f} GB/s",
+    ("decryption of a course file vs OpenSSL's EVP over the same bytes in memory", f"{ours_gbs:.2f} GB/s",
+     f"{evp_gbs:.2f} GB/s", ours_gbs / evp_gbs, "(goal 0.7)"),
+    ("  the same vs openssl speed (16 KiB blocks)", f"{ours_gbs:.2f} GB/s", f"{openssl_gbs:.2f} GB/s",
      ours_gbs / openssl_gbs, "of openssl"),
     ("course load, message to callback vs course data alone", f"{ms(load):.0f} ms", f"{ms(session):.1f} ms",
      ms(load) / ms(session), "x (goal 15)"),
