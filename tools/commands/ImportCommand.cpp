@@ -1,6 +1,7 @@
 // import: course folders from mapped golf features, through the importer of CourseImport.h.
 #include "commands/Commands.h"
 
+#include "ImporterModule.h"
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
 #include "import/Progress.h"
@@ -25,7 +26,8 @@ struct ImportArguments {
 
 int ListSourceCourses(const ImportOptions& options) {
     try {
-        std::cout << CourseListing(ListCourses(options.Source), options.ListJson);
+        const ImporterEntry& importer = Importer();
+        std::cout << importer.CourseListing(importer.ListCourses(options.Source), options.ListJson);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -40,14 +42,16 @@ int ImportSeveral(const ImportOptions& options, bool force) {
         WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            summary = ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
-                progress.Done(course, done, total);
-            });
+            summary = Importer().ImportCourses(
+                into, [&](const nlohmann::json& course, int done, int total) {
+                    progress.Done(course, done, total);
+                });
         });
     progress.Finish();
     if (status != 0) return status;
     const std::string report = (std::filesystem::path(options.Out) / "report.json").string();
-    if (!options.Quiet) std::cout << ReadableSummary(summary) << "report: " << report << '\n';
+    if (!options.Quiet)
+        std::cout << Importer().ReadableSummary(summary) << "report: " << report << '\n';
     if (summary["failed"].get<int>() > 0) {
         return Fail(fmt::format("{} of the courses with holes could not be written (see {})",
                                 summary["failed"].get<int>(), report));
@@ -71,10 +75,10 @@ int Import(ImportArguments& arguments) {
         WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            report = ImportCourse(into);
+            report = Importer().ImportCourse(into);
         });
     if (status != 0) return status;
-    std::cout << ReadableReport(report);
+    std::cout << Importer().ReadableReport(report);
     std::cout << "report: "
               << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
               << '\n';
