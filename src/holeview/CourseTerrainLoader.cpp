@@ -399,6 +399,7 @@ bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shap
 // ---- GPS ---------------------------------------------------------------------------------------
 
 void CourseTerrainLoader::Update() {
+    if (_courseTerrainCreated) RefitGolferViewToScreen();
     if (!_courseTerrainCreated || !Preferences || !Preferences->GPSEnabled) return;
     const PlayerPositionController* player = PlayerPositionController::Instance();
     if (player == nullptr || !player->Latitude() || !player->Longitude()) return;
