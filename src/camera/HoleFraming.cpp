@@ -83,20 +83,17 @@ std::optional<CameraFraming> FitAt(const FramingGoal& goal, const Basis& basis, 
     return framing;
 }
 
-}  // namespace
-
-std::optional<CameraFraming> FrameView(const FramingGoal& goal) {
-    const Vector3 flat{goal.Direction.x, 0.0f, goal.Direction.z};
-    if (goal.Points.empty() || !(glm::length(flat) > 1e-5f) || goal.Width <= 0 ||
-        goal.Height <= 0 || !(goal.MinFieldOfView > 0.0f) ||
-        !(goal.MaxFieldOfView >= goal.MinFieldOfView)) {
-        return std::nullopt;
-    }
-    const Basis basis = CameraBasis(goal.Pitch, flat);
+// The widest field of view whose green reaches `GreenPixels` at this pitch, else the one with
+// the largest green.
+std::optional<CameraFraming> FrameAtPitch(const FramingGoal& goal, const Vector3& flat,
+                                          float pitch) {
+    FramingGoal at = goal;
+    at.Pitch = pitch;
+    const Basis basis = CameraBasis(pitch, flat);
     std::optional<CameraFraming> best;
     float bestScore = -1.0f;
     for (float fov = goal.MaxFieldOfView; fov >= goal.MinFieldOfView - 1e-3f; fov -= 0.5f) {
-        const std::optional<CameraFraming> framing = FitAt(goal, basis, fov);
+        const std::optional<CameraFraming> framing = FitAt(at, basis, fov);
         if (!framing) continue;
         if (goal.Green.empty()) return framing;
         const ScreenRect& g = framing->GreenBox;
@@ -109,6 +106,31 @@ std::optional<CameraFraming> FrameView(const FramingGoal& goal) {
         }
     }
     return best;
+}
+
+bool GreenIsReadable(const FramingGoal& goal, const CameraFraming& framing) {
+    const ScreenRect& g = framing.GreenBox;
+    return g.Right - g.Left >= goal.MinGreenPixels.x && g.Bottom - g.Top >= goal.MinGreenPixels.y;
+}
+
+}  // namespace
+
+std::optional<CameraFraming> FrameView(const FramingGoal& goal) {
+    const Vector3 flat{goal.Direction.x, 0.0f, goal.Direction.z};
+    if (goal.Points.empty() || !(glm::length(flat) > 1e-5f) || goal.Width <= 0 ||
+        goal.Height <= 0 || !(goal.MinFieldOfView > 0.0f) ||
+        !(goal.MaxFieldOfView >= goal.MinFieldOfView)) {
+        return std::nullopt;
+    }
+    const std::optional<CameraFraming> framing = FrameAtPitch(goal, flat, goal.Pitch);
+    if (!framing || goal.Green.empty() || GreenIsReadable(goal, *framing)) return framing;
+    // On a long hole on a wide screen the hole's length fills the height: looking down less
+    // shortens it on the screen more than it flattens the green.
+    for (float pitch = goal.Pitch - 2.0f; pitch >= goal.MinPitch - 1e-3f; pitch -= 2.0f) {
+        const std::optional<CameraFraming> lower = FrameAtPitch(goal, flat, pitch);
+        if (lower && GreenIsReadable(goal, *lower)) return lower;
+    }
+    return framing;
 }
 
 ScreenRect FreeScreenArea(platform::Engine& engine, int width, int height, float margin) {

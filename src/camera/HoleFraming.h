@@ -31,6 +31,10 @@ struct FramingGoal {
     // wins (a nearer camera, less flattened), else the one whose green is largest.
     float MinFieldOfView = 6.0f, MaxFieldOfView = 30.0f;
     platform::Vector2 GreenPixels{120.0f, 36.0f};
+    // Where no field of view gives the green this much at `Pitch`, the camera looks down less,
+    // to `MinPitch` at most, until one does.
+    platform::Vector2 MinGreenPixels{44.0f, 11.0f};
+    float MinPitch = 10.0f;
 };
 
 // A camera pose for a FollowTarget: its offset in the anchor's frame (y up, z forward), pitch and

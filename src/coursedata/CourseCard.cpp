@@ -17,9 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A card is a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxCardBytes = 4 * 1024 * 1024;
-
 struct CardError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -92,22 +89,6 @@ std::optional<CourseCard> ParseCourseCard(std::string_view text, std::string& er
         error = e.what();
         return std::nullopt;
     }
-}
-
-std::optional<CourseCard> ReadCourseCard(const std::string& folder) {
-    const std::string path = platform::JoinPath(folder, std::string(kCourseCardFile));
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) return std::nullopt;
-    const platform::FileRead read = platform::ReadWholeFile(path, kMaxCardBytes);
-    std::string error = read.Error;
-    std::optional<CourseCard> card;
-    if (read.Data)
-        card = ParseCourseCard(
-            {reinterpret_cast<const char*>(read.Data->data()), read.Data->size()}, error);
-    if (!card)
-        platform::AppLog().Write(
-            fmt::format("{} is not a course card ({}); it is passed over", path, error));
-    return card;
 }
 
 }  // namespace golfview

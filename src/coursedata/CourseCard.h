@@ -30,12 +30,9 @@ struct CourseCard {
 
 inline constexpr std::string_view kCourseCardFile = "course.json";
 
-// Reads a card's text; none with the reason in `error` when it is no card of version 1 (invalid
-// JSON, a missing "holes" list, a value of the wrong type).
+// Reads a card's text (the course loader reads the file, with the course's facts); none with the
+// reason in `error` when it is no card of version 1 (invalid JSON, a missing "holes" list, a value
+// of the wrong type).
 std::optional<CourseCard> ParseCourseCard(std::string_view text, std::string& error);
-
-// The card of a course folder. A folder without one has none, silently; one that cannot be read
-// is written to the log once, naming the file, and passed over.
-std::optional<CourseCard> ReadCourseCard(const std::string& folder);
 
 }  // namespace golfview

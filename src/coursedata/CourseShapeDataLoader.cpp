@@ -219,11 +219,6 @@ void CourseShapeDataLoader::AddFacts(const std::string& folder, std::size_t firs
     const platform::Log::Subject about(platform::AppLog(), file);
     try {
         const platform::FileRead read = platform::ReadWholeFile(file, std::uintmax_t{1} << 20);
-        const bool noJson =
-            !read.Data || !nlohmann::ordered_json::accept(std::string_view(
-                              reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
-        // The course card's reader, on the same file, tells of one that is no JSON once.
-        if (noJson && cardToo) return;
         if (!read.Data) throw std::runtime_error(read.Error);
         // A packed course vouches for every file it holds, this one too.
         if (_session != nullptr && _session->Integrity) {
@@ -231,8 +226,19 @@ void CourseShapeDataLoader::AddFacts(const std::string& folder, std::size_t firs
                     _session->Integrity->Mismatch(file, *read.Data, _session->MacKey().Get()))
                 throw std::runtime_error(*why);
         }
-        const CourseFacts facts = CourseFacts::Parse(
-            std::string_view(reinterpret_cast<const char*>(read.Data->data()), read.Data->size()));
+        const std::string_view text(reinterpret_cast<const char*>(read.Data->data()),
+                                    read.Data->size());
+        if (cardToo) {
+            std::string error;
+            course.Card = ParseCourseCard(text, error);
+            if (!course.Card) {
+                platform::AppLog().Write(
+                    fmt::format("{} is not a course card ({}); it is passed over", file, error));
+                // One line tells of a file that is no JSON at all.
+                if (!nlohmann::ordered_json::accept(text)) return;
+            }
+        }
+        const CourseFacts facts = CourseFacts::Parse(text);
         for (const std::size_t record : facts.LateralWater) {
             if (record < end - first) course.LateralWater.insert(first + record);
         }

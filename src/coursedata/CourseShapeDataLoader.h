@@ -23,8 +23,9 @@ class CourseShapeDataLoader : public platform::Component,
 public:
     // The viewer's private key setting.
     platform::SecretString PrivateKey;
-    // Also read the course's facts (CourseFacts, beside each water.shp) into LateralWater: the
-    // golfer's view sets it. A facts file that cannot be read is passed over with a log line.
+    // Also read the course's facts (CourseFacts, beside each water.shp) into LateralWater, and
+    // its card into Card: the golfer's view sets it. A facts file that cannot be read is passed
+    // over with a log line.
     bool ReadFacts = false;
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
@@ -56,7 +57,7 @@ public:
 private:
     // The facts of `folder`, whose water records are those of the course's from `first` to
     // `end`, added to the course's. `cardToo`: the course card (CourseCard) is read from the same
-    // file, and its reader logs one that cannot be read or is no JSON.
+    // file into the course's Card.
     void AddFacts(const std::string& folder, std::size_t first, std::size_t end, bool cardToo,
                   CourseShapeInfo& course) const;
     // Whether the course's record (or its absence) may be relied on; logs why not.

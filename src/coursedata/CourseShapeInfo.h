@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coursedata/CourseCard.h"
+
 #include "coursedata/ShapeFile.h"
 #include "geo/ProjectionHelper.h"
 
@@ -73,6 +75,8 @@ struct CourseShapeInfo {
     // The water records (positions in WaterShapeRecords) the course's facts call lateral: staked
     // red, not yellow. Read only when the loader is asked to (CourseShapeDataLoader::ReadFacts).
     std::set<std::size_t> LateralWater;
+    // The scorecard of a course of one folder, from the same file and read with its facts.
+    std::optional<CourseCard> Card;
     std::vector<LostCourseFile> LostFiles;
 
     // The files lost that hole `hole` would have used, in the order they were read.

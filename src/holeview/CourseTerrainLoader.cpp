@@ -114,12 +114,9 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
             co_return;
         }
     }
-    // The card is the golfer's view's alone: read with the setting off, a damaged one would log.
-    Card.reset();
-    if (GolferView) {
-        Card = ReadCourseCard(filePath.value_or(""));
-        ShowTopTexts();
-    }
+    // The card is the golfer's view's alone: the loader reads it only with the setting on.
+    Card = CourseShapes ? CourseShapes->Card : std::nullopt;
+    if (GolferView) ShowTopTexts();
     platform::RoutineHandle course = StartRoutine(CreateCourseTerrain());
     co_await course;
 }
@@ -402,6 +399,7 @@ bool CourseTerrainLoader::IsPointInsideShape(const std::vector<ShapePoint>& shap
 // ---- GPS ---------------------------------------------------------------------------------------
 
 void CourseTerrainLoader::Update() {
+    if (_courseTerrainCreated) RefitGolferViewToScreen();
     if (!_courseTerrainCreated || !Preferences || !Preferences->GPSEnabled) return;
     const PlayerPositionController* player = PlayerPositionController::Instance();
     if (player == nullptr || !player->Latitude() || !player->Longitude()) return;

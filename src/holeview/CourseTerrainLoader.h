@@ -91,6 +91,8 @@ public:
     // The golfer's view: frames the camera on the hole from behind the tee, or (given) from
     // behind the player; and on the green where a fly-over stopped.
     void FrameGolferView(const std::optional<platform::Vector3>& player);
+    // Frames the golfer's view again, as last framed, when the screen's size has changed since.
+    void RefitGolferViewToScreen();
     bool FrameGreenAfterFlight();
     // The golfer's view's top texts: "Hole N" with the par the course's card gives, and the
     // hole's length in the labels' unit.
@@ -186,6 +188,10 @@ private:
     std::vector<platform::ObjectRef> _courseItems;  // paths and bridges of the course
     unsigned _treeSeed = 12345;
     bool _stepLogged = false;
+    // The screen the golfer's view was last framed for, and from whom: a phone turned from
+    // landscape to portrait is framed again. None once a fly-over has framed the green.
+    std::optional<std::pair<int, int>> _framedScreen;
+    std::optional<platform::Vector3> _framedPlayer;
 };
 
 }  // namespace golfview

@@ -110,6 +110,17 @@ void CourseTerrainLoader::FrameGolferView(const std::optional<Vector3>& player) 
     lens->FarClip = std::max(kFarClip, 2.0f * framing->FarthestDepth);
     if (!player) follow->PlaceAt(goal.Anchor, goal.Direction);
     if (player) follow->Follow();
+    _framedScreen = std::pair{goal.Width, goal.Height};
+    _framedPlayer = player;
+}
+
+void CourseTerrainLoader::RefitGolferViewToScreen() {
+    if (!GolferView || !_framedScreen) return;
+    const platform::Input& input = GetEngine().GetInput();
+    if (*_framedScreen == std::pair{input.ScreenWidth(), input.ScreenHeight()}) return;
+    const MovementController* rig = MovementController::Instance();
+    if (rig == nullptr || rig->Flying()) return;
+    FrameGolferView(_framedPlayer);
 }
 
 bool CourseTerrainLoader::FrameGreenAfterFlight() {
@@ -137,6 +148,7 @@ bool CourseTerrainLoader::FrameGreenAfterFlight() {
     const std::optional<CameraFraming> framing = FrameView(goal);
     if (!framing) return false;
     follow->GlideToFraming(framing->Offset, framing->Pitch, 2.0f);
+    _framedScreen.reset();
     return true;
 }
 

@@ -103,6 +103,46 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A long hole with a small green on a wide screen: at the usual pitch its length fills the
+// height and the green stays a sliver; looking down less brings it to a readable size. A hole
+// whose green is readable keeps the usual pitch.
+TEST(HoleFraming, ALongHoleLooksDownLessForItsGreen) {
+    struct Case {
+        const char* name;
+        float length, greenRadius;
+        bool lower;
+    };
+    for (const Case& c : {Case{"600 m, small green", 600.0f, 8.0f, true},
+                          Case{"400 m, usual green", 400.0f, 16.0f, false}}) {
+        FramingGoal goal;
+        goal.Points = {{0, 0, 0}, {0, 0, c.length * 0.5f}, {0, 0, c.length}};
+        for (int i = 0; i < 12; ++i) {
+            const float a = static_cast<float>(i) * 0.5236f;
+            goal.Green.push_back(
+                {c.greenRadius * std::cos(a), 0.0f, c.length + c.greenRadius * std::sin(a)});
+        }
+        goal.Direction = {0, 0, 1};
+        goal.Anchor = {0, 0, -30};
+        goal.Safe = {51, 120, 1229, 691};
+        FramingGoal fixed = goal;
+        fixed.MinPitch = fixed.Pitch;
+        const std::optional<CameraFraming> usual = FrameView(fixed);
+        const std::optional<CameraFraming> framing = FrameView(goal);
+        ASSERT_TRUE(usual && framing) << c.name;
+        const ScreenRect& g = framing->GreenBox;
+        EXPECT_GE(g.Right - g.Left, goal.MinGreenPixels.x) << c.name;
+        EXPECT_GE(g.Bottom - g.Top, goal.MinGreenPixels.y) << c.name;
+        if (c.lower) {
+            EXPECT_LT(usual->GreenBox.Right - usual->GreenBox.Left, goal.MinGreenPixels.x)
+                << c.name << ": the case no longer needs a lower view";
+            EXPECT_LT(framing->Pitch, goal.Pitch) << c.name;
+            EXPECT_GE(framing->Pitch, goal.MinPitch) << c.name;
+        } else {
+            EXPECT_EQ(framing->Pitch, goal.Pitch) << c.name;
+        }
+    }
+}
+
 TEST(HoleFraming, NoPoseWithoutPointsADirectionOrRoom) {
     FramingGoal goal;
     goal.Safe = {10, 10, 1270, 710};

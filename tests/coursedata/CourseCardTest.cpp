@@ -1,13 +1,7 @@
-#include "coursedata/CourseCard.h"
-
-#include "platform/base/Log.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "coursedata/CourseCard.h"
 
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace golfview {
@@ -71,31 +65,6 @@ TEST(CourseCardTest, RefusesWhatIsNoCardOfItsVersion) {
         EXPECT_FALSE(ParseCourseCard(c.text, error));
         EXPECT_THAT(error, HasSubstr(c.reason));
     }
-}
-
-TEST(CourseCardTest, AFolderWithoutACardIsQuietAndADamagedCardIsOneLineNamingIt) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         ("golfview-card-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    platform::Log log;
-    const platform::Log::Scope current(log);
-    const platform::LogCapture lines(log);
-
-    EXPECT_FALSE(ReadCourseCard(folder.string()));
-    EXPECT_TRUE(lines.Lines().empty());
-
-    const std::string path = (folder / "course.json").string();
-    std::ofstream(path) << R"({"version": 1, "holes": [{"hole": 1, "par": "four"}]})";
-    EXPECT_FALSE(ReadCourseCard(folder.string()));
-    ASSERT_EQ(lines.Lines().size(), 1u);
-    EXPECT_THAT(lines.Lines()[0], HasSubstr(path));
-
-    std::ofstream(path) << kCard;
-    const auto card = ReadCourseCard(folder.string());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->Hole(1)->Par, 4);
-    EXPECT_EQ(lines.Lines().size(), 1u);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -261,32 +261,49 @@ TEST_F(LoaderTest, CourseFactsNameEachHalfsLateralWater) {
     std::filesystem::remove_all(folder);
 }
 
-// A course of one folder keeps its facts in the scorecard's file: a file that is no JSON is told
-// once between the two readers, a card whose facts are wrong once by the facts' reader.
-TEST_F(LoaderTest, CourseFactsAndCardTellOfOneDamagedFileOnce) {
+// A course of one folder keeps its facts in its scorecard's file, read once: a folder without it
+// is quiet, a file that is no JSON is one line, a card or facts that are wrong one line each,
+// naming the file; what can be read of it is kept.
+TEST_F(LoaderTest, CourseFactsAndCardComeFromOneFileToldOfOnce) {
     const std::string folder = (std::filesystem::path(::testing::TempDir()) /
                                 ("golfview-facts-card-" + std::to_string(::getpid())))
                                    .string();
     demo::CourseOptions options;
     options.ElevationPoints = 0;
     demo::WriteCourse(folder, options);
+    const std::string file = folder + "/course.json";
+    struct Case {
+        const char* text;  // none: no file
+        std::size_t lines;
+        std::optional<int> par;  // of hole 1, where a card is read; 0: a card without it
+        bool lateral;
+    };
+    const Case cases[] = {
+        {nullptr, 0, std::nullopt, false},
+        {R"({"version": 1, "holes": [], "lateralWater": [0)", 1, std::nullopt, false},
+        {R"({"version": 1, "holes": [], "lateralWater": 0})", 1, 0, false},
+        {R"({"version": 1, "holes": [{"hole": 1, "par": "four"}], "lateralWater": [0]})", 1,
+         std::nullopt, true},
+        {R"({"version": 1, "holes": [{"hole": 1, "par": 4}], "lateralWater": [0]})", 0, 4, true},
+    };
     auto* loader = CourseShapeDataLoader::Instance();
     loader->ReadFacts = true;
-    for (const char* text : {R"({"version": 1, "holes": [], "lateralWater": [0)",
-                             R"({"version": 1, "holes": [], "lateralWater": 0})"}) {
-        std::ofstream(folder + "/course.json") << text;
+    for (const Case& c : cases) {
+        const std::string name = c.text ? c.text : "no file";
+        std::filesystem::remove(file);
+        if (c.text) std::ofstream(file) << c.text;
         log.Clear();
         const auto course = loader->LoadCourseShapeData(folder, "", "", false);
-        ASSERT_TRUE(course) << text;
-        EXPECT_THAT(course->LateralWater, IsEmpty()) << text;
-        ReadCourseCard(folder);
-        EXPECT_EQ(log.Lines().size(), 1u) << text;
+        ASSERT_TRUE(course) << name;
+        EXPECT_EQ(log.Lines().size(), c.lines) << name;
+        for (const std::string& line : log.Lines()) EXPECT_THAT(line, HasSubstr(file)) << name;
+        EXPECT_EQ(course->Card.has_value(), c.par.has_value()) << name;
+        if (course->Card && c.par) {
+            const HoleCard* one = course->Card->Hole(1);
+            EXPECT_EQ(one && one->Par ? *one->Par : 0, *c.par) << name;
+        }
+        EXPECT_EQ(course->LateralWater.count(0), c.lateral ? 1u : 0u) << name;
     }
-    std::ofstream(folder + "/course.json") << R"({"version": 1, "holes": [], "lateralWater": [0]})";
-    log.Clear();
-    EXPECT_THAT(loader->LoadCourseShapeData(folder, "", "", false)->LateralWater, ElementsAre(0u));
-    EXPECT_TRUE(ReadCourseCard(folder));
-    EXPECT_THAT(log.Lines(), IsEmpty());
     loader->ReadFacts = false;
     std::filesystem::remove_all(folder);
 }

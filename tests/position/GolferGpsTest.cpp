@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace golfview {
@@ -85,6 +86,43 @@ TEST_F(GolferGpsTest, HalfwayDownAHoleThePlayerAndTheGreenAreInFrame) {
             EXPECT_GE(marker->y, 0.0f);
             EXPECT_LE(marker->y, static_cast<float>(screen.height));
         }
+    }
+}
+
+// A phone turned from landscape to portrait, at the tee and with the player halfway: the view is
+// framed again for the new screen, as a view started on it would be.
+TEST_F(GolferGpsTest, TurningThePhoneFramesTheViewAgain) {
+    WriteCourse(2);
+    for (const bool gps : {false, true}) {
+        SCOPED_TRACE(gps ? "from the player" : "from the tee");
+        auto start = [&](int width, int height) {
+            viewer.GetEngine().GetInput().SetScreenSize(width, height);
+            host.Calls.clear();
+            viewer.Controller().Load3DView(
+                CourseJson(2, gps ? R"(, "GPSEnabled": true, "AutoZoomEnabled": true)" : ""));
+            ASSERT_TRUE(WaitForLoads(1));
+            if (gps) Place(Halfway());
+            for (int i = 0; i < 180; ++i) viewer.Tick(1.0 / 60.0);
+        };
+        start(720, 1280);
+        const ScreenBoxes fresh = MeasureScreenBoxes(Loader(), 720, 1280);
+        start(1280, 720);
+        const ScreenBoxes landscape = MeasureScreenBoxes(Loader(), 720, 1280);
+        viewer.GetEngine().GetInput().SetScreenSize(720, 1280);
+        for (int i = 0; i < 180; ++i) viewer.Tick(1.0 / 60.0);
+        const ScreenBoxes turned = MeasureScreenBoxes(Loader(), 720, 1280);
+        ASSERT_TRUE(fresh.Green && turned.Green && landscape.Green);
+        EXPECT_TRUE(turned.GreenWhole);
+        EXPECT_GE(turned.Green->X1 - turned.Green->X0, 40.0f);
+        EXPECT_GE(turned.Green->Y1 - turned.Green->Y0, 10.0f);
+        EXPECT_NEAR(turned.Green->X0, fresh.Green->X0, 2.0f);
+        EXPECT_NEAR(turned.Green->Y0, fresh.Green->Y0, 2.0f);
+        EXPECT_NEAR(turned.Green->X1, fresh.Green->X1, 2.0f);
+        EXPECT_NEAR(turned.Green->Y1, fresh.Green->Y1, 2.0f);
+        // The landscape camera seen on the portrait screen is not that view.
+        EXPECT_GT(std::abs(landscape.Green->X1 - landscape.Green->X0 -
+                           (fresh.Green->X1 - fresh.Green->X0)),
+                  2.0f);
     }
 }
 
