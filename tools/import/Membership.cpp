@@ -193,7 +193,8 @@ void BorrowAtLineEnds(Source& source, Courses& courses) {
     }
     for (std::size_t i = 0; i < courses.List.size(); ++i) {
         Course& course = courses.List[i];
-        std::map<const Feature*, std::string> wanted;  // in the source's order below
+        // Keyed by address, which is the source's order: the features lie in one vector.
+        std::map<const Feature*, std::string> wanted;
         auto describe = [&](int holder) {
             return holder < 0 ? std::string("in no course")
                               : "in the course " +
@@ -228,16 +229,14 @@ void BorrowAtLineEnds(Source& source, Courses& courses) {
                 }
             }
         }
-        for (const Feature& f : source.Features) {
-            const auto it = wanted.find(&f);
-            if (it == wanted.end()) continue;
+        for (const auto& [f, why] : wanted) {
             Feature& copy = courses.Copies.emplace_back();
-            copy.Id = f.Id;
-            copy.Tags = f.Tags;
-            copy.What = f.What;
-            copy.Geometry = Own(f.Geometry->clone());
+            copy.Id = f->Id;
+            copy.Tags = f->Tags;
+            copy.What = f->What;
+            copy.Geometry = Own(f->Geometry->clone());
             course.Members.push_back(&copy);
-            course.Borrowed.emplace_back(&copy, it->second);
+            course.Borrowed.emplace_back(&copy, why);
         }
     }
 }
