@@ -3,6 +3,7 @@
 
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
+#include "import/HeightSampling.h"
 #include "import/Progress.h"
 
 #include <fmt/format.h>
@@ -64,6 +65,11 @@ int Import(ImportArguments& arguments) {
     if (!options.All && options.Courses.empty())
         return Fail("import needs --course ID|NAME, --all or --list");
     if (options.Out.empty()) return Fail("import needs --out DIR");
+    // The range check passes NaN, which compares with nothing.
+    if (!import::IsViewerHeight(options.Height)) {
+        return Fail(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
+                                options.Height, import::kLowestHeight, import::kHighestHeight));
+    }
     if (options.All || options.Courses.size() > 1) return ImportSeveral(options, arguments.Force);
     options.Course = options.Courses.front();
     nlohmann::json report;
@@ -91,7 +97,8 @@ Command AddImportCommand(CLI::App& app) {
         "Make course folders from mapped golf features (OpenStreetMap tags) through GDAL");
     command
         ->add_option("SOURCE", options.Source,
-                     "Any vector source GDAL reads: GeoJSON, OSM XML, shapefiles, ...")
+                     "A vector file: GeoJSON, OSM XML or PBF, GeoPackage, shapefile (.shp) or "
+                     "FlatGeobuf")
         ->required();
     command->add_flag("--list", arguments->List, "List the source's courses and exit");
     command->add_option("--course", options.Courses,
@@ -105,9 +112,9 @@ Command AddImportCommand(CLI::App& app) {
     command->add_option("--layout", arguments->Layout, "flat or split (front and back nines)")
         ->check(CLI::IsMember({"flat", "split"}));
     command->add_option("--dem", options.Dem,
-                        "An elevation raster GDAL reads (GeoTIFF, ASCII grid, SRTM .hgt)");
+                        "An elevation raster: GeoTIFF, ASCII grid or SRTM .hgt");
     command->add_option("--height", options.Height, "The ground's height without --dem, m")
-        ->check(CLI::Range(-100.0, 9000.0));
+        ->check(CLI::Range(import::kLowestHeight, import::kHighestHeight));
     command->add_option("--attribution", options.Attribution,
                         "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
                         "default for OSM data)");

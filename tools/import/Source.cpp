@@ -91,22 +91,10 @@ void CloseAreaWay(Feature& f) {
     }
 }
 
-GDALDatasetUniquePtr OpenVector(const std::string& path) {
-    RegisterGdal();
-    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error(path + ": no such file");
-    GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                              nullptr, nullptr, nullptr));
-    if (!ds) {
-        throw std::runtime_error(
-            fmt::format("{}: not a vector source GDAL reads ({})", path, CPLGetLastErrorMsg()));
-    }
-    return ds;
-}
-
 }  // namespace
 
 Source ReadSource(const std::string& path) {
-    GDALDatasetUniquePtr ds = OpenVector(path);
+    GDALDatasetUniquePtr ds = OpenSource(path, SourceKind::Vector);
     Source source;
     source.FromOpenStreetMap = std::string(ds->GetDriverName()) == "OSM";
     ToWgs84 toWgs84(path);
