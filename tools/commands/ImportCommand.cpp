@@ -9,9 +9,18 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace golfview::tools {
@@ -23,6 +32,103 @@ struct ImportArguments {
     bool List = false;
     bool Force = false;
 };
+
+// The build runs in a child process, which an interrupted import (SIGINT, SIGTERM) ends at once:
+// once it is gone nothing writes into the folder being built, and that folder is removed. The
+// handler needs the child's id and the signal where it can reach them.
+volatile std::sig_atomic_t g_child = 0;
+volatile std::sig_atomic_t g_signal = 0;
+
+void EndChild(int signal) {
+    g_signal = signal;
+    if (g_child > 0) ::kill(static_cast<pid_t>(g_child), SIGKILL);
+}
+
+// An import ended by a signal: the folder it built is gone, and the process ends as the signal
+// would have ended it.
+struct Interrupted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `build` (which writes into a folder) in a child process and returns the report it wrote
+// there as report.json. Throws with the child's reason when it failed, Interrupted on a signal.
+nlohmann::json BuildInChild(const std::filesystem::path& built,
+                            const std::function<void()>& build) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("cannot start the import: no pipe");
+    std::cout.flush();
+    std::fflush(nullptr);
+    sigset_t block, before;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &block, &before);
+    struct sigaction end {
+    }, oldInt{}, oldTerm{};
+    end.sa_handler = EndChild;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGINT, &end, &oldInt);
+    ::sigaction(SIGTERM, &end, &oldTerm);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::sigaction(SIGINT, &oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::close(pipeFds[0]);
+        int status = 0;
+        try {
+            build();
+        } catch (const std::exception& e) {
+            const std::string why = e.what();
+            for (std::size_t done = 0; done < why.size();) {
+                const ssize_t n = ::write(pipeFds[1], why.data() + done, why.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            status = 1;
+        }
+        std::cout.flush();
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    g_child = child;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(pipeFds[1]);
+    std::string why;
+    if (child > 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n > 0) why.append(buffer, static_cast<std::size_t>(n));
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_child = 0;
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    if (child < 0) throw std::runtime_error("cannot start the import: no process");
+    if (g_signal != 0) throw Interrupted("interrupted: nothing was written");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (why.empty()) why = "the import ended without a reason";
+        throw std::runtime_error(why);
+    }
+    std::ifstream report(built / "report.json");
+    return nlohmann::json::parse(report);
+}
+
+// After the folder is removed, an interrupted import ends by its signal.
+int Finish(int status) {
+    if (g_signal != 0) {
+        const int signal = g_signal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    return status;
+}
 
 int ListSourceCourses(const ImportOptions& options) {
     try {
@@ -41,12 +147,14 @@ int ImportSeveral(const ImportOptions& options, bool force) {
         WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            summary = ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
-                progress.Done(course, done, total);
+            summary = BuildInChild(built, [&] {
+                ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
+                    progress.Done(course, done, total);
+                });
+                progress.Finish();
             });
         });
-    progress.Finish();
-    if (status != 0) return status;
+    if (status != 0) return Finish(status);
     const std::string report = (std::filesystem::path(options.Out) / "report.json").string();
     if (!options.Quiet) std::cout << ReadableSummary(summary) << "report: " << report << '\n';
     if (summary["failed"].get<int>() > 0) {
@@ -65,6 +173,16 @@ int Import(ImportArguments& arguments) {
     if (!options.All && options.Courses.empty())
         return Fail("import needs --course ID|NAME, --all or --list");
     if (options.Out.empty()) return Fail("import needs --out DIR");
+    // "out/" names the folder "out": its trailing separators would name a place inside it.
+    while (options.Out.size() > 1 && options.Out.back() == '/') options.Out.pop_back();
+    // --force replaces the folder whole: never one that holds what the import reads.
+    for (const std::string& input : {options.Source, options.Dem}) {
+        if (!input.empty() && IsSameOrInside(input, options.Out)) {
+            return Fail(
+                fmt::format("--out {} is or holds {}, which the import reads: give another folder",
+                            options.Out, input));
+        }
+    }
     // The range check passes NaN, which compares with nothing.
     if (!import::IsViewerHeight(options.Height)) {
         return Fail(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
@@ -77,9 +195,9 @@ int Import(ImportArguments& arguments) {
         WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            report = ImportCourse(into);
+            report = BuildInChild(built, [&] { ImportCourse(into); });
         });
-    if (status != 0) return status;
+    if (status != 0) return Finish(status);
     std::cout << ReadableReport(report);
     std::cout << "report: "
               << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
