@@ -1,10 +1,10 @@
 // import: course folders from mapped golf features, through the importer of CourseImport.h.
 #include "commands/Commands.h"
 
+#include "Progress.h"
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
 #include "import/HeightSampling.h"
-#include "import/Progress.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -139,17 +139,29 @@ int ListSourceCourses(const ImportOptions& options) {
     }
 }
 
+// A course of several has ended: its name on the bar, or a line with its status and holes.
+void ShowCourse(Progress& progress, const nlohmann::json& course, int done, int total) {
+    std::string name = course.value("name", "");
+    if (name.empty()) name = course.value("id", "");
+    const std::string holes = course.contains("holes")
+                                  ? fmt::format(" ({} holes)", course["holes"].get<int>())
+                                  : std::string();
+    progress.Item(done, total, name,
+                  fmt::format("{}/{} {} {} {}{}", done, total, course.value("status", ""),
+                              course.value("id", ""), name, holes));
+}
+
 // Several courses (or --all) into folders of their own below --out, read from the source once.
 int ImportSeveral(const ImportOptions& options, bool force) {
     nlohmann::json summary;
-    ImportProgress progress(stderr, ImportProgress::ModeFor(stderr, options.Quiet));
+    Progress progress("import", 0, options.Quiet);
     const int status =
         WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
             summary = BuildInChild(built, [&] {
                 ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
-                    progress.Done(course, done, total);
+                    ShowCourse(progress, course, done, total);
                 });
                 progress.Finish();
             });
