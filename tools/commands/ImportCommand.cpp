@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -113,6 +114,10 @@ nlohmann::json BuildInChild(const std::filesystem::path& built,
     if (child < 0) throw std::runtime_error("cannot start the import: no process");
     if (g_signal != 0) throw Interrupted("interrupted: nothing was written");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (why.empty() && WIFSIGNALED(status)) {
+            why = fmt::format("the import's process ended by signal {} ({})", WTERMSIG(status),
+                              ::strsignal(WTERMSIG(status)));
+        }
         if (why.empty()) why = "the import ended without a reason";
         throw std::runtime_error(why);
     }
