@@ -165,9 +165,15 @@ int ImportSeveral(const ImportOptions& options, bool force) {
             ImportOptions into = options;
             into.Out = built.string();
             summary = BuildInChild(built, [&] {
-                ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
-                    ShowCourse(progress, course, done, total);
-                });
+                // The child ends the bar's line: this process never drew it.
+                try {
+                    ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
+                        ShowCourse(progress, course, done, total);
+                    });
+                } catch (...) {
+                    progress.Finish();
+                    throw;
+                }
                 progress.Finish();
             });
         });
