@@ -4,16 +4,39 @@
 #include "platform/io/FileSystem.h"
 
 #include <fstream>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace golfview::bench {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A folder of this process's own, so that benchmarks run at once (another worktree's, say) do
+// not rewrite each other's course under a load; removed when the process ends.
+struct CourseFolder {
+    CourseFolder()
+        : root(fs::temp_directory_path() /
+               ("golfview-bench-course-" + std::to_string(::getpid()))) {
+        fs::remove_all(root);
+    }
+    ~CourseFolder() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+};
+
+}  // namespace
+
 const EncryptedCourse& Course() {
+    static const CourseFolder folder;
     static const EncryptedCourse course = [] {
         EncryptedCourse c;
-        const fs::path root = fs::temp_directory_path() / "golfview-bench-course";
-        fs::remove_all(root);
+        const fs::path& root = folder.root;
         c.plain = root / "plain";
         c.encrypted = root / "encrypted";
         demo::CourseOptions options;

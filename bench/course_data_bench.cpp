@@ -12,6 +12,8 @@
 #include "platform/io/FileSystem.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,29 +128,67 @@ void BM_ElevationGrid(benchmark::State& state) {
 BENCHMARK(BM_ElevationGrid)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElevationGrid)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// AES-256-CBC decryption of a 16 MiB file through the 4096-byte copy loop.
+constexpr std::size_t kCipherBench = 16u << 20;
+
+const platform::Bytes& BenchKey() {
+    static const platform::Bytes key(32, 7);
+    return key;
+}
+const platform::Bytes& BenchIv() {
+    static const platform::Bytes iv(16, 3);
+    return iv;
+}
+const platform::Bytes& BenchCipher() {
+    static const platform::Bytes cipher = [] {
+        platform::Bytes plain(kCipherBench);
+        for (std::size_t i = 0; i < kCipherBench; ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 131);
+        return platform::AesCbcEncrypt(plain, BenchKey(), BenchIv());
+    }();
+    return cipher;
+}
+
+// AES-256-CBC decryption of a 16 MiB course file, read and decrypted as a load does.
 void BM_DecryptFileStream(benchmark::State& state) {
-    const fs::path file = fs::temp_directory_path() / "golfview-bench-16mib.enc";
-    const platform::Bytes key(32, 7);
-    const platform::Bytes iv(16, 3);
-    constexpr std::size_t kSize = 16u << 20;
-    {
-        platform::Bytes plain(kSize);
-        for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 131);
-        const platform::Bytes cipher = platform::AesCbcEncrypt(plain, key, iv);
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
-    }
+    const fs::path file =
+        fs::temp_directory_path() / ("golfview-bench-16mib-" + std::to_string(::getpid()) + ".enc");
+    const platform::Bytes& cipher = BenchCipher();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cipher.data()), static_cast<long>(cipher.size()));
     for (auto _ : state) {
         MemoryStream out;
-        out.Data.reserve(kSize + 16);
-        DecodeHelper::DecryptFileStream(file.string(), out, key, iv);
-        if (out.Length() != kSize) throw std::runtime_error("decryption failed");
+        DecodeHelper::DecryptFileStream(file.string(), out, BenchKey(), BenchIv());
+        if (out.Length() != kCipherBench) throw std::runtime_error("decryption failed");
         benchmark::DoNotOptimize(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCipherBench));
     fs::remove(file);
 }
 BENCHMARK(BM_DecryptFileStream)->Unit(benchmark::kMillisecond);
+
+// The reference of the same run: OpenSSL's EVP AES-256-CBC over the same ciphertext already in
+// memory, into a buffer already mapped, one update and the final block.
+void BM_OpenSslAesCbcDecrypt(benchmark::State& state) {
+    const platform::Bytes& cipher = BenchCipher();
+    platform::Bytes out(cipher.size());
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int written = 0;
+        int last = 0;
+        if (EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, BenchKey().data(),
+                               BenchIv().data()) != 1 ||
+            EVP_DecryptUpdate(context, out.data(), &written, cipher.data(),
+                              static_cast<int>(cipher.size())) != 1 ||
+            EVP_DecryptFinal_ex(context, out.data() + written, &last) != 1 ||
+            static_cast<std::size_t>(written + last) != kCipherBench) {
+            throw std::runtime_error("decryption failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(context);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCipherBench));
+}
+BENCHMARK(BM_OpenSslAesCbcDecrypt)->Unit(benchmark::kMillisecond);
 
 }  // namespace

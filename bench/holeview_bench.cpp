@@ -94,7 +94,11 @@ struct ViewerRig {
     int WaitForLoad(int before) {
         int frame = 0;
         for (; host.Loaded == before; ++frame) {
-            if (frame > 2000) throw std::runtime_error("the hole did not load");
+            if (frame > 2000) {
+                for (const auto& l : log->Lines())
+                    fprintf(stderr, "LOG %s\n", std::string(l).c_str());
+                throw std::runtime_error("the hole did not load");
+            }
             Frame();
         }
         return frame;
@@ -122,13 +126,19 @@ template <typename Message>
 void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) {
     int frames = 0;
     double firstFrame = 0.0;
+    // Where the first frame's wait goes: the tick (the frame's CPU side: updates, routines and
+    // the draw recorded) and the rest (presented and rasterized).
+    double firstTick = 0.0;
     for (auto _ : state) {
         const int before = rig.host.Loaded;
         const double start = NowMs();
         message();
         frames += rig.WaitForLoad(before);
         const double loaded = NowMs();
-        rig.Frame();
+        rig.viewer->Tick(1.0 / 60.0);
+        firstTick += NowMs() - loaded;
+        rig.gl->Present(rig.onlyNew);
+        rig.gl->Finish();
         state.SetIterationTime((loaded - start) / 1e3);
         firstFrame += NowMs() - start;
     }
@@ -136,16 +146,24 @@ void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) 
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
     state.counters["frames"] = static_cast<double>(frames) / n;
     state.counters["first_frame_ms"] = firstFrame / n;
+    state.counters["first_frame_tick_ms"] = firstTick / n;
 }
 
+// Argument 1: in the golfer's view.
 void BM_CourseLoadToHoleLoaded(benchmark::State& state) {
-    ViewerRig rig;
+    ViewerRig rig(false, nullptr, false, state.range(0) == 1);
     TimeToHoleLoaded(state, rig, [&] { rig.viewer->Controller().Load3DView(rig.loadJson); });
+    state.SetLabel(state.range(0) == 1 ? "golfer's view" : "described view");
 }
-BENCHMARK(BM_CourseLoadToHoleLoaded)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CourseLoadToHoleLoaded)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
-    ViewerRig rig;
+    ViewerRig rig(false, nullptr, false, state.range(0) == 1);
     rig.viewer->Controller().Load3DView(rig.loadJson);
     rig.WaitForLoad(0);
     int hole = 1;
@@ -153,8 +171,11 @@ void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
         hole = hole % 18 + 1;
         rig.viewer->Controller().ShowHole(R"({"HoleNumber": )" + std::to_string(hole) + "}");
     });
+    state.SetLabel(state.range(0) == 1 ? "golfer's view" : "described view");
 }
 BENCHMARK(BM_HoleChangeToHoleLoaded)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(18);

@@ -1,6 +1,6 @@
 """Prints the benchmark table: each figure beside its reference, both from the same run, and
 their ratio. Usage: report.py BENCH_JSON OPENSSL_SPEED_OUTPUT GOLFVIEW_CLI COURSE_FOLDER
-VIEWER_MEMORY_HOST
+VIEWER_MEMORY_HOST [BENCH_JSON_ON_2_CORES]
 
 The peak memory of a viewer is measured in a process of its own (the benchmarks' process holds
 everything they ran): a host that links only the library, as an app does, loads the course,
@@ -37,10 +37,11 @@ line = next(l for l in speed.splitlines() if l.lower().startswith("aes-256-cbc")
 openssl_gbs = float(line.split()[-1].rstrip("k")) * 1000 / 1e9
 ours = bench("BM_DecryptFileStream")
 ours_gbs = ours["bytes_per_second"] / 1e9
+evp_gbs = bench("BM_OpenSslAesCbcDecrypt")["bytes_per_second"] / 1e9
 
 index, brute = bench("BM_ElevationGrid/0"), bench("BM_ElevationGrid/1")
 session, without = bench("BM_LoadCourseShapeData"), bench("BM_RsaOperationsWithoutSession")
-load, change = bench("BM_CourseLoadToHoleLoaded"), bench("BM_HoleChangeToHoleLoaded")
+load, change = bench("BM_CourseLoadToHoleLoaded/0"), bench("BM_HoleChangeToHoleLoaded/0")
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
 settled, coarsest = bench("BM_HoleFrame/4"), bench("BM_HoleFrame/5")
@@ -80,7 +81,9 @@ rows = [
      ms(brute) / ms(index), "x faster"),
     ("RSA operations per load, per-load unwrap vs per file", f"{session['rsa_ops_per_load']:.0f}",
      f"{without['rsa_ops_per_load']:.0f}", without["rsa_ops_per_load"] / max(session["rsa_ops_per_load"], 1), "x fewer"),
-    ("decryption, ours vs openssl speed (16 KiB blocks)", f"{ours_gbs:.2f} GB/s", f"{openssl_gbs:.2f} GB/s",
+    ("decryption of a course file vs OpenSSL's EVP over the same bytes in memory", f"{ours_gbs:.2f} GB/s",
+     f"{evp_gbs:.2f} GB/s", ours_gbs / evp_gbs, "(goal 0.7)"),
+    ("  the same vs openssl speed (16 KiB blocks)", f"{ours_gbs:.2f} GB/s", f"{openssl_gbs:.2f} GB/s",
      ours_gbs / openssl_gbs, "of openssl"),
     ("course load, message to callback vs course data alone", f"{ms(load):.0f} ms", f"{ms(session):.1f} ms",
      ms(load) / ms(session), "x (goal 15)"),
@@ -153,5 +156,87 @@ width = max(len(r[0]) for r in rows)
 print(f"golfview benchmarks on {os.cpu_count()} cores (release build, headless llvmpipe at 1280 x 720)\n")
 print(f"{'figure':<{width}}  {'measured':>12}  {'reference':>12}  ratio")
 for label, value, reference, ratio, unit in rows:
+    shown = "" if ratio is None else f"{ratio:.3g} {unit}"
+    print(f"{label:<{width}}  {value:>12}  {reference:>12}  {shown}".rstrip())
+
+# The load, memory and decryption goals, each beside its reference from the same run: on every
+# core and on two (`taskset -c 0,1`; the benchmarks' second run, when given, in sys.argv[6]),
+# in the described view and the golfer's.
+TWO_CORES = ["taskset", "-c", "0,1"]
+
+
+def peak_rss_mib(command):
+    """The peak resident memory of one run of `command`, a process of its own."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        raise SystemExit(f"{' '.join(command)} failed ({status})")
+    return usage.ru_maxrss / 1024.0
+
+
+def course_peaks(cli, course, prefix, golfer):
+    """The command-line host's peak drawing nothing (a renderer, no course), and with a load of
+    the course and its first frames, in one run each."""
+    with tempfile.TemporaryDirectory() as work:
+        none = os.path.join(work, "none.hostscript")
+        open(none, "w").write(f"frames 10\nsnapshot {work}/none.png\n")
+        loaded = os.path.join(work, "load.hostscript")
+        load_json = json.dumps({"FilesPath": course, "HoleNumber": 1})
+        open(loaded, "w").write(f"Load3DView {load_json}\nwait-hole\nframes 10\nsnapshot {work}/load.png\n")
+        view = ["--golfer-view"] if golfer else []
+        bare = peak_rss_mib(prefix + [cli, "host-script", none] + view)
+        with_course = peak_rss_mib(prefix + [cli, "host-script", loaded] + view)
+    return bare, with_course
+
+
+def goal_rows(found, prefix, golfer):
+    suffix = "/1" if golfer else "/0"
+    data = ms(found("BM_LoadCourseShapeData"))
+    first_load, first_change = found("BM_CourseLoadToHoleLoaded" + suffix), found("BM_HoleChangeToHoleLoaded" + suffix)
+    decrypt, evp = found("BM_DecryptFileStream"), found("BM_OpenSslAesCbcDecrypt")
+    bare, with_course = course_peaks(sys.argv[3], sys.argv[4], prefix, golfer)
+    return [
+        ("what a course adds to the command-line host's peak (host-script load vs no course)",
+         f"{with_course - bare:.0f} MiB", f"{bare:.0f} MiB", (with_course - bare) / 32.0, "of the goal (32 MiB)"),
+        ("the command-line host drawing nothing (a renderer, no course)", f"{bare:.0f} MiB", "100 MiB",
+         bare / 100.0, "of the goal"),
+        ("load, message to the first frame that shows the hole, vs the course data", f"{first_load['first_frame_ms']:.0f} ms",
+         f"{data:.1f} ms", first_load["first_frame_ms"] / data, "x (goal 8)"),
+        ("  the callback, and the first frame's tick after it", f"{ms(first_load):.0f} ms",
+         f"{first_load['first_frame_tick_ms']:.0f} ms", None, ""),
+        ("hole change, message to its first frame, vs the course data", f"{first_change['first_frame_ms']:.0f} ms",
+         f"{data:.1f} ms", first_change["first_frame_ms"] / data, "x (goal 3)"),
+        ("  the callback, and the first frame's tick after it", f"{ms(first_change):.0f} ms",
+         f"{first_change['first_frame_tick_ms']:.0f} ms", None, ""),
+        ("decryption of a course file vs OpenSSL's EVP in memory", f"{decrypt['bytes_per_second'] / 1e9:.2f} GB/s",
+         f"{evp['bytes_per_second'] / 1e9:.2f} GB/s", decrypt["bytes_per_second"] / evp["bytes_per_second"], "(goal 0.7)"),
+    ]
+
+
+def finder(found_results):
+    def found(prefix):
+        for name, b in found_results.items():
+            if name.startswith(prefix) and not b.get("error_occurred"):
+                return b
+        raise SystemExit(f"no benchmark {prefix}")
+    return found
+
+
+sections = [(f"{os.cpu_count()} cores", finder(results), [])]
+if len(sys.argv) > 6:
+    two = {b["name"]: b for b in json.load(open(sys.argv[6]))["benchmarks"] if b.get("run_type") != "aggregate"}
+    sections.append(("2 cores (taskset -c 0,1)", finder(two), TWO_CORES))
+goals = []
+for cores, found, prefix in sections:
+    for golfer in (False, True):
+        view = "the golfer's view" if golfer else "the described view"
+        goals.append((f"{cores}, {view}:", "", "", None, ""))
+        goals += [(f"  {label}", value, reference, ratio, unit)
+                  for label, value, reference, ratio, unit in goal_rows(found, prefix, golfer)]
+width = max(len(r[0]) for r in goals)
+load_now = os.getloadavg()[0]
+print(f"\nload, memory and decryption goals (load average {load_now:.1f} at the end of the run)\n")
+print(f"{'figure':<{width}}  {'measured':>12}  {'reference':>12}  ratio")
+for label, value, reference, ratio, unit in goals:
     shown = "" if ratio is None else f"{ratio:.3g} {unit}"
     print(f"{label:<{width}}  {value:>12}  {reference:>12}  {shown}".rstrip())

@@ -6,9 +6,14 @@
 
 #include <fmt/format.h>
 
-#include <array>
+#include <cerrno>
 #include <exception>
-#include <fstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace golfview {
 
@@ -19,32 +24,63 @@ SecretBytes DecodeHelper::RSADescryptBytes(const Bytes& datas, std::string_view 
     return platform::RsaOaepDecrypt(datas, keyXml);
 }
 
+namespace {
+
+// A course file mapped read-only: the cipher reads the page cache itself, with no copy of the
+// ciphertext on the way.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        errno = 0;
+        _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (_fd < 0) throw std::runtime_error(platform::OpenErrorMessage(path));
+        struct stat info {};
+        if (::fstat(_fd, &info) != 0) throw Unreadable(path);
+        _size = static_cast<std::size_t>(info.st_size);
+        if (_size == 0) return;
+        void* map = ::mmap(nullptr, _size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, _fd, 0);
+        if (map == MAP_FAILED) throw Unreadable(path);
+        _data = static_cast<const std::uint8_t*>(map);
+    }
+    ~MappedFile() {
+        if (_data != nullptr) ::munmap(const_cast<std::uint8_t*>(_data), _size);
+        if (_fd >= 0) ::close(_fd);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::uint8_t* Data() const { return _data; }
+    std::size_t Size() const { return _size; }
+
+private:
+    static std::runtime_error Unreadable(const std::string& path) {
+        return std::runtime_error("Cannot read file '" + path + "'");
+    }
+    int _fd = -1;
+    const std::uint8_t* _data = nullptr;
+    std::size_t _size = 0;
+};
+
+}  // namespace
+
 bool DecodeHelper::DecryptFileStream(const std::string& inputFile, MemoryStream& outStream,
                                      const Bytes& key, const Bytes& IV) {
+    Bytes& data = outStream.Data;
+    const std::size_t start = data.size();
+    std::size_t decrypted = 0;
     try {
         if (const auto reason = platform::NotAFileReason(inputFile)) {
             throw std::runtime_error("Could not open file '" + inputFile + "': " + *reason);
         }
-        std::ifstream file(inputFile, std::ios::binary);
-        if (!file) throw std::runtime_error(platform::OpenErrorMessage(inputFile));
+        const MappedFile file(inputFile);
         platform::AesCbcDecryptor decryptor(key, IV);
-        file.seekg(0, std::ios::end);
-        const auto length = static_cast<std::streamoff>(file.tellg());
-        file.seekg(0, std::ios::beg);
-        if (length > 0)
-            outStream.Data.reserve(outStream.Data.size() + static_cast<std::size_t>(length));
-        std::array<std::uint8_t, kCopyBufferSize> buffer{};
-        while (true) {
-            file.read(reinterpret_cast<char*>(buffer.data()), buffer.size());
-            const auto count = static_cast<std::size_t>(file.gcount());
-            if (count < 1) break;
-            decryptor.Update(buffer.data(), count, outStream.Data);
-            if (file.bad()) throw std::runtime_error("Cannot read file '" + inputFile + "'");
-        }
-        decryptor.Final(outStream.Data);
-        platform::SecureWipe(buffer.data(), buffer.size());
+        // The plaintext is never longer than the ciphertext; one pass over the whole file.
+        data.resize(start + file.Size());
+        decryptor.DecryptWhole(file.Data(), file.Size(), data.data() + start, decrypted);
+        data.resize(start + decrypted);
         return true;
     } catch (const std::exception& e) {
+        data.resize(start + decrypted);
         platform::AppLog().Write(fmt::format("DecryptFileStream Exception {}", e.what()));
         return false;
     }

@@ -24,8 +24,6 @@ struct MemoryStream {
 // failures of the unwrap reach the caller.
 class DecodeHelper {
 public:
-    static constexpr std::size_t kCopyBufferSize = 4096;
-
     // The key and IV of one course, unwrapped once and reused for each of its files, then wiped.
     // A wrapped text that fails to unwrap fails again, with the same message, on every use.
     class Session {

@@ -1,10 +1,10 @@
 // import: course folders from mapped golf features, through the importer of CourseImport.h.
 #include "commands/Commands.h"
 
+#include "ImporterModule.h"
 #include "Progress.h"
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
-#include "import/HeightSampling.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -137,7 +137,8 @@ int Finish(int status) {
 
 int ListSourceCourses(const ImportOptions& options) {
     try {
-        std::cout << CourseListing(ListCourses(options.Source), options.ListJson);
+        const ImporterEntry& importer = Importer();
+        std::cout << importer.CourseListing(importer.ListCourses(options.Source), options.ListJson);
         return 0;
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -164,12 +165,16 @@ int ImportSeveral(const ImportOptions& options, bool force) {
         WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
+            // Loaded before the build's process starts: both have it, and its failure is told
+            // here.
+            const ImporterEntry& importer = Importer();
             summary = BuildInChild(built, [&] {
                 // The child ends the bar's line: this process never drew it.
                 try {
-                    ImportCourses(into, [&](const nlohmann::json& course, int done, int total) {
-                        ShowCourse(progress, course, done, total);
-                    });
+                    importer.ImportCourses(into,
+                                           [&](const nlohmann::json& course, int done, int total) {
+                                               ShowCourse(progress, course, done, total);
+                                           });
                 } catch (...) {
                     progress.Finish();
                     throw;
@@ -179,7 +184,8 @@ int ImportSeveral(const ImportOptions& options, bool force) {
         });
     if (status != 0) return Finish(status);
     const std::string report = (std::filesystem::path(options.Out) / "report.json").string();
-    if (!options.Quiet) std::cout << ReadableSummary(summary) << "report: " << report << '\n';
+    if (!options.Quiet)
+        std::cout << Importer().ReadableSummary(summary) << "report: " << report << '\n';
     if (summary["failed"].get<int>() > 0) {
         return Fail(fmt::format("{} of the courses with holes could not be written (see {})",
                                 summary["failed"].get<int>(), report));
@@ -207,9 +213,9 @@ int Import(ImportArguments& arguments) {
         }
     }
     // The range check passes NaN, which compares with nothing.
-    if (!import::IsViewerHeight(options.Height)) {
+    if (!IsViewerHeight(options.Height)) {
         return Fail(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
-                                options.Height, import::kLowestHeight, import::kHighestHeight));
+                                options.Height, kLowestHeight, kHighestHeight));
     }
     if (options.All || options.Courses.size() > 1) return ImportSeveral(options, arguments.Force);
     options.Course = options.Courses.front();
@@ -218,10 +224,11 @@ int Import(ImportArguments& arguments) {
         WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            report = BuildInChild(built, [&] { ImportCourse(into); });
+            const ImporterEntry& importer = Importer();
+            report = BuildInChild(built, [&] { importer.ImportCourse(into); });
         });
     if (status != 0) return Finish(status);
-    std::cout << ReadableReport(report);
+    std::cout << Importer().ReadableReport(report);
     std::cout << "report: "
               << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
               << '\n';
@@ -255,7 +262,7 @@ Command AddImportCommand(CLI::App& app) {
     command->add_option("--dem", options.Dem,
                         "An elevation raster: GeoTIFF, ASCII grid or SRTM .hgt");
     command->add_option("--height", options.Height, "The ground's height without --dem, m")
-        ->check(CLI::Range(import::kLowestHeight, import::kHighestHeight));
+        ->check(CLI::Range(kLowestHeight, kHighestHeight));
     command->add_option("--attribution", options.Attribution,
                         "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
                         "default for OSM data)");

@@ -163,8 +163,6 @@ private:
 
 }  // namespace
 
-bool IsViewerHeight(double metres) { return metres >= kLowestHeight && metres <= kHighestHeight; }
-
 Heights SampleHeights(const Box& degrees, const std::string& dem, double flat) {
     Heights out;
     const double step = Elevation::GridStep;

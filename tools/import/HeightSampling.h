@@ -2,17 +2,14 @@
 
 #include "Frame.h"
 
+#include "CourseImport.h"
 #include "coursedata/ElevationGrid.h"
 
 #include <string>
 
 namespace golfview::tools::import {
 
-// The heights the importer writes: the viewer drops a point below its floor, and no ground lies
-// above the highest mountain.
-inline constexpr double kLowestHeight = Elevation::ValidMinHeightValue;
-inline constexpr double kHighestHeight = 9000.0;
-bool IsViewerHeight(double metres);
+static_assert(kLowestHeight == Elevation::ValidMinHeightValue);
 
 // Heights on the viewer's grid (a node every grid step of longitude and latitude from the
 // perimeter's south-west corner), as the elevation file has them.

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <climits>
 #include <memory>
 
 namespace golfview::platform {
@@ -281,6 +282,28 @@ void AesCbcDecryptor::Final(Bytes& out) {
         throw CryptoError("Padding is invalid and cannot be removed.");
     }
     out.resize(start + static_cast<std::size_t>(written));
+}
+
+std::size_t AesCbcDecryptor::DecryptWhole(const std::uint8_t* data, std::size_t size,
+                                          std::uint8_t* out, std::size_t& decrypted) {
+    auto* context = static_cast<EVP_CIPHER_CTX*>(_context);
+    decrypted = 0;
+    // The library counts in int; no course file comes near that.
+    if (size > static_cast<std::size_t>(INT_MAX) - 16) {
+        throw CryptoError("AES decryption failed: the ciphertext is too large");
+    }
+    int written = 0;
+    if (EVP_DecryptUpdate(context, out, &written, data, static_cast<int>(size)) != 1) {
+        throw CryptoError(OpenSslReason("AES decryption failed"));
+    }
+    decrypted = static_cast<std::size_t>(written);
+    int last = 0;
+    if (EVP_DecryptFinal_ex(context, out + decrypted, &last) != 1) {
+        ERR_clear_error();
+        throw CryptoError("Padding is invalid and cannot be removed.");
+    }
+    decrypted += static_cast<std::size_t>(last);
+    return decrypted;
 }
 
 RsaKeyPair GenerateRsaKeyPair(int bits) {

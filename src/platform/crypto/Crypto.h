@@ -51,6 +51,13 @@ public:
     // Verifies and removes the padding of the last block.
     void Final(Bytes& out);
 
+    // The whole ciphertext at once: one update over the buffer and the final block, so the
+    // cipher runs at the library's bulk pace. `out` (room for `size` bytes) may be `data`
+    // itself. Returns the plaintext's length; on a failure `decrypted` is the length of the
+    // plaintext before it.
+    std::size_t DecryptWhole(const std::uint8_t* data, std::size_t size, std::uint8_t* out,
+                             std::size_t& decrypted);
+
 private:
     void* _context;
 };

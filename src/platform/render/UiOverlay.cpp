@@ -9,6 +9,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -73,9 +75,22 @@ void DrawPanel(const UiPanel& panel, const ImVec2& display, int index) {
     ImGui::End();
 }
 
+// The box ImGui's auto-fit gives a text of one line, from the text itself. Auto-fit alone
+// sizes a box from what its window held the frame before, so a window that showed another text
+// would come out at that text's size for one frame.
+ImVec2 FittedSize(const UiText& text) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize() * text.Scale,
+                                                            FLT_MAX, 0.0f, text.Text.c_str());
+    const ImVec2 content(std::floor(measured.x + 0.99999f), std::floor(measured.y));
+    return ImVec2(std::max(content.x + 2.0f * style.WindowPadding.x, style.WindowMinSize.x),
+                  std::max(content.y + 2.0f * style.WindowPadding.y, style.WindowMinSize.y));
+}
+
 void DrawText(UiText& text, const ImVec2& display, int index) {
     Place(text.Anchor, display);
     ImGui::SetNextWindowBgAlpha(text.Background ? 0.6f : 0.0f);
+    ImGui::SetNextWindowSize(FittedSize(text));
     ImGui::Begin(("##text" + std::to_string(index)).c_str(), nullptr, kBare);
     ImGui::SetWindowFontScale(text.Scale);
     ImGui::TextColored(ImVec4(text.Color.r, text.Color.g, text.Color.b, 1.0f), "%s",
