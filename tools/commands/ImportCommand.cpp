@@ -64,8 +64,9 @@ nlohmann::json BuildInChild(const std::filesystem::path& built,
     sigaddset(&block, SIGINT);
     sigaddset(&block, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &block, &before);
-    struct sigaction end {
-    }, oldInt{}, oldTerm{};
+    struct sigaction end = {};
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
     end.sa_handler = EndChild;
     sigemptyset(&end.sa_mask);
     ::sigaction(SIGINT, &end, &oldInt);
