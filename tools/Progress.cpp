@@ -8,6 +8,13 @@
 #include <utility>
 
 namespace golfview::tools {
+namespace {
+
+// The bar of named items, and the room its names take on it.
+constexpr int kItemBarWidth = 30;
+constexpr std::size_t kNameWidth = 40;
+
+}  // namespace
 
 Progress::Progress(std::string what, int total, bool quiet)
     : _what(std::move(what)),
@@ -16,8 +23,11 @@ Progress::Progress(std::string what, int total, bool quiet)
             : ::isatty(STDERR_FILENO) ? Mode::Terminal
                                       : Mode::Lines) {}
 
-Progress::~Progress() {
+Progress::~Progress() { Finish(); }
+
+void Progress::Finish() {
     if (_mode == Mode::Terminal && _drawn) std::cerr << '\n' << std::flush;
+    _drawn = false;
 }
 
 void Progress::Done(int done) {
@@ -39,6 +49,27 @@ void Progress::Step(int done) {
         _lastTenth = percent / 10;
         std::cerr << fmt::format("{}: {}% ({})\n", _what, percent, done) << std::flush;
     }
+}
+
+void Progress::Item(int done, int total, std::string name, const std::string& line) {
+    if (_mode == Mode::Quiet) return;
+    if (_mode == Mode::Lines) {
+        std::cerr << line << '\n' << std::flush;
+        return;
+    }
+    const int filled = total > 0 ? done * kItemBarWidth / total : kItemBarWidth;
+    if (name.size() > kNameWidth) {
+        std::size_t cut = kNameWidth;
+        // Not inside a character of more than one byte.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    std::cerr << fmt::format("\r[{}{}] {}/{} {:<{}}",
+                             std::string(static_cast<std::size_t>(filled), '#'),
+                             std::string(static_cast<std::size_t>(kItemBarWidth - filled), ' '),
+                             done, total, name, kNameWidth)
+              << std::flush;
+    _drawn = true;
 }
 
 }  // namespace golfview::tools

@@ -2,16 +2,26 @@
 #include "commands/Commands.h"
 
 #include "ImporterModule.h"
+#include "Progress.h"
 #include "SafeFiles.h"
 #include "import/CourseImport.h"
-#include "import/Progress.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace golfview::tools {
@@ -24,6 +34,108 @@ struct ImportArguments {
     bool Force = false;
 };
 
+// The build runs in a child process, which an interrupted import (SIGINT, SIGTERM) ends at once:
+// once it is gone nothing writes into the folder being built, and that folder is removed. The
+// handler needs the child's id and the signal where it can reach them.
+volatile std::sig_atomic_t g_child = 0;
+volatile std::sig_atomic_t g_signal = 0;
+
+void EndChild(int signal) {
+    g_signal = signal;
+    if (g_child > 0) ::kill(static_cast<pid_t>(g_child), SIGKILL);
+}
+
+// An import ended by a signal: the folder it built is gone, and the process ends as the signal
+// would have ended it.
+struct Interrupted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `build` (which writes into a folder) in a child process and returns the report it wrote
+// there as report.json. Throws with the child's reason when it failed, Interrupted on a signal.
+nlohmann::json BuildInChild(const std::filesystem::path& built,
+                            const std::function<void()>& build) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("cannot start the import: no pipe");
+    std::cout.flush();
+    std::fflush(nullptr);
+    sigset_t block, before;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &block, &before);
+    struct sigaction end = {};
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
+    end.sa_handler = EndChild;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGINT, &end, &oldInt);
+    ::sigaction(SIGTERM, &end, &oldTerm);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::sigaction(SIGINT, &oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::close(pipeFds[0]);
+        int status = 0;
+        try {
+            build();
+        } catch (const std::exception& e) {
+            const std::string why = e.what();
+            for (std::size_t done = 0; done < why.size();) {
+                const ssize_t n = ::write(pipeFds[1], why.data() + done, why.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            status = 1;
+        }
+        std::cout.flush();
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    g_child = child;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(pipeFds[1]);
+    std::string why;
+    if (child > 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n > 0) why.append(buffer, static_cast<std::size_t>(n));
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_child = 0;
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    if (child < 0) throw std::runtime_error("cannot start the import: no process");
+    if (g_signal != 0) throw Interrupted("interrupted: nothing was written");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (why.empty() && WIFSIGNALED(status)) {
+            why = fmt::format("the import's process ended by signal {} ({})", WTERMSIG(status),
+                              ::strsignal(WTERMSIG(status)));
+        }
+        if (why.empty()) why = "the import ended without a reason";
+        throw std::runtime_error(why);
+    }
+    std::ifstream report(built / "report.json");
+    return nlohmann::json::parse(report);
+}
+
+// After the folder is removed, an interrupted import ends by its signal.
+int Finish(int status) {
+    if (g_signal != 0) {
+        const int signal = g_signal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    return status;
+}
+
 int ListSourceCourses(const ImportOptions& options) {
     try {
         const ImporterEntry& importer = Importer();
@@ -34,21 +146,44 @@ int ListSourceCourses(const ImportOptions& options) {
     }
 }
 
+// A course of several has ended: its name on the bar, or a line with its status and holes.
+void ShowCourse(Progress& progress, const nlohmann::json& course, int done, int total) {
+    std::string name = course.value("name", "");
+    if (name.empty()) name = course.value("id", "");
+    const std::string holes = course.contains("holes")
+                                  ? fmt::format(" ({} holes)", course["holes"].get<int>())
+                                  : std::string();
+    progress.Item(done, total, name,
+                  fmt::format("{}/{} {} {} {}{}", done, total, course.value("status", ""),
+                              course.value("id", ""), name, holes));
+}
+
 // Several courses (or --all) into folders of their own below --out, read from the source once.
 int ImportSeveral(const ImportOptions& options, bool force) {
     nlohmann::json summary;
-    ImportProgress progress(stderr, ImportProgress::ModeFor(stderr, options.Quiet));
+    Progress progress("import", 0, options.Quiet);
     const int status =
         WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            summary = Importer().ImportCourses(
-                into, [&](const nlohmann::json& course, int done, int total) {
-                    progress.Done(course, done, total);
-                });
+            // Loaded before the build's process starts: both have it, and its failure is told
+            // here.
+            const ImporterEntry& importer = Importer();
+            summary = BuildInChild(built, [&] {
+                // The child ends the bar's line: this process never drew it.
+                try {
+                    importer.ImportCourses(into,
+                                           [&](const nlohmann::json& course, int done, int total) {
+                                               ShowCourse(progress, course, done, total);
+                                           });
+                } catch (...) {
+                    progress.Finish();
+                    throw;
+                }
+                progress.Finish();
+            });
         });
-    progress.Finish();
-    if (status != 0) return status;
+    if (status != 0) return Finish(status);
     const std::string report = (std::filesystem::path(options.Out) / "report.json").string();
     if (!options.Quiet)
         std::cout << Importer().ReadableSummary(summary) << "report: " << report << '\n';
@@ -68,6 +203,21 @@ int Import(ImportArguments& arguments) {
     if (!options.All && options.Courses.empty())
         return Fail("import needs --course ID|NAME, --all or --list");
     if (options.Out.empty()) return Fail("import needs --out DIR");
+    // "out/" names the folder "out": its trailing separators would name a place inside it.
+    while (options.Out.size() > 1 && options.Out.back() == '/') options.Out.pop_back();
+    // --force replaces the folder whole: never one that holds what the import reads.
+    for (const std::string& input : {options.Source, options.Dem}) {
+        if (!input.empty() && IsSameOrInside(input, options.Out)) {
+            return Fail(
+                fmt::format("--out {} is or holds {}, which the import reads: give another folder",
+                            options.Out, input));
+        }
+    }
+    // The range check passes NaN, which compares with nothing.
+    if (!IsViewerHeight(options.Height)) {
+        return Fail(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
+                                options.Height, kLowestHeight, kHighestHeight));
+    }
     if (options.All || options.Courses.size() > 1) return ImportSeveral(options, arguments.Force);
     options.Course = options.Courses.front();
     nlohmann::json report;
@@ -75,9 +225,10 @@ int Import(ImportArguments& arguments) {
         WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
             ImportOptions into = options;
             into.Out = built.string();
-            report = Importer().ImportCourse(into);
+            const ImporterEntry& importer = Importer();
+            report = BuildInChild(built, [&] { importer.ImportCourse(into); });
         });
-    if (status != 0) return status;
+    if (status != 0) return Finish(status);
     std::cout << Importer().ReadableReport(report);
     std::cout << "report: "
               << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
@@ -95,7 +246,8 @@ Command AddImportCommand(CLI::App& app) {
         "Make course folders from mapped golf features (OpenStreetMap tags) through GDAL");
     command
         ->add_option("SOURCE", options.Source,
-                     "Any vector source GDAL reads: GeoJSON, OSM XML, shapefiles, ...")
+                     "A vector file: GeoJSON, OSM XML or PBF, GeoPackage, shapefile (.shp) or "
+                     "FlatGeobuf")
         ->required();
     command->add_flag("--list", arguments->List, "List the source's courses and exit");
     command->add_option("--course", options.Courses,
@@ -109,9 +261,9 @@ Command AddImportCommand(CLI::App& app) {
     command->add_option("--layout", arguments->Layout, "flat or split (front and back nines)")
         ->check(CLI::IsMember({"flat", "split"}));
     command->add_option("--dem", options.Dem,
-                        "An elevation raster GDAL reads (GeoTIFF, ASCII grid, SRTM .hgt)");
+                        "An elevation raster: GeoTIFF, ASCII grid or SRTM .hgt");
     command->add_option("--height", options.Height, "The ground's height without --dem, m")
-        ->check(CLI::Range(-100.0, 9000.0));
+        ->check(CLI::Range(kLowestHeight, kHighestHeight));
     command->add_option("--attribution", options.Attribution,
                         "The data's licence and attribution for the NOTICE (OpenStreetMap's by "
                         "default for OSM data)");

@@ -94,6 +94,7 @@ nlohmann::json WriteCourse(const ImportOptions& options, const Course& chosen, b
     }
     for (const auto& [f, why] : chosen.Borrowed) placement.Changes.push_back({f, why});
     AccountFor(course, placement, placedIn, options.HoleSet != 0, report);
+    NoteLinesEndingHere(chosen.LinesEndingHere, report);
     AddRepairs(repairs, report);
     WriteText(fs::path(out) / "report.json", report.dump(1) + "\n");
     return report;

@@ -21,6 +21,14 @@ inline constexpr std::string_view kCourseFactsFile = "course.json";
 // The out-of-bounds lines: a layer of the importer's own, which the viewer passes over.
 inline constexpr std::string_view kOutOfBoundsLayer = "out_of_bounds";
 
+// The heights the importer writes: the viewer drops a point below its floor, and no ground lies
+// above the highest mountain.
+inline constexpr double kLowestHeight = -100.0;  // the viewer's ValidMinHeightValue
+inline constexpr double kHighestHeight = 9000.0;
+inline bool IsViewerHeight(double metres) {
+    return metres >= kLowestHeight && metres <= kHighestHeight;
+}
+
 // A layer the importer writes for GIS tools beside the viewer's: not unknown to the tools.
 inline bool IsImporterLayer(std::string_view name) { return name == kOutOfBoundsLayer; }
 

@@ -8,30 +8,66 @@
 #include <gdal_priv.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace golfview::tools::import {
 namespace {
 
-// An elevation raster's first band, sampled at longitude and latitude.
+// Cells of a raster the importer opens at all: a header can claim any size, and a text grid is
+// read from its start.
+constexpr long long kMaxRasterCells = 1LL << 30;
+// Cells it reads of one, over a folder's holes (about 2 km square at half a metre), into memory.
+constexpr long long kMaxWindowCells = 1LL << 24;
+
+// Where a node falls among the pixel centres: the four around it (clamped to the raster) and
+// its place between them.
+struct Cell {
+    int Xa, Xb, Ya, Yb;
+    double Fx, Fy;
+};
+
+// An elevation raster's first band: the part over the course read once, sampled at longitude
+// and latitude.
 class Raster {
 public:
-    explicit Raster(const std::string& dem) {
-        if (!std::filesystem::is_regular_file(dem))
-            throw std::runtime_error(dem + ": no such file");
-        _raster.reset(GDALDataset::Open(dem.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-        if (!_raster || _raster->GetRasterCount() < 1)
-            throw std::runtime_error(dem + ": not an elevation raster GDAL reads");
+    explicit Raster(const std::string& dem) : _path(dem) {
+        _raster = OpenSource(dem, SourceKind::Heights);
+        if (_raster->GetRasterCount() < 1)
+            throw std::runtime_error(dem + ": the raster has no band of heights");
         _band = _raster->GetRasterBand(1);
+        _width = _band->GetXSize();
+        _height = _band->GetYSize();
+        if (static_cast<long long>(_width) * _height > kMaxRasterCells) {
+            throw std::runtime_error(fmt::format(
+                "{}: {} x {} cells, more than the {} the importer opens: cut out the course's "
+                "part first (gdal_translate -projwin)",
+                dem, _width, _height, kMaxRasterCells));
+        }
+        // A text grid holds a digit and a space a cell at the least, and its driver reads every
+        // line before the one asked for again for each line the file lacks.
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(dem, error);
+        _textGrid = std::string(_raster->GetDriverName()) == "AAIGrid";
+        if (_textGrid && !error && 2.0 * _width * _height > static_cast<double>(bytes) + 1.0) {
+            throw std::runtime_error(
+                fmt::format("{}: its header claims {} x {} cells, more than its {} bytes hold", dem,
+                            _width, _height, bytes));
+        }
         _noData = _band->GetNoDataValue(&_hasNoData);
         double geo[6] = {0, 1, 0, 0, 0, 1};
         if (_raster->GetGeoTransform(geo) != CE_None)
             throw std::runtime_error(dem + ": the raster has no georeferencing");
+        if (!std::all_of(std::begin(geo), std::end(geo), [](double v) { return std::isfinite(v); }))
+            throw std::runtime_error(dem +
+                                     ": the raster's georeferencing holds a non-finite number");
         if (!GDALInvGeoTransform(geo, _inverse))
             throw std::runtime_error(dem + ": the raster's georeferencing cannot be inverted");
         const OGRSpatialReference wgs84 = Wgs84();
@@ -45,39 +81,84 @@ public:
         }
     }
 
-    // Bilinear between the four pixel centres around the point; none outside the raster or on
-    // its no-data value.
-    std::optional<double> At(double lon, double lat) const {
+    // The pixel centres around the point; none outside the raster.
+    std::optional<Cell> Locate(double lon, double lat) const {
         double x = lon, y = lat;
         if (_toRaster && !_toRaster->Transform(1, &x, &y)) return std::nullopt;
         // Pixel centres at +0.5.
         const double px = _inverse[0] + x * _inverse[1] + y * _inverse[2] - 0.5;
         const double py = _inverse[3] + x * _inverse[4] + y * _inverse[5] - 0.5;
-        const int w = _band->GetXSize(), hgt = _band->GetYSize();
+        if (!(px >= -0.5 && py >= -0.5 && px <= _width - 0.5 && py <= _height - 0.5))
+            return std::nullopt;
         const int x0 = static_cast<int>(std::floor(px)), y0 = static_cast<int>(std::floor(py));
-        const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-        const int ya = std::clamp(y0, 0, hgt - 1), yb = std::clamp(y0 + 1, 0, hgt - 1);
-        if (px < -0.5 || py < -0.5 || px > w - 0.5 || py > hgt - 0.5) return std::nullopt;
-        double v[4];
-        const int xs[4] = {xa, xb, xa, xb}, ys[4] = {ya, ya, yb, yb};
-        for (int i = 0; i < 4; ++i) {
-            if (_band->RasterIO(GF_Read, xs[i], ys[i], 1, 1, &v[i], 1, 1, GDT_Float64, 0, 0) !=
-                CE_None) {
-                return std::nullopt;
-            }
-            if ((_hasNoData && v[i] == _noData) || !std::isfinite(v[i])) return std::nullopt;
+        return Cell{std::clamp(x0, 0, _width - 1),  std::clamp(x0 + 1, 0, _width - 1),
+                    std::clamp(y0, 0, _height - 1), std::clamp(y0 + 1, 0, _height - 1),
+                    std::clamp(px - x0, 0.0, 1.0),  std::clamp(py - y0, 0.0, 1.0)};
+    }
+
+    // Reads the cells from (x0, y0) to (x1, y1), both included: every cell At will be asked.
+    void Read(int x0, int y0, int x1, int y1) {
+        const long long columns = x1 - x0 + 1LL, rows = y1 - y0 + 1LL;
+        if (columns * rows > kMaxWindowCells) {
+            throw std::runtime_error(fmt::format(
+                "{}: the course spans {} x {} of its cells, more than the {} the importer reads: "
+                "make it coarser first (gdalwarp -tr)",
+                _path, columns, rows, kMaxWindowCells));
         }
-        const double fx = std::clamp(px - x0, 0.0, 1.0), fy = std::clamp(py - y0, 0.0, 1.0);
-        return (v[0] * (1 - fx) + v[1] * fx) * (1 - fy) + (v[2] * (1 - fx) + v[3] * fx) * fy;
+        _x0 = x0;
+        _y0 = y0;
+        _columns = static_cast<int>(columns);
+        _cells.resize(static_cast<std::size_t>(columns * rows));
+        CPLErrorReset();
+        // A text grid's lines are found by reading those before them: read in order, a file
+        // cut short fails at its end, not after reading its lines again for each missing one.
+        for (int row = 0; _textGrid && row < y0; ++row) {
+            double first = 0.0;
+            if (_band->RasterIO(GF_Read, 0, row, 1, 1, &first, 1, 1, GDT_Float64, 0, 0) != CE_None)
+                throw std::runtime_error(fmt::format("{}: its line {} cannot be read: {}", _path,
+                                                     row + 1, CPLGetLastErrorMsg()));
+        }
+        if (_band->RasterIO(GF_Read, x0, y0, _columns, static_cast<int>(rows), _cells.data(),
+                            _columns, static_cast<int>(rows), GDT_Float64, 0, 0) != CE_None) {
+            throw std::runtime_error(fmt::format("{}: its cells over the course cannot be read: {}",
+                                                 _path, CPLGetLastErrorMsg()));
+        }
+    }
+
+    // Bilinear between the four cells; none where one is no data (the no-data value, or NaN).
+    // Throws on a height the viewer would not take.
+    std::optional<double> At(const Cell& c) const {
+        const int xs[4] = {c.Xa, c.Xb, c.Xa, c.Xb}, ys[4] = {c.Ya, c.Ya, c.Yb, c.Yb};
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] =
+                _cells[static_cast<std::size_t>(ys[i] - _y0) * static_cast<std::size_t>(_columns) +
+                       static_cast<std::size_t>(xs[i] - _x0)];
+            if ((_hasNoData && v[i] == _noData) || std::isnan(v[i])) return std::nullopt;
+            if (!(v[i] >= kLowestHeight && v[i] <= kHighestHeight)) {
+                throw std::runtime_error(fmt::format(
+                    "{}: the cell at column {}, row {} holds {:g}, no height the viewer takes "
+                    "({} to {} m); if it marks missing heights, make it the raster's no-data "
+                    "value (gdal_translate -a_nodata)",
+                    _path, xs[i], ys[i], v[i], kLowestHeight, kHighestHeight));
+            }
+        }
+        return (v[0] * (1 - c.Fx) + v[1] * c.Fx) * (1 - c.Fy) +
+               (v[2] * (1 - c.Fx) + v[3] * c.Fx) * c.Fy;
     }
 
 private:
+    std::string _path;
     GDALDatasetUniquePtr _raster;
     GDALRasterBand* _band = nullptr;
+    int _width = 0, _height = 0;
+    bool _textGrid = false;
     std::unique_ptr<OGRCoordinateTransformation> _toRaster;
     double _inverse[6] = {};
     int _hasNoData = 0;
     double _noData = 0.0;
+    std::vector<double> _cells;  // the part read, row after row
+    int _x0 = 0, _y0 = 0, _columns = 0;
 };
 
 }  // namespace
@@ -95,15 +176,40 @@ Heights SampleHeights(const Box& degrees, const std::string& dem, double flat) {
     const long rows = static_cast<long>(std::floor((degrees.MaxY - degrees.MinY) / step)) + 2;
     if (columns * rows > static_cast<long>(Elevation::kMaxGridNodes))
         throw std::runtime_error("the course is too large for the viewer's elevation grid");
+    if (dem.empty() && !IsViewerHeight(flat)) {
+        throw std::runtime_error(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
+                                             flat, kLowestHeight, kHighestHeight));
+    }
+    auto node = [&](long r, long c) {
+        return std::make_pair(degrees.MinX + static_cast<double>(c) * step,
+                              degrees.MinY + static_cast<double>(r) * step);
+    };
     const std::unique_ptr<Raster> raster = dem.empty() ? nullptr : std::make_unique<Raster>(dem);
+    if (raster) {
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (long r = 0; r < rows; ++r) {
+            for (long c = 0; c < columns; ++c) {
+                const auto [lon, lat] = node(r, c);
+                if (const auto cell = raster->Locate(lon, lat)) {
+                    x0 = std::min(x0, cell->Xa), x1 = std::max(x1, cell->Xb);
+                    y0 = std::min(y0, cell->Ya), y1 = std::max(y1, cell->Yb);
+                }
+            }
+        }
+        if (x0 > x1) throw std::runtime_error(dem + ": the raster covers none of the course");
+        raster->Read(x0, y0, x1, y1);
+    }
     std::string& json = out.Json;
     json = "{\"type\": \"MultiPoint\", \"coordinates\": [";
     bool first = true;
     for (long r = 0; r < rows; ++r) {
         for (long c = 0; c < columns; ++c) {
-            const double lon = degrees.MinX + static_cast<double>(c) * step;
-            const double lat = degrees.MinY + static_cast<double>(r) * step;
-            const auto z = raster ? raster->At(lon, lat) : std::optional<double>(flat);
+            const auto [lon, lat] = node(r, c);
+            std::optional<double> z = flat;
+            if (raster) {
+                const auto cell = raster->Locate(lon, lat);
+                z = cell ? raster->At(*cell) : std::nullopt;
+            }
             if (!z) {
                 ++out.OutsideRaster;
                 continue;

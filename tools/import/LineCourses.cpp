@@ -129,11 +129,86 @@ GeometryPtr OutlineAround(const std::vector<Feature*>& lines) {
     return Own(box);
 }
 
+// The named courses and clubhouses by latitude band and longitude cell, their anchors found
+// once: the nearest within kNameReach of a course's centre looks at the cells that reach can
+// touch, not at every place of the source.
+class NamedPlaces {
+public:
+    explicit NamedPlaces(const std::vector<const Feature*>& named) {
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const auto at = AnchorOf(*named[i]->Geometry);
+            if (!at) continue;
+            _places.push_back({named[i], *at});
+            if (OnEarth(*at)) {
+                _cells[CellOf(*at)].push_back(_places.size() - 1);
+            } else {
+                _elsewhere.push_back(_places.size() - 1);
+            }
+        }
+    }
+
+    // The nearest within kNameReach and how far, the last of equally near ones as the source
+    // orders them; none beyond.
+    std::pair<const Feature*, double> Nearest(const OGRPoint& centre) const {
+        std::vector<std::size_t> candidates;
+        const double latReach = kNameReach / kMetresPerDegree * kSlack;
+        const double poleward = std::abs(centre.getY()) + latReach;
+        if (!OnEarth(centre) || poleward >= kFarNorth) {
+            for (std::size_t i = 0; i < _places.size(); ++i) candidates.push_back(i);
+        } else {
+            const double lonReach = latReach / std::cos(poleward * M_PI / 180.0);
+            const auto [x0, y0] =
+                CellOf(OGRPoint(centre.getX() - lonReach, centre.getY() - latReach));
+            const auto [x1, y1] =
+                CellOf(OGRPoint(centre.getX() + lonReach, centre.getY() + latReach));
+            for (long x = x0; x <= x1; ++x) {
+                for (long y = y0; y <= y1; ++y) {
+                    const auto it = _cells.find({x, y});
+                    if (it != _cells.end())
+                        candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+                }
+            }
+            candidates.insert(candidates.end(), _elsewhere.begin(), _elsewhere.end());
+            std::sort(candidates.begin(), candidates.end());
+        }
+        const Feature* nearest = nullptr;
+        double best = kNameReach;
+        for (std::size_t i : candidates) {
+            const OGRPoint& at = _places[i].At;
+            const double d = Haversine(centre.getX(), centre.getY(), at.getX(), at.getY());
+            if (d <= best) {
+                best = d;
+                nearest = _places[i].Place;
+            }
+        }
+        return {nearest, best};
+    }
+
+private:
+    static constexpr double kCell = 0.05;   // degrees, some 5 km north to south
+    static constexpr double kSlack = 1.01;  // over the reach, for the haversine's curvature
+    // Nearer the poles the cells a reach touches grow too wide: every place is looked at.
+    static constexpr double kFarNorth = 89.0;
+    static bool OnEarth(const OGRPoint& p) {
+        return std::abs(p.getX()) <= 180.0 && std::abs(p.getY()) <= kFarNorth;
+    }
+    static std::pair<long, long> CellOf(const OGRPoint& p) {
+        return {static_cast<long>(std::floor(p.getX() / kCell)),
+                static_cast<long>(std::floor(p.getY() / kCell))};
+    }
+    struct Place {
+        const Feature* Place;
+        OGRPoint At;
+    };
+    std::vector<Place> _places;
+    std::vector<std::size_t> _elsewhere;  // anchors off the earth's degrees, or by a pole
+    std::map<std::pair<long, long>, std::vector<std::size_t>> _cells;
+};
+
 // The course's name: the golf:course:name most of its lines carry, else that of the nearest
 // named course or clubhouse within kNameReach, else where it lies.
 std::pair<std::string, std::string> NameOf(const std::vector<Feature*>& lines,
-                                           const std::vector<const Feature*>& named,
-                                           const OGRPoint& centre) {
+                                           const NamedPlaces& named, const OGRPoint& centre) {
     std::map<std::string, int> tagged;
     for (const Feature* f : lines) {
         if (const std::string n = Tag(*f, "golf:course:name"); !n.empty()) ++tagged[n];
@@ -144,20 +219,10 @@ std::pair<std::string, std::string> NameOf(const std::vector<Feature*>& lines,
                              [](const auto& a, const auto& b) { return a.second < b.second; });
         return {most->first, "golf:course:name of its lines"};
     }
-    const Feature* nearest = nullptr;
-    double best = kNameReach;
-    for (const Feature* f : named) {
-        const auto at = AnchorOf(*f->Geometry);
-        if (!at) continue;
-        const double d = Haversine(centre.getX(), centre.getY(), at->getX(), at->getY());
-        if (d <= best) {
-            best = d;
-            nearest = f;
-        }
-    }
-    if (nearest) {
-        return {Tag(*nearest, "name"),
-                fmt::format("the name of {}, {:.0f} m from its lines' centre", nearest->Id, best)};
+    if (const auto [nearest, metres] = named.Nearest(centre); nearest) {
+        return {
+            Tag(*nearest, "name"),
+            fmt::format("the name of {}, {:.0f} m from its lines' centre", nearest->Id, metres)};
     }
     return {fmt::format("unnamed course near {:.4f}, {:.4f}", centre.getY(), centre.getX()),
             fmt::format("no course name on its lines nor a named course or clubhouse within {} m",
@@ -182,6 +247,7 @@ std::deque<LineCourse> GroupHoleLines(const std::vector<Feature*>& outside,
     std::map<std::size_t, std::vector<Feature*>> byRoot;
     for (std::size_t i = 0; i < lines.size(); ++i) byRoot[groups.Root(i)].push_back(lines[i]);
 
+    const NamedPlaces places(named);
     std::deque<LineCourse> out;
     for (auto& [root, members] : byRoot) {
         LineCourse& course = out.emplace_back();
@@ -195,7 +261,7 @@ std::deque<LineCourse> GroupHoleLines(const std::vector<Feature*>& outside,
         OGREnvelope e;
         course.Outline.Geometry->getEnvelope(&e);
         const OGRPoint centre((e.MinX + e.MaxX) / 2.0, (e.MinY + e.MaxY) / 2.0);
-        auto [name, from] = NameOf(course.Lines, named, centre);
+        auto [name, from] = NameOf(course.Lines, places, centre);
         course.Outline.Tags["name"] = std::move(name);
         course.NameFrom = std::move(from);
     }

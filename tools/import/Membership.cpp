@@ -193,7 +193,8 @@ void BorrowAtLineEnds(Source& source, Courses& courses) {
     }
     for (std::size_t i = 0; i < courses.List.size(); ++i) {
         Course& course = courses.List[i];
-        std::map<const Feature*, std::string> wanted;  // in the source's order below
+        // Keyed by address, which is the source's order: the features lie in one vector.
+        std::map<const Feature*, std::string> wanted;
         auto describe = [&](int holder) {
             return holder < 0 ? std::string("in no course")
                               : "in the course " +
@@ -228,18 +229,56 @@ void BorrowAtLineEnds(Source& source, Courses& courses) {
                 }
             }
         }
-        for (const Feature& f : source.Features) {
-            const auto it = wanted.find(&f);
-            if (it == wanted.end()) continue;
+        for (const auto& [f, why] : wanted) {
             Feature& copy = courses.Copies.emplace_back();
-            copy.Id = f.Id;
-            copy.Tags = f.Tags;
-            copy.What = f.What;
-            copy.Geometry = Own(f.Geometry->clone());
+            copy.Id = f->Id;
+            copy.Tags = f->Tags;
+            copy.What = f->What;
+            copy.Geometry = Own(f->Geometry->clone());
             course.Members.push_back(&copy);
-            course.Borrowed.emplace_back(&copy, it->second);
+            course.Borrowed.emplace_back(&copy, why);
         }
     }
+}
+
+// A line belongs to the course that holds its first point: the course whose outline holds its
+// last point hears of it, so its report does not leave the line's green unexplained.
+void NoteLinesEndingElsewhere(const std::vector<const Feature*>& outlines, Courses& courses) {
+    std::map<const Feature*, std::size_t> courseOfOutline;
+    std::map<const Feature*, std::size_t> courseOfLine;
+    for (std::size_t i = 0; i < courses.List.size(); ++i) {
+        courseOfOutline[courses.List[i].Outline] = i;
+        for (const Feature* f : courses.List[i].Members) {
+            if (f->What == Kind::HoleLine) courseOfLine.emplace(f, i);
+        }
+    }
+    std::map<const Feature*, std::string> leftOut;
+    for (const auto& [line, why] : courses.HoleLinesLeftOut) leftOut.emplace(line, why);
+    const OutlineIndex index(outlines);
+    std::vector<std::pair<std::size_t, std::pair<const Feature*, std::string>>> notes;
+    auto note = [&](const Feature* line) {
+        const OGRLineString* l = LineOf(*line->Geometry);
+        if (!l || l->getNumPoints() < 2) return;
+        OGRPoint end;
+        l->EndPoint(&end);
+        const Feature* outline = index.SmallestAround(end);
+        if (!outline) return;
+        const std::size_t here = courseOfOutline.at(outline);
+        const auto owner = courseOfLine.find(line);
+        if (owner != courseOfLine.end() && owner->second == here) return;
+        const std::string why =
+            owner == courseOfLine.end()
+                ? "it starts outside this course's outline and belongs to no course"
+                : "it starts outside this course's outline, so it belongs to the course " +
+                      courses.List[owner->second].Outline->Id;
+        notes.push_back({here, {line, why}});
+    };
+    for (const auto& [line, course] : courseOfLine) note(line);
+    for (const auto& [line, why] : leftOut) note(line);
+    // In the source's order: the lines lie in one vector.
+    std::sort(notes.begin(), notes.end(),
+              [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+    for (auto& [course, entry] : notes) courses.List[course].LinesEndingHere.push_back(entry);
 }
 
 }  // namespace
@@ -306,6 +345,7 @@ Courses FindCourses(Source& source) {
         courses.List.push_back(std::move(c));
     }
     BorrowAtLineEnds(source, courses);
+    NoteLinesEndingElsewhere(outlines, courses);
     return courses;
 }
 

@@ -19,6 +19,9 @@ struct Course {
     // Copies of features another course (or none) holds that lie at the ends of this course's
     // hole lines, each with why it came.
     std::vector<std::pair<const Feature*, std::string>> Borrowed;
+    // Hole lines that end inside this course's outline but start elsewhere, so they belong to
+    // another course (or none), each with why.
+    std::vector<std::pair<const Feature*, std::string>> LinesEndingHere;
 };
 
 struct Courses {

@@ -72,6 +72,17 @@ void AccountFor(const std::vector<const Feature*>& course, const Placement& plac
     if (!planted.empty()) report["planted"] = planted;
 }
 
+void NoteLinesEndingHere(const std::vector<std::pair<const Feature*, std::string>>& lines,
+                         nlohmann::json& report) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& [line, why] : lines) {
+        nlohmann::json j = FeatureJson(*line);
+        j["why"] = why;
+        out.push_back(std::move(j));
+    }
+    report["holeLinesEndingHere"] = out;
+}
+
 void AddRepairs(const nlohmann::json& repairs, nlohmann::json& report) {
     nlohmann::json out = repairs;
     for (auto& [id, what] : out.items()) {
@@ -146,6 +157,15 @@ std::string ReadableReport(const nlohmann::json& report) {
     for (const auto& f : report["leftOut"]) reasons[f["why"].get<std::string>()]++;
     out += fmt::format("left out: {} features\n", report["leftOut"].size());
     for (const auto& [why, n] : reasons) out += fmt::format("  {:>4}  {}\n", n, why);
+    if (report.contains("holeLinesEndingHere") && !report["holeLinesEndingHere"].empty()) {
+        out += fmt::format("hole lines ending here that belong elsewhere: {}\n",
+                           report["holeLinesEndingHere"].size());
+        for (const auto& l : report["holeLinesEndingHere"]) {
+            out += fmt::format("  {}{}: {}\n", l["id"].get<std::string>(),
+                               l.contains("url") ? " " + l["url"].get<std::string>() : "",
+                               l["why"].get<std::string>());
+        }
+    }
     if (!report["repaired"].empty())
         out += fmt::format("repaired: {} features (made valid or inner rings left out)\n",
                            report["repaired"].size());

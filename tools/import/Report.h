@@ -25,6 +25,11 @@ nlohmann::json ReportHead(const std::string& source, const Feature& outline);
 void AccountFor(const std::vector<const Feature*>& course, const Placement& placement,
                 const PlacedIn& placedIn, bool oneHoleSet, nlohmann::json& report);
 
+// The hole lines that end inside the course's outline but belong elsewhere, each with its
+// address and why, as the report's "holeLinesEndingHere".
+void NoteLinesEndingHere(const std::vector<std::pair<const Feature*, std::string>>& lines,
+                         nlohmann::json& report);
+
 // The repaired geometries (by feature id: made valid, inner rings left out), each with its
 // address, as the report's "repaired".
 void AddRepairs(const nlohmann::json& repairs, nlohmann::json& report);

@@ -46,6 +46,71 @@ void ReadTags(OGRFeature& feature, std::map<std::string, std::string>& tags) {
     }
 }
 
+// Where the text stops being UTF-8, or npos: the report is JSON, which holds UTF-8 alone.
+std::size_t FirstBadByte(const std::string& text) {
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = b[i];
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xbf;  // the second byte's range (no overlong, no surrogate)
+        if (c < 0x80) {
+            length = 1;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            length = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            if (c == 0xe0) low = 0xa0;
+            if (c == 0xed) high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            if (c == 0xf0) low = 0x90;
+            if (c == 0xf4) high = 0x8f;
+        } else {
+            return i;
+        }
+        if (i + length > n) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xbf;
+            if (b[i + k] < lo || b[i + k] > hi) return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
+// The text with every byte past ASCII as \xNN, for a message about text that is no UTF-8.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += fmt::format("\\x{:02X}", c);
+        }
+    }
+    return out;
+}
+
+// Refuses a feature whose id or tags are no UTF-8, naming the file, the feature and the field:
+// replacing the bytes would change a name unsaid, and the source's encoding is the mapper's to
+// mend (a shapefile's .cpg names it).
+void CheckText(const std::string& path, const Feature& f) {
+    auto refuse = [&](const std::string& what, const std::string& value) {
+        throw std::runtime_error(fmt::format(
+            "{}: the feature {}: {} is not UTF-8 (byte 0x{:02X} in \"{}\"); give the source in "
+            "UTF-8 (a shapefile's encoding in its .cpg file)",
+            path, Escaped(f.Id), what, static_cast<unsigned char>(value[FirstBadByte(value)]),
+            Escaped(value)));
+    };
+    if (FirstBadByte(f.Id) != std::string::npos) refuse("its id", f.Id);
+    for (const auto& [key, value] : f.Tags) {
+        if (FirstBadByte(key) != std::string::npos) refuse("a field's name", key);
+        if (FirstBadByte(value) != std::string::npos)
+            refuse(fmt::format("its field \"{}\"", key), value);
+    }
+}
+
 // The layers' transformations to longitude and latitude, each made when first needed.
 class ToWgs84 {
 public:
@@ -91,22 +156,10 @@ void CloseAreaWay(Feature& f) {
     }
 }
 
-GDALDatasetUniquePtr OpenVector(const std::string& path) {
-    RegisterGdal();
-    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error(path + ": no such file");
-    GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                              nullptr, nullptr, nullptr));
-    if (!ds) {
-        throw std::runtime_error(
-            fmt::format("{}: not a vector source GDAL reads ({})", path, CPLGetLastErrorMsg()));
-    }
-    return ds;
-}
-
 }  // namespace
 
 Source ReadSource(const std::string& path) {
-    GDALDatasetUniquePtr ds = OpenVector(path);
+    GDALDatasetUniquePtr ds = OpenSource(path, SourceKind::Vector);
     Source source;
     source.FromOpenStreetMap = std::string(ds->GetDriverName()) == "OSM";
     ToWgs84 toWgs84(path);
@@ -120,6 +173,7 @@ Source ReadSource(const std::string& path) {
         ReadTags(*feature, f.Tags);
         if (f.Tags.count("osm_id") || f.Tags.count("osm_type")) source.FromOpenStreetMap = true;
         f.Id = IdOf(*feature, *layer);
+        CheckText(path, f);
         f.Geometry = Own(geometry->clone());
         if (!toWgs84.Apply(*layer, *f.Geometry)) continue;
         f.What = KindOf(f);
