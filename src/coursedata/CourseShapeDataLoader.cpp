@@ -408,6 +408,14 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         }
         course->MinHeightValue = Elevation::MinHeightValue(*course->HeightPoints);
     }
+    if (ReadGreenHeights) {
+        try {
+            course->FineGreenHeights = golfview::ReadGreenHeights(path);
+        } catch (const std::exception& e) {
+            course->GreenHeightsError = e.what();
+            platform::AppLog().Write(e.what());
+        }
+    }
     for (int n = 1; n <= 18; ++n) {
         auto it = holeFiles.find(n);
         if (it == holeFiles.end() || !it->second) continue;

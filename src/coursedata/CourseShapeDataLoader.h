@@ -26,6 +26,9 @@ public:
     // Also read the course's facts (CourseFacts, beside each water.shp) into LateralWater: the
     // golfer's view sets it. A facts file that cannot be read is passed over with a log line.
     bool ReadFacts = false;
+    // Also read the fine heights over the greens (green_heights.json) into FineGreenHeights:
+    // the elevation aids set it. A file that cannot be used is logged and left out.
+    bool ReadGreenHeights = false;
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
     // perimeter point, or a perimeter too large for the grid; for a packed course also an

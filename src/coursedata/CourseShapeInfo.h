@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coursedata/GreenHeights.h"
 #include "coursedata/ShapeFile.h"
 #include "geo/ProjectionHelper.h"
 
@@ -73,6 +74,11 @@ struct CourseShapeInfo {
     // The water records (positions in WaterShapeRecords) the course's facts call lateral: staked
     // red, not yellow. Read only when the loader is asked to (CourseShapeDataLoader::ReadFacts).
     std::set<std::size_t> LateralWater;
+    // The fine heights over the greens, read only when the loader is asked to
+    // (CourseShapeDataLoader::ReadGreenHeights); none when the course has none.
+    std::optional<GreenHeights> FineGreenHeights;
+    // Why the course's green heights file could not be used (it names the file).
+    std::string GreenHeightsError;
     std::vector<LostCourseFile> LostFiles;
 
     // The files lost that hole `hole` would have used, in the order they were read.
