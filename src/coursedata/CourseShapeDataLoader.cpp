@@ -409,6 +409,7 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         course->MinHeightValue = Elevation::MinHeightValue(*course->HeightPoints);
     }
     if (ReadGreenHeights) {
+        course->GreenHeightsRead = true;
         try {
             course->FineGreenHeights = golfview::ReadGreenHeights(path);
         } catch (const std::exception& e) {

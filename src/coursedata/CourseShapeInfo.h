@@ -79,6 +79,7 @@ struct CourseShapeInfo {
     std::optional<GreenHeights> FineGreenHeights;
     // Why the course's green heights file could not be used (it names the file).
     std::string GreenHeightsError;
+    bool GreenHeightsRead = false;  // whether the file was looked for
     std::vector<LostCourseFile> LostFiles;
 
     // The files lost that hole `hole` would have used, in the order they were read.

@@ -10,6 +10,7 @@
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
+#include "holeview/GreenSlopeView.h"
 #include "platform/base/Log.h"
 #include "platform/base/Memory.h"
 #include "platform/engine/Engine.h"
@@ -263,6 +264,7 @@ void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs)
             CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
         if (front && back) UpdateGreenLabelsPosition(green, *front, *back);
         UpdateSceneLabelDistance(start, base);
+        ShowGreenSlope(*this, *shapes, base);
     }
     // The unit may have changed.
     if (GolferView) ShowTopTexts();
@@ -385,6 +387,7 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
         PlaceBunkerDistanceLabels(scenes);
     }
     UpdateSceneLabelDistance(start, base);
+    ShowGreenSlope(*this, hs, base);
 }
 
 // ---- Terrain reads ----------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The slope of a green from rasters the test writes under a real course (OpenStreetMap, ODbL):
 a green tilted 2 % at 1 m (in a projection's metres and in degrees) gives its slope and fall
-line; the same tilt at 30 m gives none, and says why, as does a hole the raster misses; a
-damaged or oversized green_heights.json is refused, naming the file, and the hole still loads.
+line; the same tilt at 30 m gives none, and says why, as does a hole the raster misses; the
+view with the elevation aids on says the slope (or why there is none) and draws the arrows, off
+neither; a damaged or oversized green_heights.json is refused, naming the file, and the hole
+still loads.
 Usage: green_slope.py GOLFVIEW DATA_DIR"""
 import json
 import math
@@ -81,6 +83,20 @@ def tilted_raster(work, name, centre, epsg, step, half, fall_degrees, percent):
     return raster
 
 
+def screen_texts(course, aids):
+    prefs = json.dumps({"ElevationAids": True} if aids else {})
+    out = run("inspect", course, "--hole", 1, "--labels", "--prefs", prefs, "--screen", "1280x720",
+              "--json").stdout
+    return {t["name"]: t["text"] for t in json.loads(out)["screen"]["texts"]}
+
+
+def draw_calls(work, course, aids):
+    prefs = json.dumps({"ElevationAids": True} if aids else {})
+    out = run("render", course, "--hole", 1, "--stats", "--prefs", prefs, "--out",
+              work / "stats.png").stdout
+    return int(next(l for l in out.splitlines() if l.startswith("draw calls")).split()[-1])
+
+
 def angle_between(a, b):
     return abs((a - b + 180.0) % 360.0 - 180.0)
 
@@ -136,6 +152,19 @@ def main():
         check(slope == {"available": False,
                         "reason": "elevation spacing 30 m is coarser than the 2 m a green's slope "
                                   "needs"}, f"30 m: {slope}")
+
+        # The view: with the aids on, a line on the screen says the slope or why there is none,
+        # and the fine course's green has its arrows (one mesh more to draw than the coarse
+        # course's, whatever else the aids draw); off, neither.
+        for course, text in ((fine, "Green slope 2.0 % \u00b7 arrows point downhill"),
+                             (coarse, "Green slope: needs 2 m elevation"),
+                             (flat, "Green slope: needs 2 m elevation")):
+            check(screen_texts(course, True).get("GreenSlopeText") == text,
+                  f"{course.name}: screen {screen_texts(course, True)}")
+            check("GreenSlopeText" not in screen_texts(course, False), f"{course.name}: aids off")
+        arrows = (draw_calls(work, fine, True) - draw_calls(work, fine, False)) - \
+            (draw_calls(work, coarse, True) - draw_calls(work, coarse, False))
+        check(arrows == 1, f"the arrows add {arrows} draw calls")
 
         # A file that cannot be used is refused with its name and the reason; the hole loads.
         good = json.loads((fine / "green_heights.json").read_text())
