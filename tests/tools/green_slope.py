@@ -91,9 +91,8 @@ def screen_texts(course, aids):
 
 
 def draw_calls(work, course, aids):
-    prefs = json.dumps({"ElevationAids": True} if aids else {})
-    out = run("render", course, "--hole", 1, "--stats", "--prefs", prefs, "--out",
-              work / "stats.png").stdout
+    out = run("render", course, "--hole", 1, "--stats", *(["--elevation-aids"] if aids else []),
+              "--out", work / "stats.png").stdout
     return int(next(l for l in out.splitlines() if l.startswith("draw calls")).split()[-1])
 
 
