@@ -131,11 +131,18 @@ GreenHeights ParseGreenHeights(std::string_view text, const std::string& fileNam
     }
 }
 
-std::optional<GreenHeights> ReadGreenHeights(const std::string& folder) {
+std::optional<GreenHeights> ReadGreenHeights(
+    const std::string& folder,
+    const std::function<std::optional<std::string>(const std::string& path,
+                                                   const platform::Bytes& data)>& vouch) {
     const std::string file = platform::JoinPath(folder, std::string(GreenHeightsFileName));
     if (!platform::IsRegularFile(file)) return std::nullopt;
     platform::FileRead read = platform::ReadWholeFile(file, GreenHeightLimits::kMaxFileBytes);
     if (!read.Data) throw GreenHeightsError(fmt::format("{} cannot be used: {}", file, read.Error));
+    if (vouch) {
+        if (const auto why = vouch(file, *read.Data))
+            throw GreenHeightsError(fmt::format("{} cannot be used: {}", file, *why));
+    }
     return ParseGreenHeights(
         std::string_view(reinterpret_cast<const char*>(read.Data->data()), read.Data->size()),
         file);

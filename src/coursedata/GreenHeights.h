@@ -1,9 +1,11 @@
 #pragma once
 
 #include "coursedata/ShapeFile.h"
+#include "platform/base/Bytes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,8 +61,13 @@ struct GreenHeights {
 // Parses the file's text; throws GreenHeightsError naming `fileName` and what is wrong.
 GreenHeights ParseGreenHeights(std::string_view json, const std::string& fileName);
 
-// The course folder's file; none when it has none. Throws GreenHeightsError.
-std::optional<GreenHeights> ReadGreenHeights(const std::string& folder);
+// The course folder's file; none when it has none. Throws GreenHeightsError. `vouch`, when
+// given, is asked about the file's bytes before they are parsed (a packed course's integrity
+// record) and gives why they cannot be trusted.
+std::optional<GreenHeights> ReadGreenHeights(
+    const std::string& folder,
+    const std::function<std::optional<std::string>(const std::string& path,
+                                                   const platform::Bytes& data)>& vouch = {});
 
 // The green's slope: a plane fitted by least squares to the heights of the nodes inside the
 // green's outline.

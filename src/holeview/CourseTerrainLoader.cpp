@@ -94,6 +94,8 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     {
         // The first line the load logs is the reason a failed one gives the host.
         const platform::LogCapture lines(GetEngine().GetLog());
+        // A packed course's green heights are checked as they load: read them with the rest.
+        shapeLoader->ReadGreenHeights = position::ElevationAidsOn(*this);
         CourseShapes =
             shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
                                              encryptedIV.value_or(""), UseElevation, TrueShape);

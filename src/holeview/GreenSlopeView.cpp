@@ -151,7 +151,16 @@ void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, cons
     loader.GreenSlopeShown = platform::ObjectRef{};
     if (!position::ElevationAidsOn(loader) || !loader.CourseShapes) return;
     CourseShapeInfo& course = *loader.CourseShapes;
-    if (!course.GreenHeightsRead) {
+    // The aids turned on after the load: a plain folder's file is read now; a packed one's
+    // only with the course's integrity record, as a load reads it.
+    const bool packed =
+        loader.Preferences && !loader.Preferences->EncryptedKey.value_or("").empty();
+    if (!course.GreenHeightsRead && packed) {
+        course.GreenHeightsRead = true;
+        course.GreenHeightsError =
+            "the course was loaded with the elevation aids off; its green heights are read when "
+            "it loads with them on";
+    } else if (!course.GreenHeightsRead) {
         course.GreenHeightsRead = true;
         const std::string folder =
             loader.Preferences ? loader.Preferences->FilesPath.value_or("") : std::string();

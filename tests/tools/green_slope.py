@@ -3,8 +3,8 @@
 a green tilted 2 % at 1 m (in a projection's metres and in degrees) gives its slope and fall
 line; the same tilt at 30 m gives none, and says why, as does a hole the raster misses; the
 view with the elevation aids on says the slope (or why there is none) and draws the arrows, off
-neither; a damaged or oversized green_heights.json is refused, naming the file, and the hole
-still loads.
+neither; pack takes the file along under its integrity record; a damaged or oversized
+green_heights.json is refused, naming the file, and the hole still loads.
 Usage: green_slope.py GOLFVIEW DATA_DIR"""
 import json
 import math
@@ -164,6 +164,25 @@ def main():
         arrows = (draw_calls(work, fine, True) - draw_calls(work, fine, False)) - \
             (draw_calls(work, coarse, True) - draw_calls(work, coarse, False))
         check(arrows == 1, f"the arrows add {arrows} draw calls")
+
+        # Packed, the file goes with the course and its integrity record vouches for it: a
+        # flipped bit is refused, naming the file and the record.
+        run("keygen", "--private-out", work / "k.xml", "--public-out", work / "k.pem")
+        run("pack", fine, "--public-key", work / "k.pem", "--out", work / "packed")
+        keys = ["--private-key", work / "k.xml", "--wrapped", work / "packed.wrapped.json"]
+
+        def packed_slope(folder):
+            out = run("inspect", folder, *keys, "--hole", 1, "--green-slope", "--json").stdout
+            return json.loads(out)["greenSlope"]
+
+        slope = packed_slope(work / "packed")
+        check(slope["available"] and abs(slope["percent"] - 2.0) <= 0.3, f"packed: {slope}")
+        data = bytearray((work / "packed" / "green_heights.json").read_bytes())
+        data[len(data) // 2] ^= 0x01
+        (work / "packed" / "green_heights.json").write_bytes(bytes(data))
+        slope = packed_slope(work / "packed")
+        check(not slope["available"] and "green_heights.json" in slope["reason"] and
+              "integrity.json" in slope["reason"], f"packed, a flipped bit: {slope}")
 
         # A file that cannot be used is refused with its name and the reason; the hole loads.
         good = json.loads((fine / "green_heights.json").read_text())
