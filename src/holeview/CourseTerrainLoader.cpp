@@ -335,6 +335,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     } else {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
+        HideGreenSlope(*this);
         position::SetTargetText(*this, "");
         if (GolferView) ShowTopTexts();
         const std::string reason = fmt::format("The course has no hole {}", holeNumber);
@@ -380,6 +381,7 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
     PlacePlayerPositionMarker(start);
     // The top row is laid out before the view is framed below it.
     if (GolferView) ShowTopTexts();
+    ShowGreenSlope(*this, hs, base);
     PlaceHoleProps(hsc, base);
     PlaceSceneDistanceLabels(hsc, front, back, base);
     // The golfer's view labels only the hole's own hazards along its line of play.
@@ -389,7 +391,6 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
         PlaceBunkerDistanceLabels(scenes);
     }
     UpdateSceneLabelDistance(start, base);
-    ShowGreenSlope(*this, hs, base);
 }
 
 // ---- Terrain reads ----------------------------------------------------------------------------

@@ -29,6 +29,8 @@ constexpr int kWindowNodes = 2;
 constexpr double kLevelPercent = 0.3;
 // Over the drawn ground, so the terrain's triangles do not cut through.
 constexpr float kLift = 0.08f;
+// A packed course's green heights are read only as it loads.
+constexpr const char* kReadAtLoad = "its green heights are read when it loads";
 
 bool InsideOutline(const ShapeFileRecord* outline, double lon, double lat) {
     if (outline == nullptr) return true;
@@ -140,15 +142,21 @@ std::string GreenSlopeText(const GreenSlope& slope) {
         return "Green slope: no fine elevation for this green";
     if (slope.Reason.find("cannot be used") != std::string::npos)
         return "Green slope: its elevation file cannot be used";
+    if (slope.Reason.find(kReadAtLoad) != std::string::npos)
+        return "Green slope: shown from the course's next load";
     return fmt::format("Green slope: needs {} m elevation", GreenHeightLimits::kMaxCellMetres);
 }
 
-void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, const GeoFrame& base) {
+void HideGreenSlope(CourseTerrainLoader& loader) {
     if (platform::SceneObject* old = loader.GreenSlopeShown.Get()) {
         old->SetActive(false);
         loader.GetEngine().Destroy(*old);
     }
     loader.GreenSlopeShown = platform::ObjectRef{};
+}
+
+void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, const GeoFrame& base) {
+    HideGreenSlope(loader);
     if (!position::ElevationAidsOn(loader) || !loader.CourseShapes) return;
     CourseShapeInfo& course = *loader.CourseShapes;
     // The aids turned on after the load: a plain folder's file is read now; a packed one's
@@ -157,9 +165,8 @@ void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, cons
         loader.Preferences && !loader.Preferences->EncryptedKey.value_or("").empty();
     if (!course.GreenHeightsRead && packed) {
         course.GreenHeightsRead = true;
-        course.GreenHeightsError =
-            "the course was loaded with the elevation aids off; its green heights are read when "
-            "it loads with them on";
+        course.GreenHeightsError = fmt::format(
+            "the course was loaded with the elevation aids off; {} with them on", kReadAtLoad);
     } else if (!course.GreenHeightsRead) {
         course.GreenHeightsRead = true;
         const std::string folder =
@@ -176,12 +183,12 @@ void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, cons
                                           loader.ShownHoleNumber, green);
     platform::SceneObject& shown = loader.Owner().CreateChild("GreenSlope");
     loader.GreenSlopeShown = &shown;
-    loader.HoleItemRefs.emplace_back(&shown);
     platform::SceneObject& text = shown.CreateChild("GreenSlopeText");
     auto& ui = text.AddComponent<platform::UiText>();
     ui.Text = GreenSlopeText(slope);
-    // Above a host's button bar, away from the green at the top of the view.
-    ui.Anchor = {0.5f, 0.86f};
+    // Under the top row (and the hole's length, where it goes under the distance): the
+    // golfer's view frames the hole below it.
+    ui.Anchor = {0.5f, 0.175f};
     ui.Scale = 0.7f;
     if (!slope.Available) return;
     const std::vector<SlopeArrow> arrows = GreenSlopeArrows(*slope.Grid, green);

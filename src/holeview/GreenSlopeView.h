@@ -26,7 +26,11 @@ std::string GreenSlopeText(const GreenSlope& slope);
 
 // While the elevation aids are on: the shown hole's green slope as arrows on the green and a
 // screen line (or that line saying why there is none), replacing what an earlier call drew. Off,
-// it only takes that away. The course's fine heights are read on first need.
+// it only takes that away. The course's fine heights are read on first need. Called before the
+// hole's view is framed, so the golfer's view keeps the hole clear of the line; the hole's
+// other items do not hold it.
 void ShowGreenSlope(CourseTerrainLoader& loader, const HoleShapeInfo& hole, const GeoFrame& base);
+// Takes away what ShowGreenSlope drew.
+void HideGreenSlope(CourseTerrainLoader& loader);
 
 }  // namespace golfview

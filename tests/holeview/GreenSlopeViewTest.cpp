@@ -72,6 +72,10 @@ TEST(GreenSlopeViewTest, LevelGroundHasNoArrowsAndTheLineSaysWhy) {
     EXPECT_EQ(GreenSlopeText(slope), "Green slope: no fine elevation for this green");
     slope.Reason = "/c/green_heights.json cannot be used: it is not a JSON object";
     EXPECT_EQ(GreenSlopeText(slope), "Green slope: its elevation file cannot be used");
+    slope.Reason =
+        "the course was loaded with the elevation aids off; its green heights are "
+        "read when it loads with them on";
+    EXPECT_EQ(GreenSlopeText(slope), "Green slope: shown from the course's next load");
 }
 
 }  // namespace
