@@ -190,7 +190,10 @@ typedef struct gv_config {
      * up or down triangle: `152y ▲160y`. gv_hole_data gives the same numbers. A course without
      * heights (no elevation file, or every height equal) or a player off the hole's ground shows
      * none. The preferences key `ElevationAids` turns them on too. Zero: nothing of them is
-     * drawn or computed. */
+     * drawn or computed.
+     * Where the course has fine heights (green_heights.json, from `golfview import --dem` of a
+     * raster of 2 m or finer) the view also draws arrows down the green's fall line and a line
+     * with its slope in percent; elsewhere that line says it needs 2 m elevation. */
     int elevation_aids;
 } gv_config;
 

@@ -414,6 +414,23 @@ std::shared_ptr<CourseShapeInfo> CourseShapeDataLoader::LoadCourseShapeData(
         }
         course->MinHeightValue = Elevation::MinHeightValue(*course->HeightPoints);
     }
+    if (ReadGreenHeights) {
+        course->GreenHeightsRead = true;
+        try {
+            // A packed course's file is trusted only as its integrity record vouches for it.
+            std::function<std::optional<std::string>(const std::string&, const platform::Bytes&)>
+                vouch;
+            if (session.Integrity) {
+                vouch = [&session](const std::string& file, const platform::Bytes& data) {
+                    return session.Integrity->Mismatch(file, data, session.MacKey().Get());
+                };
+            }
+            course->FineGreenHeights = golfview::ReadGreenHeights(path, vouch);
+        } catch (const std::exception& e) {
+            course->GreenHeightsError = e.what();
+            platform::AppLog().Write(e.what());
+        }
+    }
     for (int n = 1; n <= 18; ++n) {
         auto it = holeFiles.find(n);
         if (it == holeFiles.end() || !it->second) continue;

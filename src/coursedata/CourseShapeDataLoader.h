@@ -27,6 +27,9 @@ public:
     // its card into Card: the golfer's view sets it. A facts file that cannot be read is passed
     // over with a log line.
     bool ReadFacts = false;
+    // Also read the fine heights over the greens (green_heights.json) into FineGreenHeights:
+    // the elevation aids set it. A file that cannot be used is logged and left out.
+    bool ReadGreenHeights = false;
 
     // None when the course cannot be loaded: a missing folder, an unusable elevation file, no
     // perimeter point, or a perimeter too large for the grid; for a packed course also an

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coursedata/CourseCard.h"
-
+#include "coursedata/GreenHeights.h"
 #include "coursedata/ShapeFile.h"
 #include "geo/ProjectionHelper.h"
 
@@ -77,6 +77,12 @@ struct CourseShapeInfo {
     std::set<std::size_t> LateralWater;
     // The scorecard of a course of one folder, from the same file and read with its facts.
     std::optional<CourseCard> Card;
+    // The fine heights over the greens, read only when the loader is asked to
+    // (CourseShapeDataLoader::ReadGreenHeights); none when the course has none.
+    std::optional<GreenHeights> FineGreenHeights;
+    // Why the course's green heights file could not be used (it names the file).
+    std::string GreenHeightsError;
+    bool GreenHeightsRead = false;  // whether the file was looked for
     std::vector<LostCourseFile> LostFiles;
 
     // The files lost that hole `hole` would have used, in the order they were read.

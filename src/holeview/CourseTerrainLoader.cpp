@@ -10,6 +10,7 @@
 #include "coursedata/CourseShapeDataLoader.h"
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
+#include "holeview/GreenSlopeView.h"
 #include "platform/base/Log.h"
 #include "platform/base/Memory.h"
 #include "platform/engine/Engine.h"
@@ -93,6 +94,8 @@ Routine CourseTerrainLoader::LoadCourseDetailsInternal(std::optional<std::string
     {
         // The first line the load logs is the reason a failed one gives the host.
         const platform::LogCapture lines(GetEngine().GetLog());
+        // A packed course's green heights are checked as they load: read them with the rest.
+        shapeLoader->ReadGreenHeights = position::ElevationAidsOn(*this);
         CourseShapes =
             shapeLoader->LoadCourseShapeData(filePath.value_or(""), encryptedKey.value_or(""),
                                              encryptedIV.value_or(""), UseElevation, TrueShape);
@@ -260,6 +263,7 @@ void CourseTerrainLoader::UpdateSettings(std::shared_ptr<ViewPreferences> prefs)
             CourseSceneDataLoader::GetGreenFrontBackPoints(green, record, start, base);
         if (front && back) UpdateGreenLabelsPosition(green, *front, *back);
         UpdateSceneLabelDistance(start, base);
+        ShowGreenSlope(*this, *shapes, base);
     }
     // The unit may have changed.
     if (GolferView) ShowTopTexts();
@@ -328,6 +332,7 @@ Routine CourseTerrainLoader::CreateHoleTerrain(int holeNumber) {
     } else {
         // A hole the course lacks shows no props or distances of the hole before it.
         ClearHoleItems();
+        HideGreenSlope(*this);
         position::SetTargetText(*this, "");
         if (GolferView) ShowTopTexts();
         const std::string reason = fmt::format("The course has no hole {}", holeNumber);
@@ -373,6 +378,7 @@ void CourseTerrainLoader::PlaceHoleItems(const HoleShapeInfo& hs, const HoleScen
     PlacePlayerPositionMarker(start);
     // The top row is laid out before the view is framed below it.
     if (GolferView) ShowTopTexts();
+    ShowGreenSlope(*this, hs, base);
     PlaceHoleProps(hsc, base);
     PlaceSceneDistanceLabels(hsc, front, back, base);
     // The golfer's view labels only the hole's own hazards along its line of play.

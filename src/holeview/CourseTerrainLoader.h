@@ -57,6 +57,8 @@ public:
     platform::ObjectTemplate WaterEdgeTemplate, LateralWaterEdgeTemplate;
     platform::ObjectRef SideCollider1, SideCollider2, SideCollider3, SideCollider4;
     platform::ObjectRef SideCollidersParent;
+    // The green's slope while the elevation aids are on (holeview/GreenSlopeView).
+    platform::ObjectRef GreenSlopeShown;
     int SmoothingStepFactor = 1;
     bool UseElevation = true;
     // Courses loaded from now on keep their true east-west lengths (see GeoFrame).

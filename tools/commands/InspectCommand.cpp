@@ -7,6 +7,7 @@
 #include "ScreenBoxOutput.h"
 #include "camera/MovementController.h"
 #include "coursedata/CourseShapeDataLoader.h"
+#include "coursedata/GreenHeights.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "import/CourseImport.h"
 #include "platform/base/Log.h"
@@ -52,6 +53,7 @@ struct InspectOptions {
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
     bool ElevationAids = false;   // --labels: with what each label plays like
     bool Profile = false;         // the hole's heights along its line of play
+    bool GreenSlope = false;      // the slope of the hole's green from its fine heights
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
     bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
 };
@@ -266,6 +268,31 @@ std::optional<Json> ProfileJson(const InspectOptions& options, const std::string
     return Json{{"unit", "m"}, {"points", std::move(points)}, {"rise", Centi(profile.Rise)}};
 }
 
+// The slope of the hole's green (its first green record) from the course's fine heights.
+Json GreenSlopeJson(const CourseShapeInfo& course, int hole) {
+    const auto it = course.HoleItems.find(hole);
+    const ShapeFileRecord* green = nullptr;
+    if (it != course.HoleItems.end() && it->second.GreenShapeRecords &&
+        !it->second.GreenShapeRecords->empty()) {
+        green = it->second.GreenShapeRecords->front().get();
+    }
+    const GreenSlope slope =
+        GreenSlopeOf(course.FineGreenHeights, course.GreenHeightsError, hole, green);
+    if (!slope.Available) return Json{{"available", false}, {"reason", slope.Reason}};
+    const GreenHeightGrid& grid = *slope.Grid;
+    auto round = [](double v, double scale) { return std::round(v * scale) / scale; };
+    return Json{{"available", true},
+                {"percent", round(slope.Percent, 100.0)},
+                {"fallDirection", round(slope.FallDirection, 10.0)},
+                {"grid",
+                 {{"spacing", grid.Spacing},
+                  {"origin", Json::array({grid.OriginLon, grid.OriginLat})},
+                  {"columns", grid.Columns},
+                  {"rows", grid.Rows},
+                  {"nodesInGreen", slope.Nodes},
+                  {"sourceCellMetres", course.FineGreenHeights->SourceCellMetres}}}};
+}
+
 std::string Point3(const Json& p) {
     if (!p.is_array() || p.size() < 3) return "none";
     return fmt::format("({}, {}, {})", p[0].dump(), p[1].dump(), p[2].dump());
@@ -326,6 +353,15 @@ void PrintSummary(std::ostream& os, const InspectOptions& options, const Json& o
         if (l["bunkers"].empty()) os << " none";
         for (const Json& b : l["bunkers"]) os << ' ' << b.get<std::string>();
         os << '\n';
+    }
+    if (out.contains("greenSlope")) {
+        const Json& g = out["greenSlope"];
+        if (g["available"].get<bool>()) {
+            os << "green slope: " << g["percent"].dump() << " %, falling towards "
+               << g["fallDirection"].dump() << " degrees from north\n";
+        } else {
+            os << "green slope: not available, " << g["reason"].get<std::string>() << '\n';
+        }
     }
     for (std::size_t i = 0; i < log.Lines().size(); ++i)
         os << "  log: " << log.Described(i) << '\n';
@@ -454,6 +490,7 @@ int Inspect(InspectOptions& options) {
     engine.LoadEntryScene(0);
     CourseShapeDataLoader* loader = CourseShapeDataLoader::Instance();
     loader->PrivateKey = platform::SecretString(options.PrivateKeyXml);
+    loader->ReadGreenHeights = options.GreenSlope;
     if (!integrityMac.empty())
         loader->ExpectIntegrityMac(options.Course, encryptedKey, encryptedIV, integrityMac);
     const auto course = loader->LoadCourseShapeData(options.Course, encryptedKey, encryptedIV,
@@ -480,6 +517,7 @@ int Inspect(InspectOptions& options) {
             if (!profile) return Fail(profileError);
             out["profile"] = std::move(*profile);
         }
+        if (options.GreenSlope) out["greenSlope"] = GreenSlopeJson(*course, options.Hole);
         if (!options.Screen.empty()) {
             std::string screenError;
             auto screen = ScreenJson(options, encryptedKey, encryptedIV, screenError);
@@ -529,6 +567,11 @@ Command AddInspectCommand(CLI::App& app) {
     command
         ->add_flag("--profile", options->Profile,
                    "Build the hole as a host would and print its heights along the line of play")
+        ->needs("--hole");
+    command
+        ->add_flag("--green-slope", options->GreenSlope,
+                   "Print the slope of the hole's green from the course's fine heights "
+                   "(green_heights.json); asked for, it needs no --elevation-aids")
         ->needs("--hole");
     command
         ->add_option("--prefs", options->PreferencesJson,

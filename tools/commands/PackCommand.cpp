@@ -40,7 +40,7 @@ bool PackFolder(const fs::path& from, const fs::path& to, const platform::Secret
         const std::string ext = fs::path(name).extension().string();
         const bool layer = ext == ".shp" || ext == ".dbf";
         if (!layer && ext != ".prj" && name != CourseShapeName::ElevationFileName &&
-            name != kCourseFactsFile) {
+            name != kCourseFactsFile && name != GreenHeightsFileName) {
             continue;
         }
         platform::FileRead read = platform::ReadWholeFile((from / name).string());

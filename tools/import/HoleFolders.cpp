@@ -2,6 +2,7 @@
 
 #include "CourseFacts.h"
 #include "FolderWriter.h"
+#include "GreenGrid.h"
 #include "HeightSampling.h"
 
 #include "coursedata/CourseShapeInfo.h"
@@ -223,6 +224,7 @@ nlohmann::json WriteHoleSet(const ImportRun& run, const HoleSet& set, bool neste
     writers.Write(root);
     WriteText(root / kCourseFactsFile, CourseFacts(run.Outline, set, lateral).dump(1) + "\n");
     WriteGround(run, root, setBox, folder);
+    if (!run.Options.Dem.empty()) folder["greenHeights"] = WriteGreenHeights(run, set, root);
     if (split) folder["layout"] = "split";
     return folder;
 }
