@@ -195,9 +195,11 @@ void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     const std::span<const std::uint8_t> bytes = font->Bytes();
+    // ImGui's default range, and the triangles of the plays-like marks.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0};
     // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
     io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
-                                   static_cast<int>(bytes.size()), 24.0f, &config);
+                                   static_cast<int>(bytes.size()), 24.0f, &config, ranges);
     _font = std::move(font);
     if (_drawn) ImGui_ImplOpenGL3_CreateFontsTexture();
 }
