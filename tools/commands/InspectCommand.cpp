@@ -186,7 +186,7 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
                                const std::string& iv, const std::string& integrityMac,
-                               std::string& error, Json& playsLike) {
+                               std::string& error, Json& playsLike, Json& carries) {
     const auto prefs =
         HostPath::Preferences(options.Course, options.Hole,
                               options.ElevationAids ? WithElevationAids(options.PreferencesJson)
@@ -221,6 +221,22 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                          {"target", value(plays->TargetText)},
                          {"bunkers", std::move(playsBunkers)}};
         if (!plays->Reason.empty()) playsLike["unavailable"] = plays->Reason;
+    }
+    if (const auto& crossed = loader->CarriesNow) {
+        carries = Json::array();
+        auto playsText = [](const std::optional<float>& n, const std::string& shown) {
+            return n && !shown.empty() ? Json(shown) : Json(nullptr);
+        };
+        for (const HoleViewState::Carry& c : *crossed) {
+            carries.push_back(
+                Json{{"hazard", c.Water ? "water" : "bunker"},
+                     {"reach", c.ReachText},
+                     {"carry", c.OverText},
+                     {"reachPlaysLike", playsText(c.ReachPlaysLike, c.ReachPlaysLikeText)},
+                     {"carryPlaysLike", playsText(c.OverPlaysLike, c.OverPlaysLikeText)},
+                     {"nearPoint", {c.Near.x, c.Near.y, c.Near.z}},
+                     {"farPoint", {c.Far.x, c.Far.y, c.Far.z}}});
+        }
     }
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
                 {"greenFrontHidden",
@@ -466,12 +482,13 @@ int Inspect(InspectOptions& options) {
         if (options.Hole != 0 && !AddHoleJson(out, course, options, error)) return Fail(error);
         if (options.Labels) {
             std::string labelError;
-            Json playsLike;
-            auto labels =
-                LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError, playsLike);
+            Json playsLike, carries;
+            auto labels = LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError,
+                                     playsLike, carries);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
             if (!playsLike.is_null()) out["playsLike"] = std::move(playsLike);
+            if (!carries.is_null()) out["carries"] = std::move(carries);
         }
         if (options.Profile) {
             std::string profileError;
