@@ -66,7 +66,8 @@ public final class BuilderTest {
         for (boolean on : new boolean[] {false, true}) {
             try (GolfView view = small().elevationAids(on).build()) {
                 view.loadCourse(plain, 1, null);
-                Checks.framesUntil(view, () -> view.holeInfo() != null);
+                Checks.framesUntil(view, () -> view.holeInfo() != null
+                                               && !Double.isNaN(view.holeInfo().centre));
                 GolfView.HoleInfo info = view.holeInfo();
                 double[] distances = {info.front, info.centre, info.back};
                 double[] plays = {info.playsLikeFront, info.playsLikeCentre, info.playsLikeBack};
