@@ -50,7 +50,7 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
-    bool ElevationAids = false;   // --labels: with what each label plays like
+    bool ElevationAids = false;   // --labels, --screen: with plays-like distances and carries
     bool Profile = false;         // the hole's heights along its line of play
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
     bool AfterFlyover = false;    // those boxes where the hole's fly-over ends
@@ -170,13 +170,14 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
     view.Course = options.Course;
     view.PrivateKeyXml = options.PrivateKeyXml;
     view.Hole = options.Hole;
-    view.PreferencesJson = options.PreferencesJson;
+    view.PreferencesJson = options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                 : options.PreferencesJson;
     view.Width = size->first;
     view.Height = size->second;
     view.TrueShape = options.TrueShape;
     view.GolferView = options.GolferView;
-    auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key,
-                                       iv, error);
+    auto prefs =
+        HostPath::Preferences(options.Course, options.Hole, view.PreferencesJson, key, iv, error);
     if (!prefs) return std::nullopt;
     return SettledScreenBoxes(view, HoleLoad{std::move(*prefs), key, iv}, error,
                               options.AfterFlyover);
