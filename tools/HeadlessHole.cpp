@@ -1,5 +1,6 @@
 #include "HeadlessHole.h"
 
+#include "CommandLine.h"
 #include "CourseKeys.h"
 
 #include <filesystem>
@@ -12,8 +13,11 @@ std::optional<HoleLoad> PrepareHoleLoad(const HoleViewOptions& options, std::str
     if (!ReadWrappedKeys(options.WrappedFile, load.EncryptedKey, load.EncryptedIV, integrityMac,
                          error))
         return std::nullopt;
-    auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson,
-                                       load.EncryptedKey, load.EncryptedIV, error, integrityMac);
+    auto prefs =
+        HostPath::Preferences(options.Course, options.Hole,
+                              options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                    : options.PreferencesJson,
+                              load.EncryptedKey, load.EncryptedIV, error, integrityMac);
     if (!prefs) return std::nullopt;
     load.Preferences = std::move(*prefs);
     if (!std::filesystem::is_directory(options.Course)) {

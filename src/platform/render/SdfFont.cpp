@@ -126,6 +126,15 @@ std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
     return font;
 }
 
+bool SdfFont::HasGlyph(const FontFile& file, char32_t code) {
+    const std::span<const std::uint8_t> bytes = file.Bytes();
+    stbtt_fontinfo info;
+    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    return offset >= 0 && TablesInside(bytes, static_cast<std::size_t>(offset)) &&
+           stbtt_InitFont(&info, bytes.data(), offset) &&
+           stbtt_FindGlyphIndex(&info, static_cast<int>(code)) != 0;
+}
+
 std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& error) {
     const std::span<const std::uint8_t> bytes = file.Bytes();
     stbtt_fontinfo info;

@@ -30,6 +30,9 @@ public:
     // skipped.
     Mesh BuildText(std::string_view text, float height, float& width) const;
 
+    // Whether the TrueType font has a glyph for `code` (false for bytes that are no font).
+    static bool HasGlyph(const FontFile& font, char32_t code);
+
     // The triangles beyond ASCII, packed after it so that the ASCII glyphs keep their places.
     static constexpr char32_t kUpTriangle = U'\u25B2';
     static constexpr char32_t kDownTriangle = U'\u25BC';
