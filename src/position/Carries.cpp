@@ -103,14 +103,14 @@ std::vector<HoleViewState::Carry> CarriesAlong(const HoleViewState& view, const 
 void UpdateCarries(HoleViewState& view, const Vector3& start, const GeoFrame& base,
                    bool playsLike) {
     view.CarriesNow.reset();
-    if (!ElevationAidsOn(view)) return;
     const HoleSceneInfo* scene = view.ShownHoleScene();
-    if (scene == nullptr) return;
-    const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
-    const Vector3 green = GetActiveGreenCenter(view, *scene, base);
-    view.CarriesNow = CarriesAlong(view, start, green, base, unit, playsLike);
+    if (ElevationAidsOn(view) && scene != nullptr) {
+        const DistanceUnitType unit = DisplayUnit(view.Preferences.get());
+        const Vector3 green = GetActiveGreenCenter(view, *scene, base);
+        view.CarriesNow = CarriesAlong(view, start, green, base, unit, playsLike);
+    }
+    // Labels made while the aids were on hide when the preferences turn them off.
     platform::SceneObject* parent = view.CarryLabelParent.Get();
-    if (parent == nullptr) return;
     std::size_t used = 0;
     auto label = [&](const Vector3& at, const std::string& text, float distance,
                      const std::optional<float>& plays, const std::string& playsText) {
@@ -126,9 +126,11 @@ void UpdateCarries(HoleViewState& view, const Vector3& start, const GeoFrame& ba
         l->SetText(plays ? PlaysLikeMark(text, distance, *plays, playsText) : text);
         l->Show();
     };
-    for (const HoleViewState::Carry& c : *view.CarriesNow) {
-        label(c.Near, c.ReachText, c.Reach, c.ReachPlaysLike, c.ReachPlaysLikeText);
-        label(c.Far, c.OverText, c.Over, c.OverPlaysLike, c.OverPlaysLikeText);
+    if (parent != nullptr && view.CarriesNow) {
+        for (const HoleViewState::Carry& c : *view.CarriesNow) {
+            label(c.Near, c.ReachText, c.Reach, c.ReachPlaysLike, c.ReachPlaysLikeText);
+            label(c.Far, c.OverText, c.Over, c.OverPlaysLike, c.OverPlaysLikeText);
+        }
     }
     for (std::size_t k = used; k < view.CarryLabelRefs.size(); ++k) {
         if (SceneLabel* l = LabelOf(view.CarryLabelRefs[k])) l->Hide();
