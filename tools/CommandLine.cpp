@@ -51,7 +51,11 @@ void AddGolferViewFlag(CLI::App* command, bool& golferView) {
 void AddElevationAidsFlag(CLI::App* command, bool& elevationAids) {
     command->add_flag("--elevation-aids", elevationAids,
                       "Elevation aids: each distance label also shows what it plays like, the "
-                      "distance plus the rise to the target (the preferences' ElevationAids)");
+                      "distance plus the rise to the target, and the hazards the line to the "
+                      "green crosses get carries (the preferences' ElevationAids); with "
+                      "inspect --labels --json, beside labels: playsLike, and carries as a list "
+                      "of {hazard: bunker|water, reach, carry, reachPlaysLike, carryPlaysLike "
+                      "(null when unavailable), nearPoint, farPoint}, nearest first");
 }
 
 std::string WithElevationAids(const std::string& preferencesJson) {

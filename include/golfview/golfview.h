@@ -187,10 +187,12 @@ typedef struct gv_config {
     /** Non-zero: elevation aids. Every distance label also shows the distance the shot plays
      * like, the ground distance plus the rise from the player (or the tee) to the target, one
      * unit of rise for one unit of distance in the labels' unit (a drop takes off), after an
-     * up or down triangle: `152y ▲160y`. gv_hole_data gives the same numbers. A course without
-     * heights (no elevation file, or every height equal) or a player off the hole's ground shows
-     * none. The preferences key `ElevationAids` turns them on too. Zero: nothing of them is
-     * drawn or computed.
+     * up or down triangle: `152y ▲160y`. gv_hole_data gives the same numbers. In the golfer's
+     * view each bunker and water the straight line from the player (or the tee) to the green's
+     * centre crosses is labelled at its near edge (to reach it) and far edge (to carry it),
+     * after the hazards' labels. A course without heights (no elevation file, or every height
+     * equal) or a player off the hole's ground shows no plays-like number. The preferences key
+     * `ElevationAids` turns them on too. Zero: nothing of them is drawn or computed.
      * Where the course has fine heights (green_heights.json, from `golfview import --dem` of a
      * raster of 2 m or finer) the view also draws arrows down the green's fall line and a line
      * with its slope in percent; elsewhere that line says it needs 2 m elevation. */

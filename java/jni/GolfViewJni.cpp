@@ -169,10 +169,25 @@ jobject HoleInfoObject(JNIEnv* env, gv_viewer* viewer) {
     env->SetIntArrayRegion(holes, 0, info.hole_count, info.holes);
     // Java's HoleInfo keeps NaN for a distance there is none of.
     auto distance = [](double d) { return d < 0.0 ? std::nan("") : d; };
-    jobject object = env->CallStaticObjectMethod(
-        g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
-        static_cast<jboolean>(info.unit == GV_UNIT_METRES), distance(info.front),
-        distance(info.centre), distance(info.back), distance(info.layup));
+    const jdouble distances[] = {distance(info.front),
+                                 distance(info.centre),
+                                 distance(info.back),
+                                 distance(info.layup),
+                                 distance(info.plays_like_front),
+                                 distance(info.plays_like_centre),
+                                 distance(info.plays_like_back),
+                                 distance(info.plays_like_layup)};
+    constexpr jsize count = sizeof distances / sizeof distances[0];
+    jdoubleArray numbers = env->NewDoubleArray(count);
+    if (numbers == nullptr) {
+        env->DeleteLocalRef(holes);
+        return nullptr;
+    }
+    env->SetDoubleArrayRegion(numbers, 0, count, distances);
+    jobject object =
+        env->CallStaticObjectMethod(g_golfView, g_makeHoleInfo, static_cast<jint>(info.hole), holes,
+                                    static_cast<jboolean>(info.unit == GV_UNIT_METRES), numbers);
+    env->DeleteLocalRef(numbers);
     env->DeleteLocalRef(holes);
     return object;
 }
@@ -324,7 +339,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     if (jclass local = env->FindClass("com/corvasta/golfview/GolfView")) {
         g_golfView = static_cast<jclass>(env->NewGlobalRef(local));
         g_makeHoleInfo = env->GetStaticMethodID(
-            local, "makeHoleInfo", "(I[IZDDDD)Lcom/corvasta/golfview/GolfView$HoleInfo;");
+            local, "makeHoleInfo", "(I[IZ[D)Lcom/corvasta/golfview/GolfView$HoleInfo;");
         g_listenerField =
             env->GetFieldID(local, "listener", "Lcom/corvasta/golfview/GolfView$Listener;");
         env->DeleteLocalRef(local);
@@ -350,7 +365,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     JNIEnv* env, jobject self, jstring privateKey, jint width, jint height, jboolean drawOffscreen,
-    jstring fontPath, jboolean trueShape, jboolean presentNewPicturesOnly, jboolean golferView) {
+    jstring fontPath, jboolean trueShape, jboolean presentNewPicturesOnly, jboolean golferView,
+    jboolean elevationAids) {
     auto bridge = std::make_unique<Bridge>();
     std::string key = ToUtf8(env, privateKey);
     const std::string font = ToUtf8(env, fontPath);
@@ -364,6 +380,7 @@ JNIEXPORT jlong JNICALL Java_com_corvasta_golfview_GolfView_nativeCreate(
     config.true_shape = trueShape ? 1 : 0;
     config.present_new_pictures_only = presentNewPicturesOnly ? 1 : 0;
     config.golfer_view = golferView ? 1 : 0;
+    config.elevation_aids = elevationAids ? 1 : 0;
     config.callbacks.user_data = bridge.get();
     config.callbacks.hole_loaded = HoleLoaded;
     config.callbacks.hole_unloaded = HoleUnloaded;

@@ -84,6 +84,7 @@ void CourseTerrainLoader::ClearHoleItems() {
     }
     HoleItemRefs.clear();
     BunkerLabelRefs.clear();
+    CarryLabelRefs.clear();
     GreenFrontLabelRef = GreenBackLabelRef = GreenCenterLabelRef = FlagRef = platform::ObjectRef{};
     FrontDistance.reset();
     CenterDistance.reset();

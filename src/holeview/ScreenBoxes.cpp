@@ -137,6 +137,7 @@ ScreenBoxes MeasureScreenBoxes(CourseTerrainLoader& loader, int width, int heigh
     label(loader.GreenFrontLabelRef, "front");
     label(loader.GreenBackLabelRef, "back");
     for (const platform::ObjectRef& ref : loader.BunkerLabelRefs) label(ref, "bunker");
+    for (const platform::ObjectRef& ref : loader.CarryLabelRefs) label(ref, "carry");
     for (platform::Scene* scene : loader.GetEngine().LoadedScenes()) {
         for (const auto& root : scene->Roots()) {
             std::vector<platform::UiText*> texts;

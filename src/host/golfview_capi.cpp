@@ -524,8 +524,10 @@ gv_status gv_hole_info(gv_viewer* viewer, gv_hole_data* info) {
         info->front = number(loader->FrontDistance);
         info->centre = number(loader->CenterDistance);
         info->back = number(loader->BackDistance);
-        if (const auto* layup = golfview::PositionMarkerController::Instance())
+        if (const auto* layup = golfview::PositionMarkerController::Instance()) {
             info->layup = number(layup->Distance());
+            info->plays_like_layup = number(layup->PlaysLike());
+        }
         if (const auto& plays = loader->PlaysLikeNow) {
             info->plays_like_front = number(plays->Front);
             info->plays_like_centre = number(plays->Center);

@@ -3,6 +3,7 @@
 #include "geo/ProjectionHelper.h"
 #include "geo/Utilities.h"
 #include "platform/ui/Ui.h"
+#include "position/Carries.h"
 #include "position/SceneLabel.h"
 #include "terrain/TerrainReads.h"
 
@@ -58,6 +59,14 @@ std::string PlaysLikeMark(const std::string& shown, float distance, float playsL
                           const std::string& playsLikeText) {
     if (shown.empty() || playsLikeText.empty() || playsLikeText == shown) return shown;
     return shown + (playsLike > distance ? " \u25B2" : " \u25BC") + playsLikeText;
+}
+
+std::optional<float> PlaysLikeAt(const HoleViewState& view, const Vector3& from, const Vector3& to,
+                                 float distance, DistanceUnitType unit) {
+    if (!ElevationAidsOn(view) || !PlaysLikeUnavailable(view, from).empty()) return std::nullopt;
+    const float rise = terrain::GetTerrainHeight(to, view.HoleTerrain) -
+                       terrain::GetTerrainHeight(from, view.HoleTerrain);
+    return PlaysLikeDistance(distance, rise, unit);
 }
 
 DistanceUnitType DisplayUnit(const ViewPreferences* prefs) {
@@ -248,6 +257,7 @@ void UpdateSceneLabelDistance(HoleViewState& view, const Vector3& startPos,
         }
     }
     if (aids) view.PlaysLikeNow = std::move(plays);
+    UpdateCarries(view, startPos, basePoint, measure);
 }
 
 std::optional<float> HoleLength(const HoleViewState& view) {

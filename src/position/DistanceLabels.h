@@ -34,6 +34,12 @@ float PlaysLikeDistance(float distance, float riseMetres, DistanceUnitType unit)
 std::string PlaysLikeMark(const std::string& shown, float distance, float playsLike,
                           const std::string& playsLikeText);
 
+// What a target at `to`, `distance` (in `unit`) from `from`, plays like: none with the aids off,
+// without heights or with `from` off the hole's ground. Unrounded.
+std::optional<float> PlaysLikeAt(const HoleViewState& view, const platform::Vector3& from,
+                                 const platform::Vector3& to, float distance,
+                                 DistanceUnitType unit);
+
 // The label of a scene object, or null.
 SceneLabel* LabelOf(const platform::ObjectRef& ref);
 

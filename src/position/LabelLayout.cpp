@@ -104,6 +104,7 @@ std::vector<Vector3> HazardsAlongPlay(const HoleSceneInfo& hole, const Vector3& 
 
 void PlaceHazardLabels(HoleViewState& view, platform::SceneObject& parent,
                        const HoleSceneInfo& hole, const Vector3& greenCenter) {
+    view.CarryLabelParent = &parent;
     for (const Vector3& p : HazardsAlongPlay(hole, greenCenter)) {
         platform::SceneObject* object = platform::Instantiate(view.DistanceTemplate, parent);
         if (object == nullptr) return;
@@ -191,10 +192,18 @@ void GolferLabelLayout::LateUpdate() {
     const Vector3 from = View->LastPlayerPos ? *View->LastPlayerPos
                          : hole != nullptr   ? hole->TeeCenterPoint
                                              : view.eye;
-    std::stable_sort(hazards.begin(), hazards.end(), [&from](SceneLabel* a, SceneLabel* b) {
+    auto nearer = [&from](SceneLabel* a, SceneLabel* b) {
         return FlatDistance(a->Owner().GetTransform().Position(), from) <
                FlatDistance(b->Owner().GetTransform().Position(), from);
-    });
+    };
+    std::stable_sort(hazards.begin(), hazards.end(), nearer);
+    // The carries' edges (elevation aids) after every hazard, nearest first too.
+    std::vector<SceneLabel*> carries;
+    for (const platform::ObjectRef& ref : View->CarryLabelRefs) {
+        if (SceneLabel* label = LabelOf(ref); label && label->Shown()) carries.push_back(label);
+    }
+    std::stable_sort(carries.begin(), carries.end(), nearer);
+    hazards.insert(hazards.end(), carries.begin(), carries.end());
 
     // A label's size on the screen: grown until its text is kGlyphPixels high.
     struct Sized {

@@ -61,7 +61,7 @@ void PositionMarkerController::Update() {
                     if (const auto lonLat = position::GetPositionLonLat(*view, hit.Point)) {
                         if (MarkerPlaced) MarkerPlaced(lonLat->first, lonLat->second);
                     }
-                    UpdateDistanceLabel(*d);
+                    UpdateDistanceLabel(*d, view->ShownHoleScene()->TeeCenterPoint);
                 }
             }
         }
@@ -71,20 +71,27 @@ void PositionMarkerController::Update() {
     if (marker != nullptr && marker->ActiveSelf()) {
         if (_distanceUnit && *_distanceUnit == view->Preferences->DistanceUnit) return;
         if (const auto d = position::DistanceToPosition(*view, marker->GetTransform().Position()))
-            UpdateDistanceLabel(*d);
+            UpdateDistanceLabel(*d, view->ShownHoleScene()->TeeCenterPoint);
     }
 }
 
-void PositionMarkerController::UpdateDistanceLabel(float distance) {
+void PositionMarkerController::UpdateDistanceLabel(float distance, const Vector3& from) {
     const ViewPreferences* prefs = View ? View->Preferences.get() : nullptr;
     _distanceUnit = prefs ? prefs->DistanceUnit : DistanceUnitType::Yard;
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr) return;
     _distance = distance;
+    const DistanceUnitType unit = position::DisplayUnit(prefs);
+    std::string text = position::DistanceText(distance, unit);
+    _playsLike =
+        View ? position::PlaysLikeAt(*View, from, marker->GetTransform().Position(), distance, unit)
+             : std::nullopt;
+    if (_playsLike)
+        text = position::PlaysLikeMark(text, distance, *_playsLike,
+                                       position::DistanceText(*_playsLike, unit));
     std::vector<SceneLabel*> labels;
     marker->GetComponentsInChildren(labels);
-    if (!labels.empty())
-        labels.front()->SetText(position::DistanceText(distance, position::DisplayUnit(prefs)));
+    if (!labels.empty()) labels.front()->SetText(text);
 }
 
 void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const GeoFrame& basePoint,
@@ -92,12 +99,14 @@ void PositionMarkerController::UpdateDistance(const Vector3& playerPos, const Ge
     platform::SceneObject* marker = _markerInstance.Get();
     if (marker == nullptr || !marker->ActiveSelf()) return;
     UpdateDistanceLabel(ProjectionHelper::DistanceBetweenPoints(
-        marker->GetTransform().Position(), playerPos, basePoint,
-        unit == DistanceUnitType::Meter ? unit : DistanceUnitType::Yard));
+                            marker->GetTransform().Position(), playerPos, basePoint,
+                            unit == DistanceUnitType::Meter ? unit : DistanceUnitType::Yard),
+                        playerPos);
 }
 
 void PositionMarkerController::Hide() {
     _distance.reset();
+    _playsLike.reset();
     if (platform::SceneObject* marker = _markerInstance.Get()) marker->SetActive(false);
 }
 

@@ -34,17 +34,21 @@ public:
     platform::SceneObject* Marker() const { return _markerInstance.Get(); }
     // What the marker's label says, as a number in its unit; none while it is hidden.
     std::optional<float> Distance() const { return _distance; }
+    // What that distance plays like with the elevation aids on; none without them.
+    std::optional<float> PlaysLike() const { return _playsLike; }
 
 protected:
     void Update() override;
 
 private:
     std::optional<platform::Vector2> ScreenPoint() const;
-    void UpdateDistanceLabel(float distance);
+    // The label for the marker `distance` from `from` (the tee or the player).
+    void UpdateDistanceLabel(float distance, const platform::Vector3& from);
 
     platform::ObjectRef _markerInstance;
     std::optional<DistanceUnitType> _distanceUnit;
     std::optional<float> _distance;
+    std::optional<float> _playsLike;
 };
 
 }  // namespace golfview

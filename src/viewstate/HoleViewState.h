@@ -56,6 +56,21 @@ struct HoleViewState {
         std::string Reason;
     };
     std::optional<PlaysLike> PlaysLikeNow;
+    // A hazard the straight line from the player (or the tee) to the green's centre crosses:
+    // the distances along it to its near edge and over its far edge, in the labels' unit, with
+    // what each plays like (none when the aids' heights are unavailable).
+    struct Carry {
+        bool Water = false;
+        platform::Vector3 Near{0.0f}, Far{0.0f};
+        float Reach = 0.0f, Over = 0.0f;
+        std::optional<float> ReachPlaysLike, OverPlaysLike;
+        std::string ReachText, OverText, ReachPlaysLikeText, OverPlaysLikeText;
+    };
+    // The carries while the aids are on, nearest first; none computed with them off.
+    std::optional<std::vector<Carry>> CarriesNow;
+    // Set in the golfer's view: where the carries' labels go, a reach and a carry label each.
+    platform::ObjectRef CarryLabelParent;
+    std::vector<platform::ObjectRef> CarryLabelRefs;
 
     // The shape and scene records of the hole on show, or null when the course lacks it.
     const HoleShapeInfo* ShownHoleShapes() const {

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,7 @@ using ::testing::HasSubstr;
 struct Host {
     std::vector<std::string> calls;
     std::vector<std::string> log;
+    double layupLatitude = 0.0;
     std::function<void(const std::string& call)> react;
     void Heard(const std::string& call) {
         calls.push_back(call);
@@ -44,7 +46,8 @@ gv_config ConfigFor(Host& host, const std::string& privateKey = "") {
     config.callbacks.hole_loaded = [](void* u) { static_cast<Host*>(u)->Heard("loaded"); };
     config.callbacks.hole_unloaded = [](void* u) { static_cast<Host*>(u)->Heard("unloaded"); };
     config.callbacks.settings_changed = [](void* u) { static_cast<Host*>(u)->Heard("settings"); };
-    config.callbacks.layup_planned = [](void* u, double, double) {
+    config.callbacks.layup_planned = [](void* u, double latitude, double) {
+        static_cast<Host*>(u)->layupLatitude = latitude;
         static_cast<Host*>(u)->Heard("layup");
     };
     config.callbacks.load_failed = [](void* u, const char* reason) {
@@ -304,6 +307,62 @@ TEST_F(CApiCourseTest, HoleInfoPlaysLikeAgreesWithTheLabels) {
         gv_destroy(viewer);
         viewer = nullptr;
     }
+}
+
+// On ground rising 5 % to the north the layup plays like its distance from the tee plus the
+// rise to the marker, within a yard.
+TEST_F(CApiCourseTest, LayupPlaysLikeItsDistancePlusTheRise) {
+    constexpr double kMetresPerDegree = 6378137.0 * M_PI / 180.0;
+    const std::string course = root + "/plane-layup";
+    std::filesystem::copy(courses->Plain, course);
+    const auto inspected = RunCli("inspect " + Quoted(course) + " --hole 1 --json");
+    ASSERT_TRUE(inspected);
+    const nlohmann::json facts = nlohmann::json::parse(*inspected);
+    const double baseLatitude = facts["basePoint"][1].get<double>();
+    const double teeNorth = facts["hole"]["teeCenterPoint"][2].get<double>();
+    auto height = [&](double latitude) {
+        return 50.0 + 0.05 * (latitude - baseLatitude) * kMetresPerDegree;
+    };
+    {
+        nlohmann::json elevation;
+        std::ifstream(course + "/elevation_data.json") >> elevation;
+        double lonLo = 1e9, lonHi = -1e9, latLo = 1e9, latHi = -1e9;
+        for (const auto& p : elevation["coordinates"]) {
+            lonLo = std::min(lonLo, p[0].get<double>()),
+            lonHi = std::max(lonHi, p[0].get<double>());
+            latLo = std::min(latLo, p[1].get<double>()),
+            latHi = std::max(latHi, p[1].get<double>());
+        }
+        nlohmann::json grid = nlohmann::json::array();
+        for (int i = 0; i <= 120; ++i) {
+            for (int j = 0; j <= 120; ++j) {
+                const double lat = latLo + (latHi - latLo) * j / 120.0;
+                grid.push_back({lonLo + (lonHi - lonLo) * i / 120.0, lat, height(lat)});
+            }
+        }
+        std::ofstream(course + "/elevation_data.json")
+            << nlohmann::json{{"type", "MultiPoint"}, {"coordinates", grid}}.dump();
+    }
+    Create("", false, true);
+    ASSERT_EQ(gv_load_3d_view(viewer, Load(course, 1, ", \"LayupPlanningEnabled\": true").c_str()),
+              GV_OK);
+    FramesUntil(1);
+    Frames(120);
+    gv_mouse(viewer, 640, 380, GV_MOUSE_RIGHT);
+    Frames(1);
+    gv_mouse(viewer, 640, 380, 0);
+    Frames(1);
+    ASSERT_THAT(host.calls, ElementsAre("loaded", "layup"));
+    gv_hole_data info{};
+    info.struct_size = sizeof info;
+    ASSERT_EQ(gv_hole_info(viewer, &info), GV_OK);
+    ASSERT_GT(info.layup, 50.0);
+    const double riseYards =
+        (height(host.layupLatitude) - height(baseLatitude + teeNorth / kMetresPerDegree)) *
+        1.0936133;
+    EXPECT_GT(std::fabs(riseYards), 1.5) << "the marker lies north of the tee, above it";
+    EXPECT_NEAR(info.plays_like_layup, info.layup + riseYards, 1.0)
+        << "layup " << info.layup << " rise " << riseYards;
 }
 
 // Touches and the mouse count from the top-left corner: a tap in the middle of the view places

@@ -1,9 +1,11 @@
 // The C API drawing off screen: the frame handed to the host. Among the GL tests, where Mesa's
 // own allocations at teardown are not counted as leaks.
 #include "golfview/golfview.h"
+#include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
 #include "platform/engine/Camera.h"
+#include "platform/ui/Ui.h"
 #include "position/SceneLabel.h"
 #include "support/StressCourses.h"
 
@@ -33,6 +35,20 @@ int WhitePixels(const std::vector<unsigned char>& rgba, int x0, int y0, int x1, 
         }
     }
     return n;
+}
+
+// How many pixels of an RGBA frame are near white in the rectangle, and their mean row.
+std::pair<int, double> InkRow(const std::vector<unsigned char>& rgba, int x0, int y0, int x1,
+                              int y1) {
+    int n = 0;
+    double rows = 0.0;
+    for (int y = std::max(y0, 0); y < std::min(y1, kHeight); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x) {
+            const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            if (std::min({p[0], p[1], p[2]}) > 200) ++n, rows += y;
+        }
+    }
+    return {n, n > 0 ? rows / n : 0.0};
 }
 
 // Where the shown distance labels' texts stand in the frame: pixels from the top left.
@@ -240,6 +256,90 @@ TEST(CApiFontTest, TheHostsFontDrawsEveryText) {
         EXPECT_FALSE(SameRectangle(serif.rgba, builtIn.rgba, x - 30, y - 12, x + 30, y + 12))
             << "the label at " << x << ", " << y;
     }
+}
+
+// The plays-like marks are drawn, pointing up or down, in the labels and in the screen's target
+// text: with the built-in font, which has them, and with one that lacks them (Computer Modern),
+// for which the atlases make their own. Each label and the target text shows the up triangle,
+// then the down one: ink each time, the up one's lower than the down one's.
+TEST(CApiFontTest, ThePlaysLikeTrianglesAreDrawn) {
+    const std::string root = (std::filesystem::path(::testing::TempDir()) /
+                              ("golfview-capi-marks-" + std::to_string(::getpid())))
+                                 .string();
+    const demo::StressCourses courses = testing::MakeStressCourses(root);
+    std::vector<const char*> fonts = {nullptr};
+    const char* lacking = "/usr/share/fonts/truetype/lyx/cmr10.ttf";
+    if (std::filesystem::exists(lacking)) fonts.push_back(lacking);
+    for (const char* font : fonts) {
+        SCOPED_TRACE(font ? font : "the built-in font");
+        int loaded = 0;
+        gv_config config{};
+        config.struct_size = sizeof config;
+        config.draw_offscreen = 1;
+        config.font_path = font;
+        config.callbacks.user_data = &loaded;
+        config.callbacks.hole_loaded = [](void* u) { ++*static_cast<int*>(u); };
+        gv_viewer* viewer = nullptr;
+        ASSERT_EQ(gv_create(&config, &viewer), GV_OK);
+        const std::string load =
+            "{\"FilesPath\": " + nlohmann::json(courses.Plain).dump() + ", \"HoleNumber\": 1}";
+        ASSERT_EQ(gv_load_3d_view(viewer, load.c_str()), GV_OK);
+        for (int i = 0; i < 900 && loaded == 0; ++i) gv_tick(viewer, 1.0 / 60.0);
+        for (int i = 0; i < 30; ++i) gv_tick(viewer, 1.0 / 60.0);
+        // Every label and the target text reads `mark`; the frame after into `frame`.
+        std::vector<unsigned char> frame;
+        auto drawn = [&](const char* mark) {
+            {
+                platform::Engine::Scope scope(ViewerOf(viewer)->GetEngine());
+                const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
+                ASSERT_NE(loader, nullptr);
+                for (SceneLabel* label : loader->BunkerLabels()) label->SetText(mark);
+                for (SceneLabel* label : {loader->GreenFrontLabel(), loader->GreenBackLabel()}) {
+                    if (label != nullptr) label->SetText(mark);
+                }
+                loader->TargetDistanceLabel.Get()->GetComponent<platform::UiText>()->Text = mark;
+            }
+            gv_tick(viewer, 1.0 / 60.0);
+            int width = 0, height = 0;
+            EXPECT_EQ(gv_read_pixels(viewer, frame.data(), frame.size(), &width, &height), GV_OK);
+        };
+        std::vector<unsigned char> up, down;
+        frame.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        drawn("\u25B2");
+        up = frame;
+        drawn("\u25BC");
+        down = frame;
+        const std::vector<platform::Vector2> labels = LabelTextsOnScreen(viewer);
+        platform::Vector2 drawnMin{0.0f}, drawnMax{0.0f};
+        {
+            platform::Engine::Scope scope(ViewerOf(viewer)->GetEngine());
+            const auto* target = CourseTerrainLoader::Instance()
+                                     ->TargetDistanceLabel.Get()
+                                     ->GetComponent<platform::UiText>();
+            drawnMin = target->DrawnMin;
+            drawnMax = target->DrawnMax;
+        }
+        const int tx0 = static_cast<int>(drawnMin.x), ty0 = static_cast<int>(drawnMin.y);
+        const int tx1 = static_cast<int>(drawnMax.x), ty1 = static_cast<int>(drawnMax.y);
+        gv_destroy(viewer);
+        ASSERT_GE(labels.size(), 2u);
+        ASSERT_GT(tx1 - tx0, 4);
+        ASSERT_GT(ty1 - ty0, 4);
+        // The up triangle's ink sits lower than the down one's: its wide foot is at the bottom.
+        auto expectShapes = [&](const char* what, int x0, int y0, int x1, int y1) {
+            const auto [upInk, upRow] = InkRow(up, x0, y0, x1, y1);
+            const auto [downInk, downRow] = InkRow(down, x0, y0, x1, y1);
+            EXPECT_GE(std::min(upInk, downInk), 6)
+                << what << " has no mark at " << x0 << ", " << y0;
+            EXPECT_GT(upRow, downRow + 0.5) << what << " at " << x0 << ", " << y0;
+        };
+        expectShapes("the target text", tx0, ty0, tx1, ty1);
+        for (const platform::Vector2& at : labels) {
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+            expectShapes("a label", x - 30, y - 12, x + 30, y + 12);
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

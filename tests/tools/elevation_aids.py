@@ -3,10 +3,15 @@
 along the hole, in yards and metres, each label within 1 yd (or 1 m) of its ground distance plus
 the rise from the tee; a flat course and one without an elevation file say the aids are
 unavailable; with the aids off the labels read as with the aids' marks taken away, and inspect
-gives no playsLike. The hole's profile on a plane follows the plane, as does its chart.
+gives no playsLike. The hole's profile on a plane follows the plane, as do its charts (SVG and
+PNG). Carries: a bunker written across the line from the tee to the green has its near and far
+edge's distances and plays-like numbers, labelled in the golfer's view; one beside the line has
+none.
 Usage: elevation_aids.py GOLFVIEW"""
 import json
 import math
+import shapefile
+from PIL import Image
 import os
 import re
 import shutil
@@ -145,9 +150,96 @@ def profile_case(work, name, slope):
         polyline = re.search(r'<polyline points="([^"]*)"', f.read())
     check(polyline is not None and len(polyline.group(1).split()) == len(points),
           f"{name}: the chart's line has not the profile's points")
+    png = os.path.join(work, name + ".png")
+    run("profile", course, "--hole", "1", "--out", png)
+    with Image.open(png) as picture:
+        rgb = picture.convert("RGB")
+        width, height = rgb.size
+        curve = lambda x: [y for y in range(height) if rgb.getpixel((x, y)) == (0x2e, 0x7d, 0x32)]
+        left, right = curve(width // 10), curve(width - width // 10)
+        inked = sum(1 for x in range(0, 60) for y in range(height) if max(rgb.getpixel((x, y))) < 96)
+    check((width, height) == (800, 300), f"{name}: PNG chart {width}x{height}")
+    # Rising 5 %: the curve stands higher (nearer the top) at the green's end than at the tee's.
+    check(left and right and min(right) < min(left) - 20,
+          f"{name}: PNG curve at {left[:1]} near the tee and {right[:1]} near the green")
+    check(inked > 100, f"{name}: the PNG's height axis has no labels ({inked} dark pixels)")
     refused = subprocess.run([GOLFVIEW, "profile", course, "--hole", "1", "--out",
                               os.path.join(work, name + ".txt")], capture_output=True)
     check(refused.returncode == 1, f"{name}: a .txt chart: status {refused.returncode}")
+
+
+def write_polygons(course, layer, rings):
+    """The layer's shapes for hole 1, each a ring of world points (x, z) turned into degrees."""
+    base = json.loads(run("inspect", course, "--json"))["basePoint"]
+    writer = shapefile.Writer(os.path.join(course, layer), shapeType=shapefile.POLYGON)
+    writer.field("HOLENO", "N", 10, 0)
+    for ring in rings:
+        points = [[base[0] + x / METRES_PER_DEGREE, base[1] + z / METRES_PER_DEGREE]
+                  for x, z in ring]
+        writer.poly([points + points[:1]])
+        writer.record(1)
+    writer.close()
+
+
+def carry_case(work, name, aside):
+    """A bunker 30 m wide from 150 to 170 m along the line from the tee to the green, `aside`
+    metres to its side (no water left on the course): carried from the tee when on the line, on
+    ground rising 5 % to the north."""
+    course = os.path.join(work, name)
+    run("make-course", course, "--holes", "1")
+    write_heights(course, lambda north: 50.0 + 0.05 * north)
+    hole = json.loads(run("inspect", course, "--hole", "1", "--json"))["hole"]
+    tee, green = hole["teeCenterPoint"], hole["greenCenterPoints"][0]
+    length = math.hypot(green[0] - tee[0], green[2] - tee[2])
+    along = ((green[0] - tee[0]) / length, (green[2] - tee[2]) / length)
+    side = (along[1], -along[0])
+    at = lambda a, s: (tee[0] + along[0] * a + side[0] * s, tee[2] + along[1] * a + side[1] * s)
+    write_polygons(course, "bunker",
+                   [[at(150, aside - 15), at(170, aside - 15), at(170, aside + 15),
+                     at(150, aside + 15)]])
+    write_polygons(course, "water", [[at(0, 300), at(20, 300), at(20, 320), at(0, 320)]])
+    on = labels(course, "--elevation-aids")
+    base = on["basePoint"]
+    carries = on.get("carries")
+    if aside > 15:
+        check(carries == [], f"{name}: carries {carries} for a bunker beside the line")
+        return
+    check(carries is not None and len(carries) == 1 and carries[0]["hazard"] == "bunker",
+          f"{name}: carries {carries}")
+    if not carries or len(carries) != 1:
+        return
+    carry = carries[0]
+    for key, metres in (("reach", 150), ("carry", 170)):
+        x, z = at(metres, 0)
+        distance = ground_distance(base, tee, [x, 0, z]) * TO_YARDS
+        rise = 0.05 * (z - tee[2]) * TO_YARDS
+        shown, played = number(carry[key]), number(carry[key + "PlaysLike"] or "")
+        check(shown is not None and abs(shown - distance) <= 0.5 + 1e-2,
+              f"{name} {key}: {carry[key]} for {distance:.2f}")
+        check(played is not None and abs(played - (distance + rise)) <= 1.0,
+              f"{name} {key}: plays like {carry[key + 'PlaysLike']}, {distance:.2f} + {rise:.2f}")
+        point = carry["nearPoint" if key == "reach" else "farPoint"]
+        check(math.hypot(point[0] - x, point[2] - z) < 0.5, f"{name} {key}: at {point}")
+    check("carries" not in labels(course), f"{name}: carries with the aids off")
+    # The golfer's view labels both edges as it labels the hazards, each with its plays-like.
+    screen = json.loads(run("inspect", course, "--hole", "1", "--screen", "1280x720",
+                            "--golfer-view", "--elevation-aids", "--json"))
+    shown = [l["text"] for l in find_labels(screen) if l.get("kind") == "carry"]
+    golfer = labels(course, "--elevation-aids", "--golfer-view")["carries"]
+    wanted = [f"{c[k]} \u25b2{c[k + 'PlaysLike']}" for c in golfer for k in ("reach", "carry")]
+    check(shown and all(t in wanted for t in shown), f"{name}: carry labels {shown}, {wanted}")
+
+
+def find_labels(screen):
+    """The labels of an inspect --screen answer, wherever it keeps them."""
+    if isinstance(screen, dict):
+        if isinstance(screen.get("labels"), list):
+            return screen["labels"]
+        for value in screen.values():
+            found = find_labels(value)
+            if found:
+                return found
+    return []
 
 
 def unavailable_case(work, name, prepare, reason):
@@ -171,6 +263,8 @@ def main():
                                   ("up8_metres", 0.08, "m")]:
             plane_case(work, name, slope, unit)
         profile_case(work, "profile_up5", 0.05)
+        carry_case(work, "carry_bunker", 0)
+        carry_case(work, "carry_beside", 45)
         unavailable_case(work, "level", lambda c: write_heights(c, lambda north: 30.0),
                          "no elevation data")
         unavailable_case(work, "no_file",

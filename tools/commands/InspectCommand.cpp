@@ -51,7 +51,7 @@ struct InspectOptions {
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
     bool GolferView = false;      // --labels, --screen: built in the golfer's view
-    bool ElevationAids = false;   // --labels: with what each label plays like
+    bool ElevationAids = false;   // --labels, --screen: with plays-like distances and carries
     bool Profile = false;         // the hole's heights along its line of play
     bool GreenSlope = false;      // the slope of the hole's green from its fine heights
     std::string Screen;           // with --screen WxH: the hole's screen boxes at that size
@@ -172,13 +172,14 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
     view.Course = options.Course;
     view.PrivateKeyXml = options.PrivateKeyXml;
     view.Hole = options.Hole;
-    view.PreferencesJson = options.PreferencesJson;
+    view.PreferencesJson = options.ElevationAids ? WithElevationAids(options.PreferencesJson)
+                                                 : options.PreferencesJson;
     view.Width = size->first;
     view.Height = size->second;
     view.TrueShape = options.TrueShape;
     view.GolferView = options.GolferView;
-    auto prefs = HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, key,
-                                       iv, error);
+    auto prefs =
+        HostPath::Preferences(options.Course, options.Hole, view.PreferencesJson, key, iv, error);
     if (!prefs) return std::nullopt;
     return SettledScreenBoxes(view, HoleLoad{std::move(*prefs), key, iv}, error,
                               options.AfterFlyover);
@@ -188,7 +189,7 @@ std::optional<Json> ScreenJson(const InspectOptions& options, const std::string&
 // the given preferences and builds the hole.
 std::optional<Json> LabelsJson(const InspectOptions& options, const std::string& key,
                                const std::string& iv, const std::string& integrityMac,
-                               std::string& error, Json& playsLike) {
+                               std::string& error, Json& playsLike, Json& carries) {
     const auto prefs =
         HostPath::Preferences(options.Course, options.Hole,
                               options.ElevationAids ? WithElevationAids(options.PreferencesJson)
@@ -223,6 +224,22 @@ std::optional<Json> LabelsJson(const InspectOptions& options, const std::string&
                          {"target", value(plays->TargetText)},
                          {"bunkers", std::move(playsBunkers)}};
         if (!plays->Reason.empty()) playsLike["unavailable"] = plays->Reason;
+    }
+    if (const auto& crossed = loader->CarriesNow) {
+        carries = Json::array();
+        auto playsText = [](const std::optional<float>& n, const std::string& shown) {
+            return n && !shown.empty() ? Json(shown) : Json(nullptr);
+        };
+        for (const HoleViewState::Carry& c : *crossed) {
+            carries.push_back(
+                Json{{"hazard", c.Water ? "water" : "bunker"},
+                     {"reach", c.ReachText},
+                     {"carry", c.OverText},
+                     {"reachPlaysLike", playsText(c.ReachPlaysLike, c.ReachPlaysLikeText)},
+                     {"carryPlaysLike", playsText(c.OverPlaysLike, c.OverPlaysLikeText)},
+                     {"nearPoint", {c.Near.x, c.Near.y, c.Near.z}},
+                     {"farPoint", {c.Far.x, c.Far.y, c.Far.z}}});
+        }
     }
     return Json{{"greenFront", text(loader->GreenFrontLabel())},
                 {"greenFrontHidden",
@@ -503,12 +520,13 @@ int Inspect(InspectOptions& options) {
         if (options.Hole != 0 && !AddHoleJson(out, course, options, error)) return Fail(error);
         if (options.Labels) {
             std::string labelError;
-            Json playsLike;
-            auto labels =
-                LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError, playsLike);
+            Json playsLike, carries;
+            auto labels = LabelsJson(options, encryptedKey, encryptedIV, integrityMac, labelError,
+                                     playsLike, carries);
             if (!labels) return Fail(labelError);
             out["labels"] = std::move(*labels);
             if (!playsLike.is_null()) out["playsLike"] = std::move(playsLike);
+            if (!carries.is_null()) out["carries"] = std::move(carries);
         }
         if (options.Profile) {
             std::string profileError;

@@ -1,6 +1,8 @@
 #include "platform/render/SdfFont.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #pragma GCC diagnostic push
@@ -42,6 +44,75 @@ bool TablesInside(std::span<const std::uint8_t> bytes, std::size_t start) {
     return true;
 }
 
+// A glyph's distance field as stb gives it: Xoff and Yoff place the bitmap's top left corner
+// from the pen on the baseline, y down.
+struct Baked {
+    std::size_t Slot;
+    int W, H, Xoff, Yoff;
+    std::vector<unsigned char> Pixels;
+};
+
+// For a font without the plays-like triangles: an equilateral-ish triangle as tall as a capital,
+// its distance field computed as stb computes a glyph's.
+Baked TriangleGlyph(std::size_t slot, float capHeight, bool up) {
+    const float side = capHeight;
+    const float bearing = capHeight * 0.1f;
+    const int extent = static_cast<int>(std::ceil(side)) + 2 * kPadding;
+    Baked b{slot, extent, extent, -kPadding, -(extent - kPadding), {}};
+    // Corners in glyph pixels, x right and y up from the pen on the baseline.
+    const float apexY = up ? side : 0.0f, baseY = up ? 0.0f : side;
+    const std::array<std::array<float, 2>, 3> corner = {
+        {{bearing, baseY}, {bearing + side, baseY}, {bearing + side * 0.5f, apexY}}};
+    b.Pixels.resize(static_cast<std::size_t>(extent) * extent);
+    for (int row = 0; row < extent; ++row) {
+        for (int col = 0; col < extent; ++col) {
+            const float x = static_cast<float>(col + b.Xoff) + 0.5f;
+            const float y = -(static_cast<float>(row + b.Yoff) + 0.5f);
+            float nearest = 1e9f;
+            bool inside = true;
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto& a = corner[i];
+                const auto& c = corner[(i + 1) % 3];
+                const float ex = c[0] - a[0], ey = c[1] - a[1];
+                const float t = std::clamp(
+                    ((x - a[0]) * ex + (y - a[1]) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+                nearest = std::min(nearest, std::hypot(x - a[0] - t * ex, y - a[1] - t * ey));
+                // The corners run counter-clockwise for the up triangle, clockwise for the down.
+                const float cross = ex * (y - a[1]) - ey * (x - a[0]);
+                if (up ? cross < 0.0f : cross > 0.0f) inside = false;
+            }
+            const float value = kOnEdge + (inside ? nearest : -nearest) * kDistanceScale;
+            b.Pixels[static_cast<std::size_t>(row) * extent + col] =
+                static_cast<unsigned char>(std::clamp(value, 0.0f, 255.0f));
+        }
+    }
+    return b;
+}
+
+// The code point starting at `at` in UTF-8 `text`, moving `at` past it; a byte that starts no
+// well-formed sequence reads as itself beyond the atlas.
+char32_t NextCodepoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (more < 0 || text.size() - at < static_cast<std::size_t>(more)) return 0xFFFD;
+    char32_t code = lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        const auto next = static_cast<unsigned char>(text[at]);
+        if ((next & 0xC0) != 0x80) return 0xFFFD;
+        code = code << 6 | (next & 0x3F);
+        ++at;
+    }
+    return code;
+}
+
+std::size_t SlotOf(char32_t code) {
+    if (code < 128) return code;
+    if (code == SdfFont::kUpTriangle) return 128;
+    if (code == SdfFont::kDownTriangle) return 129;
+    return SIZE_MAX;
+}
+
 }  // namespace
 
 std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
@@ -53,6 +124,15 @@ std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
         return baked;
     }();
     return font;
+}
+
+bool SdfFont::HasGlyph(const FontFile& file, char32_t code) {
+    const std::span<const std::uint8_t> bytes = file.Bytes();
+    stbtt_fontinfo info;
+    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    return offset >= 0 && TablesInside(bytes, static_cast<std::size_t>(offset)) &&
+           stbtt_InitFont(&info, bytes.data(), offset) &&
+           stbtt_FindGlyphIndex(&info, static_cast<int>(code)) != 0;
 }
 
 std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& error) {
@@ -71,19 +151,29 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& 
     stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
     font->_capHeight = std::max(1.0f, static_cast<float>(y1) * scale);
 
-    struct Baked {
-        int Code, W, H, Xoff, Yoff;
-        unsigned char* Pixels;
-    };
     std::vector<Baked> baked;
-    for (int code = 32; code < 127; ++code) {
-        Baked b{code, 0, 0, 0, 0, nullptr};
-        b.Pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge, kDistanceScale,
-                                         &b.W, &b.H, &b.Xoff, &b.Yoff);
+    auto bake = [&](std::size_t slot, int code) {
+        Baked b{slot, 0, 0, 0, 0, {}};
+        unsigned char* pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge,
+                                                      kDistanceScale, &b.W, &b.H, &b.Xoff, &b.Yoff);
+        if (pixels != nullptr) {
+            b.Pixels.assign(pixels, pixels + static_cast<std::size_t>(b.W) * b.H);
+            stbtt_FreeSDF(pixels, nullptr);
+        }
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
-        font->_glyphs[static_cast<std::size_t>(code)].Advance = static_cast<float>(advance) * scale;
-        baked.push_back(b);
+        font->_glyphs[slot].Advance = static_cast<float>(advance) * scale;
+        baked.push_back(std::move(b));
+    };
+    for (int code = 32; code < 127; ++code) bake(static_cast<std::size_t>(code), code);
+    const std::pair<char32_t, std::size_t> triangles[] = {{kUpTriangle, 128}, {kDownTriangle, 129}};
+    for (const auto& [code, slot] : triangles) {
+        if (stbtt_FindGlyphIndex(&info, static_cast<int>(code)) != 0) {
+            bake(slot, static_cast<int>(code));
+        } else {
+            baked.push_back(TriangleGlyph(slot, font->_capHeight, code == kUpTriangle));
+            font->_glyphs[slot].Advance = font->_capHeight * 1.2f;
+        }
     }
     // Shelf packing into a fixed-width atlas.
     int penX = 0, penY = 0, shelf = 0;
@@ -103,11 +193,11 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& 
     font->_atlas.assign(static_cast<std::size_t>(font->_width) * font->_height, 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
         const Baked& b = baked[i];
-        Glyph& g = font->_glyphs[static_cast<std::size_t>(b.Code)];
-        if (b.Pixels != nullptr) {
+        Glyph& g = font->_glyphs[b.Slot];
+        if (!b.Pixels.empty()) {
             const auto [px, py] = places[i];
             for (int y = 0; y < b.H; ++y) {
-                std::copy_n(b.Pixels + static_cast<std::size_t>(y) * b.W, b.W,
+                std::copy_n(b.Pixels.begin() + static_cast<long>(y) * b.W, b.W,
                             font->_atlas.begin() + static_cast<long>((py + y) * font->_width + px));
             }
             const auto fw = static_cast<float>(font->_width);
@@ -121,7 +211,6 @@ std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& 
             g.X1 = static_cast<float>(b.Xoff + b.W);
             g.Y0 = -static_cast<float>(b.Yoff + b.H);
             g.Y1 = -static_cast<float>(b.Yoff);
-            stbtt_FreeSDF(b.Pixels, nullptr);
         }
         g.Present = true;
     }
@@ -132,10 +221,10 @@ Mesh SdfFont::BuildText(std::string_view text, float height, float& width) const
     Mesh mesh;
     const float scale = height / _capHeight;
     float pen = 0.0f;
-    for (char ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code >= _glyphs.size() || !_glyphs[code].Present) continue;
-        const Glyph& g = _glyphs[code];
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t slot = SlotOf(NextCodepoint(text, at));
+        if (slot >= _glyphs.size() || !_glyphs[slot].Present) continue;
+        const Glyph& g = _glyphs[slot];
         if (g.U1 > g.U0) {
             const auto base = static_cast<std::uint32_t>(mesh.Positions.size());
             mesh.Positions.push_back({(pen + g.X0) * scale, g.Y0 * scale, 0.0f});

@@ -11,8 +11,9 @@
 
 namespace golfview::platform {
 
-// A font baked into a signed-distance-field atlas (printable ASCII), so that world-space text
-// stays sharp at any size: the renderer thresholds the distance instead of the coverage.
+// A font baked into a signed-distance-field atlas (printable ASCII and the up and down triangles
+// of the plays-like marks), so that world-space text stays sharp at any size: the renderer
+// thresholds the distance instead of the coverage.
 class SdfFont {
 public:
     // The built-in font (FontFile::BuiltIn), baked once for the process.
@@ -24,9 +25,17 @@ public:
     int AtlasHeight() const { return _height; }
     const std::vector<std::uint8_t>& Atlas() const { return _atlas; }
 
-    // Quads for a line of text in the x-y plane, `height` tall from baseline to cap, centred on
-    // the origin; `width` receives the line's width. Characters outside the atlas are skipped.
+    // Quads for a line of UTF-8 text in the x-y plane, `height` tall from baseline to cap,
+    // centred on the origin; `width` receives the line's width. Characters outside the atlas are
+    // skipped.
     Mesh BuildText(std::string_view text, float height, float& width) const;
+
+    // Whether the TrueType font has a glyph for `code` (false for bytes that are no font).
+    static bool HasGlyph(const FontFile& font, char32_t code);
+
+    // The triangles beyond ASCII, packed after it so that the ASCII glyphs keep their places.
+    static constexpr char32_t kUpTriangle = U'\u25B2';
+    static constexpr char32_t kDownTriangle = U'\u25BC';
 
 private:
     struct Glyph {
@@ -39,7 +48,8 @@ private:
     int _height = 0;
     float _capHeight = 1.0f;
     std::vector<std::uint8_t> _atlas;
-    std::array<Glyph, 128> _glyphs{};
+    // ASCII by code, then the up and down triangles.
+    std::array<Glyph, 130> _glyphs{};
 };
 
 }  // namespace golfview::platform

@@ -1,6 +1,7 @@
 #include "platform/render/UiOverlay.h"
 
 #include "platform/io/FontFile.h"
+#include "platform/render/SdfFont.h"
 #include "platform/ui/Ui.h"
 
 #include <backends/imgui_impl_opengl3.h>
@@ -203,6 +204,52 @@ void UiOverlay::Free() {
     _drawn = false;
 }
 
+namespace {
+
+// A font without the plays-like triangles gets them as glyphs of the atlas's own, as tall as its
+// capitals, so that "152y ▲160y" never shows the fallback character.
+void DrawMissingTriangles(const FontFile& file, ImFont& font) {
+    constexpr int kSide = 16;  // about a capital's height of the 24-pixel font
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::vector<std::pair<int, bool>> made;  // custom rectangle, up
+    for (const char32_t code : {SdfFont::kUpTriangle, SdfFont::kDownTriangle}) {
+        if (SdfFont::HasGlyph(file, code)) continue;
+        made.emplace_back(atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(code), kSide,
+                                                       kSide, kSide + 4.0f, ImVec2(2.0f, 0.0f)),
+                          code == SdfFont::kUpTriangle);
+    }
+    if (made.empty()) return;
+    atlas.Build();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    // Stood on the baseline, which the capital H's foot marks.
+    const ImFontGlyph* h = font.FindGlyphNoFallback('H');
+    const float foot = h != nullptr ? h->Y1 : font.Ascent;
+    for (const auto& [index, up] : made) {
+        const ImFontAtlasCustomRect& r = *atlas.GetCustomRectByIndex(index);
+        for (int y = 0; y < r.Height; ++y) {
+            // The row's half width, from the apex (0) to the foot (half the side).
+            const float along = (static_cast<float>(up ? y : r.Height - 1 - y) + 0.5f) / r.Height;
+            const float half = along * 0.5f * r.Width;
+            for (int x = 0; x < r.Width; ++x) {
+                const float off = std::abs(static_cast<float>(x) + 0.5f - 0.5f * r.Width);
+                const float cover = std::clamp(half - off + 0.5f, 0.0f, 1.0f);
+                unsigned char* p =
+                    pixels + (static_cast<std::size_t>(r.Y + y) * width + r.X + x) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<unsigned char>(cover * 255.0f);
+            }
+        }
+        if (ImFontGlyph* g = const_cast<ImFontGlyph*>(font.FindGlyphNoFallback(r.GlyphID))) {
+            g->Y0 = foot - static_cast<float>(r.Height);
+            g->Y1 = foot;
+        }
+    }
+}
+
+}  // namespace
+
 void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
     ImGuiIO& io = ImGui::GetIO();
     if (_drawn) ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -210,9 +257,13 @@ void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     const std::span<const std::uint8_t> bytes = font->Bytes();
+    // ImGui's default range, and the triangles of the plays-like marks.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0};
     // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
-    io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
-                                   static_cast<int>(bytes.size()), 24.0f, &config);
+    ImFont* added =
+        io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), 24.0f, &config, ranges);
+    if (added != nullptr) DrawMissingTriangles(*font, *added);
     _font = std::move(font);
     if (_drawn) ImGui_ImplOpenGL3_CreateFontsTexture();
 }

@@ -143,16 +143,30 @@ public final class GolfView implements AutoCloseable {
         public final double back;
         /** From the player to the layup marker. */
         public final double layup;
+        /**
+         * What {@link #front} plays like with the elevation aids on: the distance plus the rise
+         * to it; NaN with the aids off, without heights or with the player off the hole's ground.
+         */
+        public final double playsLikeFront;
+        /** What {@link #centre} plays like, as {@link #playsLikeFront}. */
+        public final double playsLikeCentre;
+        /** What {@link #back} plays like, as {@link #playsLikeFront}. */
+        public final double playsLikeBack;
+        /** What {@link #layup} plays like, as {@link #playsLikeFront}. */
+        public final double playsLikeLayup;
 
-        HoleInfo(int hole, int[] holes, boolean metres, double front, double centre, double back,
-                 double layup) {
+        HoleInfo(int hole, int[] holes, boolean metres, double[] distances) {
             this.hole = hole;
             this.holes = holes;
             this.metres = metres;
-            this.front = front;
-            this.centre = centre;
-            this.back = back;
-            this.layup = layup;
+            this.front = distances[0];
+            this.centre = distances[1];
+            this.back = distances[2];
+            this.layup = distances[3];
+            this.playsLikeFront = distances[4];
+            this.playsLikeCentre = distances[5];
+            this.playsLikeBack = distances[6];
+            this.playsLikeLayup = distances[7];
         }
     }
 
@@ -287,7 +301,8 @@ public final class GolfView implements AutoCloseable {
         listener = b.listener;
         // Throws with the reason when no viewer is made.
         handle = nativeCreate(b.privateKeyXml, b.width, b.height, b.drawOffscreen, b.fontPath,
-                              b.trueShape, b.presentNewPicturesOnly, b.golferView);
+                              b.trueShape, b.presentNewPicturesOnly, b.golferView,
+                              b.elevationAids);
         cleanable = CLEANER.register(this, new NativeViewer(handle));
     }
 
@@ -541,17 +556,17 @@ public final class GolfView implements AutoCloseable {
         return false;
     }
 
-    // Called by the native side.
-    static HoleInfo makeHoleInfo(int hole, int[] holes, boolean metres, double front,
-                                 double centre, double back, double layup) {
-        return new HoleInfo(hole, holes, metres, front, centre, back, layup);
+    // Called by the native side: front, centre, back, layup, then what each plays like.
+    static HoleInfo makeHoleInfo(int hole, int[] holes, boolean metres, double[] distances) {
+        return new HoleInfo(hole, holes, metres, distances);
     }
 
     // Instance methods: the GolfView stays reachable, and so is not cleaned, while the native
     // side runs.
     private native long nativeCreate(String privateKeyXml, int width, int height,
                                      boolean drawOffscreen, String fontPath, boolean trueShape,
-                                     boolean presentNewPicturesOnly, boolean golferView);
+                                     boolean presentNewPicturesOnly, boolean golferView,
+                                     boolean elevationAids);
     static native void nativeDestroy(long handle);
     private native int nativeSendMessage(long handle, String method, String text);
     private native int nativeLoadCourse(long handle, String folder, int hole, String wrapped);

@@ -15,6 +15,7 @@ abstract class ViewerSettings<B extends ViewerSettings<B>> {
     boolean trueShape;
     boolean presentNewPicturesOnly;
     boolean golferView;
+    boolean elevationAids;
     GolfView.Listener listener;
 
     ViewerSettings() {}
@@ -95,6 +96,18 @@ abstract class ViewerSettings<B extends ViewerSettings<B>> {
      */
     public B golferView(boolean golferView) {
         this.golferView = golferView;
+        return self();
+    }
+
+    /**
+     * @param elevationAids elevation aids: every distance label also shows what the shot plays
+     *     like, the distance plus the rise to the target, and {@link GolfView.HoleInfo} gives
+     *     those numbers; off by default, when nothing of them is drawn or computed (the
+     *     preferences' ElevationAids turns them on too)
+     * @return this builder
+     */
+    public B elevationAids(boolean elevationAids) {
+        this.elevationAids = elevationAids;
         return self();
     }
 

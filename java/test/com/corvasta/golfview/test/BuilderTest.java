@@ -59,6 +59,35 @@ public final class BuilderTest {
         }
     }
 
+    // Off, HoleInfo has no plays-like number (NaN); on, front, centre and back play like a
+    // number near their distances, and one differs from it (the plain course is not level);
+    // the layup has none without a marker.
+    private static void elevationAids() {
+        for (boolean on : new boolean[] {false, true}) {
+            try (GolfView view = small().elevationAids(on).build()) {
+                view.loadCourse(plain, 1, null);
+                Checks.framesUntil(view, () -> view.holeInfo() != null
+                                               && !Double.isNaN(view.holeInfo().centre));
+                GolfView.HoleInfo info = view.holeInfo();
+                double[] distances = {info.front, info.centre, info.back};
+                double[] plays = {info.playsLikeFront, info.playsLikeCentre, info.playsLikeBack};
+                boolean differs = false;
+                for (int i = 0; i < plays.length; ++i) {
+                    if (on) {
+                        check(Math.abs(plays[i] - distances[i]) < 60.0,
+                              "elevationAids: plays like " + plays[i] + " for " + distances[i]);
+                    } else {
+                        check(Double.isNaN(plays[i]), "elevationAids off: plays like " + plays[i]);
+                    }
+                    differs |= Math.abs(plays[i] - distances[i]) >= 0.5;
+                }
+                check(!on || differs, "elevationAids: every plays-like equals its distance");
+                check(Double.isNaN(info.playsLikeLayup), "elevationAids: a layup plays like "
+                                                             + info.playsLikeLayup);
+            }
+        }
+    }
+
     private static void refusals() {
         Object[][] cases = {
             {"a font that is none", new GolfView.Builder().fontPath("/no/such/font.ttf"),
@@ -124,6 +153,7 @@ public final class BuilderTest {
     public static void main(String[] args) throws Exception {
         plain = args[0] + "/plain";
         settings();
+        elevationAids();
         refusals();
         keys(args[0]);
         Checks.finish();
