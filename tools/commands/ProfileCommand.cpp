@@ -4,6 +4,7 @@
 #include "HostPath.h"
 #include "geo/ProjectionHelper.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "platform/io/FileSystem.h"
 #include "position/DistanceLabels.h"
 #include "position/HoleProfile.h"
 
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,6 +24,7 @@ struct ProfileOptions {
     int Hole = 1;
     std::string Out;
     std::string PreferencesJson;
+    bool Force = false;
 };
 
 // The chart: distance along the bottom in the labels' unit, height up the left in metres, the
@@ -79,6 +80,8 @@ std::string ProfileSvg(const position::HoleProfile& profile, DistanceUnitType un
 int DrawProfile(const ProfileOptions& options) {
     const std::string extension = std::filesystem::path(options.Out).extension().string();
     if (extension != ".svg") return Fail("the profile is drawn into an .svg file: " + options.Out);
+    if (const auto reason = platform::OutputRefusal(options.Out, options.Force))
+        return Fail(*reason);
     std::string error;
     const auto prefs =
         HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, {}, {}, error);
@@ -90,9 +93,12 @@ int DrawProfile(const ProfileOptions& options) {
     const position::HoleProfile profile =
         position::ShownHoleProfile(*loader, position::kProfileStepMetres);
     if (profile.Points.size() < 2) return Fail("the hole has no line of play to profile");
-    std::ofstream out(options.Out, std::ios::binary);
-    out << ProfileSvg(profile, position::DisplayUnit(loader->Preferences.get()), options.Hole);
-    if (!out.flush()) return Fail("cannot write " + options.Out);
+    if (!platform::WriteFileInPlace(
+            options.Out,
+            ProfileSvg(profile, position::DisplayUnit(loader->Preferences.get()), options.Hole),
+            platform::NewFileMode(), options.Force, error)) {
+        return Fail(error);
+    }
     return 0;
 }
 
@@ -107,6 +113,8 @@ Command AddProfileCommand(CLI::App& app) {
     command->add_option("--out", options->Out, "The chart to write, an .svg file")->required();
     command->add_option("--prefs", options->PreferencesJson,
                         "More preferences (DistanceUnit for the distance axis), as a JSON object");
+    command->add_flag("--force", options->Force,
+                      "Replace an existing chart (never through a link: a link is replaced)");
     Example(command, "golfview profile course --hole 3 --out hole3.svg");
     return {command, [options] { return DrawProfile(*options); }};
 }
