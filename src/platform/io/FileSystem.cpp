@@ -96,6 +96,7 @@ FileRead ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::si
     result.Data = std::move(data);
     return result;
 }
+
 namespace {
 
 // The fresh files being written, for RemoveFreshFiles: fixed storage, so that a signal handler
@@ -162,6 +163,11 @@ std::optional<std::string> OutputRefusal(const std::string& target, bool replace
     if (::lstat(target.c_str(), &status) != 0) {
         if (errno == ENOENT) return std::nullopt;
         return "cannot write " + target + ": " + Reason();
+    }
+    if (!replace && S_ISLNK(status.st_mode)) {
+        return target +
+               " exists and is a link (give --force to replace the link itself; what it leads to "
+               "is never written)";
     }
     if (!replace) return ExistsText(target);
     // A link is replaced, not followed; anything but a file or a link stays.
