@@ -27,10 +27,17 @@ bool MakeAndDrop(int width, int height) {
     return gl != nullptr;
 }
 
-TEST(GlContextCyclesTest, MakingAndDroppingRenderersKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address checker keeps freed memory aside; resident memory tells nothing";
+constexpr bool kAddressChecks = true;
 #else
+constexpr bool kAddressChecks = false;
+#endif
+
+TEST(GlContextCyclesTest, MakingAndDroppingRenderersKeepsMemoryFlat) {
+    if (kAddressChecks) {
+        GTEST_SKIP() << "the address checker keeps freed memory aside; resident memory tells "
+                        "nothing";
+    }
     // The first renderers load the driver and fill its caches: that is paid once.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(MakeAndDrop(64, 64));
     const long long before = ResidentBytes();
@@ -39,7 +46,6 @@ TEST(GlContextCyclesTest, MakingAndDroppingRenderersKeepsMemoryFlat) {
     const long long grown = ResidentBytes() - before;
     // Kept memory of 15 KB a cycle would be 4.5 MB; allocator noise stays far below 1.5 MB.
     EXPECT_LT(grown, 1536 * 1024) << grown / kCycles << " bytes a cycle";
-#endif
 }
 
 }  // namespace
