@@ -23,6 +23,7 @@ struct HoleViewOptions {
     bool TrueShape = false;      // holes in their true shapes
     bool GolferView = false;     // the golfer's view (implies true shapes)
     bool ElevationAids = false;  // plays-like distances beside the labels
+    bool Force = false;          // the output replaces an existing file
 };
 
 // The load a host would send for the hole asked for, with the course's wrapped key and IV.

@@ -132,7 +132,8 @@ std::string ProfileSvg(const ProfileChart& chart) {
     return svg;
 }
 
-bool WriteProfilePng(const ProfileChart& chart, const std::string& path, std::string& error) {
+bool WriteProfilePng(const ProfileChart& chart, const std::string& path, bool replace,
+                     std::string& error) {
     Canvas canvas(static_cast<int>(chart.Width), static_cast<int>(chart.Height));
     for (const auto& s : chart.Strokes) canvas.Stroke(s[0], s[1], s[2], s[3], 1.0, kInk);
     for (std::size_t i = 1; i < chart.Curve.size(); ++i) {
@@ -173,7 +174,7 @@ bool WriteProfilePng(const ProfileChart& chart, const std::string& path, std::st
             pen += advance * scale;
         }
     }
-    return platform::WriteRgbaPng(path, canvas.W, canvas.H, canvas.Pixels, false, error);
+    return platform::WriteRgbaPng(path, canvas.W, canvas.H, canvas.Pixels, false, replace, error);
 }
 
 }  // namespace golfview::tools

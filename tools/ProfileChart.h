@@ -29,7 +29,9 @@ struct ProfileChart {
 ProfileChart LayOutProfile(const position::HoleProfile& profile, DistanceUnitType unit, int hole);
 
 std::string ProfileSvg(const ProfileChart& chart);
-// Drawn with the built-in font, anti-aliased, on white; false with the reason in `error`.
-bool WriteProfilePng(const ProfileChart& chart, const std::string& path, std::string& error);
+// Drawn with the built-in font, anti-aliased, on white, and put in place as every output is (an
+// existing file only with `replace`); false with the reason in `error`.
+bool WriteProfilePng(const ProfileChart& chart, const std::string& path, bool replace,
+                     std::string& error);
 
 }  // namespace golfview::tools

@@ -1,6 +1,7 @@
 #include "SafeFiles.h"
 
 #include "CommandLine.h"
+#include "platform/io/FileSystem.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -92,39 +94,45 @@ bool PutFolderInPlace(const fs::path& built, const fs::path& target, bool replac
 
 bool WriteFileSafely(const fs::path& target, const std::string& bytes, unsigned mode, bool replace,
                      std::string& error) {
-    if (!replace && Exists(target)) {
-        error = target.string() + " exists (give --force to replace it)";
+    return platform::WriteFileInPlace(target.string(), bytes, mode, replace, error);
+}
+
+bool MakeOutputFolder(const fs::path& folder, std::string& error) {
+    std::error_code status;
+    const fs::path plain = folder.lexically_normal();
+    const fs::path path = plain.filename().empty() ? plain.parent_path() : plain;
+    if (fs::is_symlink(fs::symlink_status(path, status))) {
+        error = "cannot write into " + folder.string() + ": it is a link (never written through)";
         return false;
     }
-    std::string temp = TempPattern(target, "new");
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot write beside " + target.string() + ": " + Reason();
-        return false;
-    }
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        error = "cannot write " + target.string() + ": " + Reason();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Without replace, the name must still be free at the moment of the rename.
-    const unsigned flags = replace ? 0u : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
-        error = errno == EEXIST ? target.string() + " exists (give --force to replace it)"
-                                : "cannot write " + target.string() + ": " + Reason();
-        ::unlink(temp.c_str());
+    fs::create_directories(path, status);
+    if (!fs::is_directory(fs::symlink_status(path, status))) {
+        error = "cannot make the folder " + folder.string();
         return false;
     }
     return true;
+}
+
+namespace {
+
+void RemoveFreshFilesAndEnd(int number) {
+    platform::RemoveFreshFiles();
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+}  // namespace
+
+void RemoveFreshFilesOnSignals() {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal the caller ignores (nohup, a background job) stays ignored.
+        if (::sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = &RemoveFreshFilesAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+    }
 }
 
 BuildFolderGuard::~BuildFolderGuard() {

@@ -27,9 +27,18 @@ bool PutFolderInPlace(const std::filesystem::path& built, const std::filesystem:
                       bool replace, std::string& error);
 
 // Writes a file under a fresh name beside `target` with the given mode, then renames it onto
-// `target`: over an existing one only with `replace`. Never follows a link at `target`.
+// `target`: over an existing one only with `replace`. Never follows a link at `target`, never
+// replaces a folder or a device (platform::FileInPlace: every output file goes through it).
 bool WriteFileSafely(const std::filesystem::path& target, const std::string& bytes, unsigned mode,
                      bool replace, std::string& error);
+
+// The folder a command writes numbered outputs into, made when missing; refused with the reason
+// when it is a link (never written through) or no folder.
+bool MakeOutputFolder(const std::filesystem::path& folder, std::string& error);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the fresh files of writes under way before they end the
+// program, so an interrupted command leaves no partial output.
+void RemoveFreshFilesOnSignals();
 
 // Removes a folder this tool built, on the way out of a failed command.
 struct BuildFolderGuard {

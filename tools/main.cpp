@@ -1,11 +1,13 @@
 // The golfview command-line program.
 #include "CommandLine.h"
+#include "SafeFiles.h"
 #include "commands/Commands.h"
 #include "golfview/golfview.h"
 
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,14 @@ int Run(int argc, char** argv) {
         app.exit(e);
         return kUsage;
     }
+    RemoveFreshFilesOnSignals();
     for (const Command& command : commands) {
-        if (command.App->parsed()) return command.Run();
+        if (!command.App->parsed()) continue;
+        const int status = command.Run();
+        // What a command printed is its output too: a write that failed fails the command.
+        if (!(std::cout << std::flush) && status == 0)
+            return Fail("cannot write to the standard output");
+        return status;
     }
     return 0;
 }

@@ -408,7 +408,11 @@ typedef enum gv_touch_phase {
  * @brief A touch, taking effect at the next frame.
  *
  * Positions are pixels of the drawing surface from its top-left corner, x to the right and y
- * down, as touch screens and windowing toolkits report them.
+ * down, as touch screens and windowing toolkits report them. At most 10 fingers are down at once:
+ * a touch-down beyond them, or for a finger already down, is ignored. Between two frames a
+ * touch-down is dropped after 1024 touch events, a move after 2048 (moves of one finger in a row
+ * count once), an up or a cancel after 3072: a host that floods the viewer, or never lifts a
+ * finger, makes no frame slower, and a flood of downs never keeps a finger from lifting.
  */
 GV_API gv_status gv_touch(gv_viewer* viewer, int finger, gv_touch_phase phase, double x, double y);
 /** @brief The mouse buttons, as bits of gv_mouse()'s `buttons`. */

@@ -126,6 +126,7 @@ std::string Header(ShapeType type, std::int32_t fileWords, const Box& box) {
 void Save(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();  // the last bytes leave the buffer here, and may fail to
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 

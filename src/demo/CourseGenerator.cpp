@@ -284,6 +284,7 @@ void WriteCourse(const std::string& folder, const CourseOptions& options) {
         json << (i ? "," : "") << fmt::format("[{:.9f},{:.9f},{:.2f}]", p.x, p.y, p.z);
     }
     json << "]}\n";
+    json.close();
     if (!json) throw std::runtime_error("cannot write the elevation file in " + folder);
     if (options.PointLayer) {
         // A surveyed grid, as the viewer's height map reads one: a node every grid step of

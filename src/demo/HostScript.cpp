@@ -115,6 +115,8 @@ struct ScriptRun {
     // The fix source --location named; null for the script's own gps lines.
     const platform::LocationService* source;
     std::optional<platform::LocationFix> lastFix;
+    // Snapshots replace existing files.
+    bool replace = false;
     long long lineNumber = 0;
 
     void Frames(long long frames) {
@@ -136,7 +138,11 @@ template <gv_status (*Send)(gv_viewer*, const char*)>
 int SendJson(ScriptRun& run, std::string_view command, std::string_view argument) {
     if (argument.empty()) return run.Fail(fmt::format("{} needs a JSON text", command));
     if (command == "Load3DView") run.output.NextLoad();
-    Send(run.viewer, std::string(argument).c_str());
+    // A text the viewer refuses changes nothing there: the script that sent it has failed.
+    const gv_status status = Send(run.viewer, std::string(argument).c_str());
+    if (status == GV_ERROR_INVALID_JSON || status == GV_ERROR_INVALID_ARGUMENT)
+        return run.Fail(
+            fmt::format("{} refused its JSON text: {}", command, gv_status_text(status)));
     return 0;
 }
 
@@ -229,7 +235,7 @@ int Snapshot(ScriptRun& run, std::string_view, std::string_view argument) {
     if (const auto reason = platform::NotPngNameReason(std::string(argument)))
         return run.Fail(*reason);
     std::string error;
-    if (!run.gl->WritePng(std::string(argument), error)) return run.Fail(error);
+    if (!run.gl->WritePng(std::string(argument), run.replace, error)) return run.Fail(error);
     run.out << "frame " << gv_frame_count(run.viewer) << ": snapshot " << argument << '\n'
             << std::flush;
     return 0;
@@ -452,7 +458,7 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
         engine.SetRenderHook([&gl, &engine] { gl->RenderCameras(engine); });
     }
 
-    ScriptRun run{raw, output, out, err, gl.get(), source.get(), std::nullopt};
+    ScriptRun run{raw, output, out, err, gl.get(), source.get(), std::nullopt, options.Force};
     for (const std::string& line : lines) {
         ++run.lineNumber;
         if (const int status = RunLine(run, line); status != 0) return status;

@@ -50,7 +50,6 @@ TEST(HostScriptTest, PrintsCallbacksWithTheirFrameAndLogLines) {
         "\n"
         "Load3DView {\"FilesPath\": \"/c\", \"HoleNumber\": 2}\r\n"
         "frames 2\n"
-        "ShowHole {oops\n"
         "Unload3DView\n"
         "seconds 0.05\n"
         "Unload3DView\n"
@@ -60,8 +59,6 @@ TEST(HostScriptTest, PrintsCallbacksWithTheirFrameAndLogLines) {
     EXPECT_EQ(run.err, "the course did not load: The course folder '/c' does not exist\n");
     std::istringstream lines(run.out);
     std::string line;
-    std::getline(lines, line);
-    EXPECT_EQ(line.rfind("log: [json.exception.parse_error", 0), 0u) << line;
     std::getline(lines, line);
     EXPECT_EQ(line, "frame 3: orbelHoleUnloaded");
     std::getline(lines, line);
@@ -137,6 +134,13 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
         const ScriptRun run = RunScript(c.script);
         EXPECT_EQ(run.status, 1) << c.script;
         EXPECT_EQ(run.err, c.err) << c.script;
+    }
+    // A JSON text the viewer refuses is told in the log and stops the run at its line.
+    for (const std::string command : {"Load3DView", "ShowHole", "UpdateSettings"}) {
+        const ScriptRun run = RunScript("frames 1\n" + command + " {oops\nframes 2\n");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "line 2: " + command + " refused its JSON text: invalid JSON\n");
+        EXPECT_EQ(run.out.rfind("log: [json.exception.parse_error", 0), 0u) << run.out;
     }
     // Nothing after the malformed line runs.
     EXPECT_EQ(RunScript("Load3DView {}\nframes 1\nbogus\nUnload3DView\nframes 2\n").out, "");

@@ -123,7 +123,8 @@ TEST_F(LayerRenderTest, TheLayerCamerasPictureDecodesIntoTheSplatMap) {
     std::string error;
     EXPECT_TRUE(platform::GlRenderer::WritePng(
         *info->RenderTexture,
-        (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(), error))
+        (std::filesystem::path(::testing::TempDir()) / "golfview-layers.png").string(), true,
+        error))
         << error;
     // The south-west corner of the hole's box lies outside every layer.
     EXPECT_EQ(
@@ -252,7 +253,7 @@ TEST_F(LayerRenderTest, ThePaintedHoleFromBehindTheTee) {
     const std::string png =
         (std::filesystem::path(::testing::TempDir()) / "golfview-hole1.png").string();
     std::string error;
-    EXPECT_TRUE(gl->WritePng(png, error)) << error;
+    EXPECT_TRUE(gl->WritePng(png, true, error)) << error;
     auto at = [&](int x, int y) {
         return &pixels[(static_cast<std::size_t>(y) * gl->Width() + x) * 4];
     };

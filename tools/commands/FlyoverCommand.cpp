@@ -5,10 +5,14 @@
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
 #include "Progress.h"
+#include "SafeFiles.h"
 #include "camera/MovementController.h"
+#include "platform/io/FileSystem.h"
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,40 +73,59 @@ std::optional<std::string> FindProgram(const std::string& name) {
 }
 
 // ffmpeg reading raw RGBA frames from a pipe. Started with an argument list, never through a
-// shell, so the output name is only ever a file name to it.
+// shell, so the output name is only ever a file name to it. It writes a fresh file beside the
+// output (FileInPlace), which goes into place only once ffmpeg finished it; SIGPIPE is ignored
+// while the pipe is open, so an encoder that stops reading is a failed write, not the end of us.
 class Encoder {
 public:
-    bool Start(const std::string& program, const std::string& out, int width, int height, int fps,
-               std::string& error) {
+    bool Start(const std::string& program, const std::string& out, bool replace, int width,
+               int height, int fps, std::string& error) {
+        if (!_file.Open(out, platform::NewFileMode(), replace, error)) return false;
         int fds[2];
-        if (::pipe(fds) != 0) {
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
             error = std::string("cannot make a pipe: ") + std::strerror(errno);
             return false;
         }
         const std::string size = fmt::format("{}x{}", width, height);
         const std::string rate = std::to_string(fps);
+        // -y: the fresh file is ours (made empty above); what stands at `out` is decided by the
+        // rename at the end.
         std::vector<std::string> args = {
             program, "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
             "-r", rate, "-i", "-", "-an", "-c:v", "libx264", "-preset", "medium", "-crf", "20",
-            "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+            "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4",
             // ffmpeg has no end of options: a name starting with '-' gets a path.
-            !out.empty() && out.front() == '-' ? "./" + out : out};
+            _file.FreshPath().front() == '-' ? "./" + _file.FreshPath() : _file.FreshPath()};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        const int rc = posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        // ffmpeg gets the usual SIGPIPE, whatever this process does with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const int rc =
+            posix_spawn(&_pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[0]);
         if (rc != 0) {
+            _pid = -1;
             ::close(fds[1]);
             error = "cannot start " + program + ": " + std::strerror(rc);
             return false;
         }
         _fd = fds[1];
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        _pipeIgnored = ::sigaction(SIGPIPE, &ignore, &_pipeBefore) == 0;
         return true;
     }
     bool Write(const std::vector<std::uint8_t>& frame) {
@@ -115,23 +138,39 @@ public:
         }
         return true;
     }
-    // The encoder's exit status after the last frame.
+    // Closes the pipe and waits for ffmpeg: its exit status (-1 when it did not exit, killed by
+    // a signal).
     int Finish() {
-        if (_fd >= 0) ::close(_fd);
+        bool closed = true;
+        if (_fd >= 0) closed = ::close(_fd) == 0;
         _fd = -1;
         int status = 0;
+        int result = -1;
         if (_pid > 0 && ::waitpid(_pid, &status, 0) == _pid && WIFEXITED(status))
-            return WEXITSTATUS(status);
-        return 1;
+            result = WEXITSTATUS(status);
+        _pid = -1;
+        if (_pipeIgnored) ::sigaction(SIGPIPE, &_pipeBefore, nullptr);
+        _pipeIgnored = false;
+        return closed || result != 0 ? result : 1;
     }
+    // Puts the finished video in place.
+    bool Commit(std::string& error) { return _file.Commit(error); }
     ~Encoder() {
-        if (_fd >= 0) Finish();
+        if (_fd >= 0 || _pid > 0) Finish();
     }
 
 private:
+    platform::FileInPlace _file;
     pid_t _pid = -1;
     int _fd = -1;
+    struct sigaction _pipeBefore {};
+    bool _pipeIgnored = false;
 };
+
+// Why ffmpeg failed, from its exit status.
+std::string EncoderEnd(int status) {
+    return status < 0 ? "ffmpeg was killed" : fmt::format("ffmpeg exited with status {}", status);
+}
 
 int Flyover(FlyoverOptions& options) {
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
@@ -152,11 +191,9 @@ int Flyover(FlyoverOptions& options) {
                   << '\n';
     }
     const bool pngs = !video || !ffmpeg;
-    if (pngs) {
-        std::error_code ec;
-        std::filesystem::create_directories(pngFolder, ec);
-        if (!std::filesystem::is_directory(pngFolder))
-            return Fail("cannot make the folder " + pngFolder);
+    if (pngs && !MakeOutputFolder(pngFolder, error)) return Fail(error);
+    if (!pngs) {
+        if (const auto reason = platform::OutputRefusal(view.Out, view.Force)) return Fail(*reason);
     }
 
     HeadlessHole headless;
@@ -169,7 +206,8 @@ int Flyover(FlyoverOptions& options) {
     if (rig == nullptr) return Fail("the hole view has no camera rig");
 
     Encoder encoder;
-    if (!pngs && !encoder.Start(*ffmpeg, view.Out, view.Width, view.Height, options.Fps, error))
+    if (!pngs &&
+        !encoder.Start(*ffmpeg, view.Out, view.Force, view.Width, view.Height, options.Fps, error))
         return Fail(error);
     const double dt = 1.0 / options.Fps;
     const int maxFrames = options.MaxSeconds * options.Fps;
@@ -192,9 +230,11 @@ int Flyover(FlyoverOptions& options) {
             const std::string file =
                 (std::filesystem::path(pngFolder) / fmt::format("frame-{:05}.png", frame + 1))
                     .string();
-            if (!headless.Gl->WritePng(file, error)) return Fail(error);
+            if (!headless.Gl->WritePng(file, view.Force, error)) return Fail(error);
         } else if (!encoder.Write(headless.Gl->ReadMainView())) {
-            return Fail("ffmpeg stopped taking frames");
+            const int status = encoder.Finish();
+            return Fail("cannot write " + view.Out + ": ffmpeg stopped taking frames (" +
+                        EncoderEnd(status) + ")");
         }
         progress.Step(frame + 1);
         started = started || rig->Flying();
@@ -204,7 +244,13 @@ int Flyover(FlyoverOptions& options) {
         if (afterEnd >= 0 && afterEnd-- == 0) break;
     }
     progress.Done(frame + 1);
-    if (!pngs && encoder.Finish() != 0) return Fail("ffmpeg could not encode " + view.Out);
+    if (!pngs) {
+        const int status = encoder.Finish();
+        if (status != 0)
+            return Fail("cannot write " + view.Out + ": ffmpeg could not encode it (" +
+                        EncoderEnd(status) + ")");
+        if (!encoder.Commit(error)) return Fail(error);
+    }
     std::cout << (pngs ? pngFolder : view.Out) << ": " << frame + 1 << " frames at " << options.Fps
               << " fps\n";
     return 0;
@@ -228,6 +274,9 @@ Command AddFlyoverCommand(CLI::App& app) {
     AddWrappedOption(command, options->WrappedFile);
     command->add_option("--out", options->Out, "FILE.mp4, or a folder for numbered PNGs")
         ->required();
+    command->add_flag("--force", options->Force,
+                      "Replace an existing video or frames (never through a link: a link is "
+                      "replaced)");
     command->add_flag("--quiet", options->Quiet, "Show no progress on stderr");
     Example(command, "golfview flyover course --hole 1 --out hole1.mp4");
     return {command, [options] { return Flyover(*options); }};

@@ -41,6 +41,9 @@ Command AddHostScriptCommand(CLI::App& app) {
     command->add_option(
         "--location", arguments->Options.Location,
         "Where fixes come from: host (gps lines), gpsd[:PORT] on this machine, or nmea:FILE");
+    command->add_flag("--force", arguments->Options.Force,
+                      "Let snapshots replace existing files (never through a link: a link is "
+                      "replaced)");
     Example(command, "golfview host-script tools/examples/demo.hostscript");
     return {command, [arguments] { return HostScript(*arguments); }};
 }

@@ -26,7 +26,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -47,6 +46,7 @@ struct InspectOptions {
     bool Json = false;
     int Hole = 0;                 // with --hole: the analysed hole in the output
     std::string SvgFile;          // with --svg: a picture of that hole from above
+    bool Force = false;           // --svg replaces an existing file
     bool Labels = false;          // with --labels: the hole's distance labels after the host path
     std::string PreferencesJson;  // more preferences for that load, as a JSON object
     bool TrueShape = false;       // the course's frame with true east-west lengths
@@ -467,10 +467,9 @@ bool AddHoleJson(Json& out, const std::shared_ptr<CourseShapeInfo>& course,
                        {"bunkerBounds", BoxesJson(hole.BunkerBounds)},
                        {"par", ParOf(options.Course, options.Hole)}};
     if (!options.SvgFile.empty()) {
-        std::ofstream svg(options.SvgFile);
-        svg << HoleSvg(*course, course->HoleItems.at(options.Hole), hole);
-        if (!svg) {
-            error = "cannot write " + options.SvgFile;
+        if (!platform::WriteFileInPlace(options.SvgFile,
+                                        HoleSvg(*course, course->HoleItems.at(options.Hole), hole),
+                                        platform::NewFileMode(), options.Force, error)) {
             return false;
         }
     }
@@ -578,6 +577,9 @@ Command AddInspectCommand(CLI::App& app) {
         ->check(CLI::Range(1, 18));
     command->add_option("--svg", options->SvgFile, "Draw the analysed hole into this SVG file")
         ->needs("--hole");
+    command->add_flag("--force", options->Force,
+                      "Let --svg replace an existing file (never through a link: a link is "
+                      "replaced)");
     command
         ->add_flag("--labels", options->Labels,
                    "Build the hole as a host would and print its labels")

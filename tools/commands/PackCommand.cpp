@@ -11,9 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,22 @@ bool PackFolder(const fs::path& from, const fs::path& to, const platform::Secret
     return true;
 }
 
+// The first link in the course's folders (the source, its nines), which pack never follows: a
+// link would pack whatever file it leads to, from anywhere, into the course.
+std::optional<fs::path> FirstLink(const fs::path& source) {
+    std::error_code error;
+    for (const fs::path& folder : {source, source / "front", source / "back"}) {
+        if (folder != source && fs::is_symlink(fs::symlink_status(folder, error))) return folder;
+        if (!fs::is_directory(fs::symlink_status(folder, error))) continue;
+        std::vector<fs::path> links;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_symlink(error)) links.push_back(entry.path());
+        }
+        if (!links.empty()) return *std::min_element(links.begin(), links.end());
+    }
+    return std::nullopt;
+}
+
 // Builds the packed course beside the destination, saves the wrapped key and IV and the MAC of
 // its integrity record as DESTINATION.wrapped.json beside it (and prints them), then renames it
 // into place. Nothing that
@@ -93,6 +111,11 @@ int Pack(const PackArguments& arguments) {
                 return Fail(path.string() + " exists (give --force to replace it)");
             }
         }
+    }
+    if (const auto link = FirstLink(source)) {
+        return Fail(link->string() +
+                    " is a link: pack follows no link in a course (copy the file "
+                    "there instead)");
     }
     const auto publicKey = ReadKeyFile(arguments.PublicKeyFile);
     if (!publicKey) return Fail("cannot read the public key " + arguments.PublicKeyFile);

@@ -4,11 +4,11 @@
 #include "HostPath.h"
 #include "ProfileChart.h"
 #include "holeview/CourseTerrainLoader.h"
+#include "platform/io/FileSystem.h"
 #include "position/DistanceLabels.h"
 #include "position/HoleProfile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,12 +20,15 @@ struct ProfileOptions {
     int Hole = 1;
     std::string Out;
     std::string PreferencesJson;
+    bool Force = false;
 };
 
 int DrawProfile(const ProfileOptions& options) {
     const std::string extension = std::filesystem::path(options.Out).extension().string();
     if (extension != ".svg" && extension != ".png")
         return Fail("the profile is drawn into an .svg or .png file: " + options.Out);
+    if (const auto reason = platform::OutputRefusal(options.Out, options.Force))
+        return Fail(*reason);
     std::string error;
     const auto prefs =
         HostPath::Preferences(options.Course, options.Hole, options.PreferencesJson, {}, {}, error);
@@ -40,12 +43,13 @@ int DrawProfile(const ProfileOptions& options) {
     const ProfileChart chart =
         LayOutProfile(profile, position::DisplayUnit(loader->Preferences.get()), options.Hole);
     if (extension == ".png") {
-        if (!WriteProfilePng(chart, options.Out, error)) return Fail(error);
+        if (!WriteProfilePng(chart, options.Out, options.Force, error)) return Fail(error);
         return 0;
     }
-    std::ofstream out(options.Out, std::ios::binary);
-    out << ProfileSvg(chart);
-    if (!out.flush()) return Fail("cannot write " + options.Out);
+    if (!platform::WriteFileInPlace(options.Out, ProfileSvg(chart), platform::NewFileMode(),
+                                    options.Force, error)) {
+        return Fail(error);
+    }
     return 0;
 }
 
@@ -61,6 +65,8 @@ Command AddProfileCommand(CLI::App& app) {
         ->required();
     command->add_option("--prefs", options->PreferencesJson,
                         "More preferences (DistanceUnit for the distance axis), as a JSON object");
+    command->add_flag("--force", options->Force,
+                      "Replace an existing chart (never through a link: a link is replaced)");
     Example(command, "golfview profile course --hole 3 --out hole3.svg");
     return {command, [options] { return DrawProfile(*options); }};
 }

@@ -4,6 +4,7 @@
 #include "CourseKeys.h"
 #include "HeadlessHole.h"
 #include "Progress.h"
+#include "SafeFiles.h"
 #include "ScreenBoxOutput.h"
 #include "holeview/CourseTerrainLoader.h"
 #include "platform/io/FileSystem.h"
@@ -74,11 +75,8 @@ std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<std::uint8_
 int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessHole& headless) {
     platform::GlRenderer& gl = *headless.Gl;
     HostPath& host = *headless.Host;
-    std::error_code ec;
-    std::filesystem::create_directories(options.Out, ec);
-    if (!std::filesystem::is_directory(options.Out))
-        return Fail("cannot make the folder " + options.Out);
     std::string error;
+    if (!MakeOutputFolder(options.Out, error)) return Fail(error);
     std::vector<std::vector<std::uint8_t>> pictures;
     const CourseTerrainLoader* loader = CourseTerrainLoader::Instance();
     if (loader == nullptr || !loader->CourseSceneData()) return Fail("the hole view is missing");
@@ -99,7 +97,7 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
         host.Settle(kSettleFrames, [&headless] { headless.Draw(); });
         const std::string file =
             (std::filesystem::path(options.Out) / fmt::format("hole-{:02}.png", hole)).string();
-        if (!gl.WritePng(file, error)) return Fail(error);
+        if (!gl.WritePng(file, options.Force, error)) return Fail(error);
         pictures.push_back(gl.ReadMainView());
         std::cout << file << '\n' << std::flush;
         progress.Step(static_cast<int>(pictures.size()));
@@ -108,7 +106,8 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
     const auto sheet =
         ContactSheet(pictures, gl.Width(), gl.Height(), 4, 6, sheetWidth, sheetHeight);
     const std::string overview = (std::filesystem::path(options.Out) / "overview.png").string();
-    if (!platform::GlRenderer::WritePng(overview, sheetWidth, sheetHeight, sheet, error))
+    if (!platform::GlRenderer::WritePng(overview, sheetWidth, sheetHeight, sheet, options.Force,
+                                        error))
         return Fail(error);
     std::cout << overview << '\n';
     return 0;
@@ -119,6 +118,8 @@ int RenderAllHoles(const RenderOptions& options, const HoleLoad& load, HeadlessH
 int Render(RenderOptions& options) {
     if (!options.AllHoles) {
         if (const auto reason = platform::NotPngNameReason(options.Out)) return Fail(*reason);
+        if (const auto reason = platform::OutputRefusal(options.Out, options.Force))
+            return Fail(*reason);
     }
     if (!TakePrivateKey(options.PrivateKeyFile, options.PrivateKeyXml)) return kFailed;
     std::string error;
@@ -142,9 +143,10 @@ int Render(RenderOptions& options) {
         if (loader == nullptr) return Fail("the hole view is missing");
         std::vector<std::uint8_t> picture = gl.ReadMainView();
         DrawScreenBoxes(MeasureScreenBoxes(*loader, gl.Width(), gl.Height()), picture);
-        if (!platform::GlRenderer::WritePng(options.Out, gl.Width(), gl.Height(), picture, error))
+        if (!platform::GlRenderer::WritePng(options.Out, gl.Width(), gl.Height(), picture,
+                                            options.Force, error))
             return Fail(error);
-    } else if (!gl.WritePng(options.Out, error)) {
+    } else if (!gl.WritePng(options.Out, options.Force, error)) {
         return Fail(error);
     }
     if (options.Stats) {
@@ -187,6 +189,8 @@ Command AddRenderCommand(CLI::App& app) {
                       "fragments it shades per pixel (GOLFVIEW_TERRAIN_LOD=off: at full detail)");
     command->add_flag("--elevation-points", options->ElevationPoints,
                       "Also mark every measured elevation point, to see them against the terrain");
+    command->add_flag("--force", options->Force,
+                      "Replace existing pictures (never through a link: a link is replaced)");
     command->add_flag("--quiet", options->Quiet, "Show no progress of --all-holes on stderr");
     Example(command, "golfview render course --hole 4 --out hole4.png");
     return {command, [options] { return Render(*options); }};

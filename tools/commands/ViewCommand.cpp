@@ -38,6 +38,7 @@ struct ViewOptions {
     bool ListControls = false;  // print every screen's control names and exit
     bool TrueShape = false;     // holes in their true shapes
     bool GolferView = false;    // the golfer's view
+    bool Force = false;         // screenshots replace existing files
 };
 
 // The host side of the viewer program: callbacks are printed.
@@ -123,9 +124,10 @@ struct WindowScriptTarget : demo::ViewScriptTarget {
     platform::Engine& engine;
     platform::GlRenderer& gl;
     bool headless;
+    bool replace;  // screenshots replace existing files
     WindowScriptTarget(std::function<bool()> f, const long long& n, const int& b,
-                       platform::Engine& e, platform::GlRenderer& g, bool h)
-        : frame(std::move(f)), frames(n), built(b), engine(e), gl(g), headless(h) {}
+                       platform::Engine& e, platform::GlRenderer& g, bool h, bool r)
+        : frame(std::move(f)), frames(n), built(b), engine(e), gl(g), headless(h), replace(r) {}
     bool Frame() override { return frame(); }
     long long FrameNumber() const override { return frames; }
     int HolesBuilt() const override { return built; }
@@ -161,13 +163,13 @@ struct WindowScriptTarget : demo::ViewScriptTarget {
     bool Screenshot(const std::string& file, std::string& error) override {
         if (headless) {
             frame();
-            return gl.WritePng(file, error);
+            return gl.WritePng(file, replace, error);
         }
         gl.CaptureWindowOnPresent();
         frame();
         int w = 0, h = 0;
         const auto& pixels = gl.WindowPixels(w, h);
-        return platform::GlRenderer::WritePng(file, w, h, pixels, error);
+        return platform::GlRenderer::WritePng(file, w, h, pixels, replace, error);
     }
     std::pair<int, int> Resize(int width, int height) override {
         if (headless) {
@@ -278,7 +280,7 @@ int View(ViewOptions& options) {
             runFrame();
             return open;
         },
-        frame, holesBuilt, engine, *gl, options.Headless);
+        frame, holesBuilt, engine, *gl, options.Headless, options.Force);
     return demo::RunViewScript(script, options.ScriptFile, target, std::cout, std::cerr);
 }
 
@@ -308,6 +310,7 @@ Command AddViewCommand(CLI::App& app) {
                         "resize W H, quit), then exit");
     command->add_flag("--headless", options->Headless, "Render off screen (needs --script)")
         ->needs("--script");
+    command->add_flag("--force", options->Force, "Let screenshots replace existing files");
     command->add_flag("--list-controls", options->ListControls,
                       "Print the names of the controls a script can click, and exit");
     Example(command, "golfview view course --headless --script tour.viewscript");

@@ -4,16 +4,32 @@
 
 namespace golfview::platform {
 
+// Downs find room in the first kMaxPendingEvents places of the queue, moves in twice as many, ups
+// and cancels in three times as many: a flood of downs never keeps a finger from moving, nor one
+// of moves a finger from lifting.
+void Input::Queue(const Pending& event) {
+    const std::size_t room = event.kind == Pending::Down   ? kMaxPendingEvents
+                             : event.kind == Pending::Move ? 2 * kMaxPendingEvents
+                                                           : 3 * kMaxPendingEvents;
+    if (_pending.size() < room) _pending.push_back(event);
+}
+
 void Input::TouchDown(int fingerId, const Vector2& position) {
-    _pending.push_back({Pending::Down, fingerId, position});
+    Queue({Pending::Down, fingerId, position});
 }
 void Input::TouchMove(int fingerId, const Vector2& position) {
-    _pending.push_back({Pending::Move, fingerId, position});
+    // Only where a finger is at the frame counts: moves in a row are one.
+    if (!_pending.empty() && _pending.back().kind == Pending::Move &&
+        _pending.back().fingerId == fingerId) {
+        _pending.back().position = position;
+        return;
+    }
+    Queue({Pending::Move, fingerId, position});
 }
 void Input::TouchUp(int fingerId, const Vector2& position) {
-    _pending.push_back({Pending::Up, fingerId, position});
+    Queue({Pending::Up, fingerId, position});
 }
-void Input::TouchCancel(int fingerId) { _pending.push_back({Pending::Cancel, fingerId, {}}); }
+void Input::TouchCancel(int fingerId) { Queue({Pending::Cancel, fingerId, {}}); }
 void Input::MouseMove(const Vector2& position) { _mousePosition = position; }
 
 void Input::MouseButton(int button, bool down) {
@@ -53,11 +69,16 @@ void Input::NewFrame(double time) {
         }
         return nullptr;
     };
+    int down =
+        static_cast<int>(std::count_if(_fingers.begin(), _fingers.end(),
+                                       [](const Finger& f) { return !f.ending && !f.canceled; }));
     for (const Pending& event : _pending) {
         Finger* finger = find(event.fingerId);
         switch (event.kind) {
             case Pending::Down: {
-                if (finger != nullptr) break;  // already down
+                if (finger != nullptr) break;    // already down
+                if (down >= kMaxTouches) break;  // more fingers than a screen tells apart
+                ++down;
                 Finger f;
                 f.touch.FingerId = event.fingerId;
                 f.position = f.lastFramePosition = event.position;
@@ -77,13 +98,17 @@ void Input::NewFrame(double time) {
                 if (finger != nullptr) {
                     finger->position = event.position;
                     finger->ending = true;
+                    --down;
                     _lastTapTime = time;
                     _lastTapPosition = event.position;
                     _lastTapCount = finger->touch.TapCount;
                 }
                 break;
             case Pending::Cancel:
-                if (finger != nullptr) finger->canceled = true;
+                if (finger != nullptr) {
+                    finger->canceled = true;
+                    --down;
+                }
                 break;
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,14 @@ public:
     int ScreenWidth() const { return _screenWidth; }
     int ScreenHeight() const { return _screenHeight; }
 
+    // At most this many fingers are down at once: a touch-down beyond them is ignored until one
+    // lifts (and one for a finger already down is ignored too).
+    static constexpr int kMaxTouches = 10;
+    // Between two frames a touch-down finds no place in the queue after this many events, a move
+    // none after twice as many (moves of one finger in a row count once), an up or cancel none
+    // after three times as many: a flood of one kind never keeps a finger from moving or lifting.
+    static constexpr std::size_t kMaxPendingEvents = 1024;
+
     // Taps closer than this in time (seconds) and space (pixels) count up a touch's tap count.
     static constexpr double kMultiTapTime = 0.3;
     static constexpr float kMultiTapDistance = 20.0f;
@@ -66,6 +75,7 @@ private:
         bool canceled = false;
         bool fresh = true;
     };
+    void Queue(const Pending& event);
     std::vector<Pending> _pending;
     std::vector<Finger> _fingers;
     std::vector<Touch> _touches;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace golfview::platform {
@@ -31,6 +32,51 @@ std::optional<std::string> NotAFileReason(const std::string& path);
 // Why an image cannot be written to path, when its name promises a format other than PNG (the only
 // one written): bytes of one format under another's name mislead every viewer that trusts the name.
 std::optional<std::string> NotPngNameReason(const std::string& path);
+
+// A file written as every output is: under a fresh name beside its target, renamed onto it once
+// written whole, so a failed or interrupted write leaves what was there and no partial file. An
+// existing name is replaced only when asked; a link there is never followed (when replacing, the
+// link itself is replaced), and a folder, device or pipe is never replaced.
+class FileInPlace {
+public:
+    FileInPlace() = default;
+    FileInPlace(const FileInPlace&) = delete;
+    FileInPlace& operator=(const FileInPlace&) = delete;
+    // Removes the fresh file unless it was put in place.
+    ~FileInPlace();
+
+    // Checks the target and makes the fresh file with `mode`. False with the reason.
+    bool Open(const std::string& target, unsigned mode, bool replace, std::string& error);
+    // Appends to the fresh file; every write checked.
+    bool Write(std::string_view bytes, std::string& error);
+    // Flushes the fresh file to disk and renames it onto the target.
+    bool Commit(std::string& error);
+    // The fresh file's name, for a program that writes it by name (an encoder).
+    const std::string& FreshPath() const { return _fresh; }
+
+private:
+    void Discard();
+    std::string _target;
+    std::string _fresh;
+    int _fd = -1;
+    int _slot = -1;
+    bool _replace = false;
+};
+
+// Why a FileInPlace would refuse the target (it exists and `replace` is off, it is a folder or a
+// device); none when it may be written. For a command that checks before its long work.
+std::optional<std::string> OutputRefusal(const std::string& target, bool replace);
+
+// All of `bytes` as the file `path`, through a FileInPlace.
+bool WriteFileInPlace(const std::string& path, std::string_view bytes, unsigned mode, bool replace,
+                      std::string& error);
+
+// The mode open(2) would give a new file: 0666 less the process's umask.
+unsigned NewFileMode();
+
+// Removes every fresh file a FileInPlace holds at this moment. Only async-signal-safe calls: for
+// a handler of SIGINT or SIGTERM on its way to ending the process.
+void RemoveFreshFiles();
 
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);

@@ -1,8 +1,14 @@
 #include "platform/location/NmeaReplay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <string>
 
 namespace golfview::platform {
 namespace {
@@ -56,6 +62,54 @@ std::optional<double> TimeOfDay(std::string_view text) {
     return h * 3600.0 + m * 60.0 + s;
 }
 
+// The whole log, read only from a regular file of at most kMaxLogBytes. Opened without waiting,
+// so that a pipe is refused at once instead of blocking for a writer.
+std::optional<std::string> ReadLog(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file";
+        return std::nullopt;
+    }
+    const std::string tooLarge =
+        "it is larger than " + std::to_string(NmeaReplay::kMaxLogBytes >> 20) + " MiB";
+    if (static_cast<std::uintmax_t>(status.st_size) > NmeaReplay::kMaxLogBytes) {
+        error = tooLarge;
+        return std::nullopt;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (text.size() + static_cast<std::size_t>(n) > NmeaReplay::kMaxLogBytes) {
+            error = tooLarge;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<NmeaFix> ParseNmeaSentence(std::string_view line) {
@@ -103,15 +157,33 @@ NmeaReplay::NmeaReplay(std::string path, std::function<double()> clock,
 
 void NmeaReplay::Start(float, float) {
     _fixes.clear();
-    std::ifstream in(_path);
-    if (!in) {
-        _status = LocationStatus::Failed;
-        if (_log) _log("NMEA replay: cannot read " + _path);
+    _status = LocationStatus::Failed;
+    // Bounded as every outside file is: a device, a pipe or a log past the limit is refused
+    // unread.
+    std::string error;
+    const auto read = ReadLog(_path, error);
+    if (!read) {
+        if (_log) _log("NMEA replay: cannot read " + _path + ": " + error);
         return;
     }
+    const std::string_view text(*read);
     double previous = -1.0;
     double dayOffset = 0.0;
-    for (std::string line; std::getline(in, line);) {
+    std::size_t lineNumber = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t newline = text.find('\n', start);
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (line.size() > kMaxLineBytes) {
+            _fixes.clear();
+            if (_log) {
+                _log("NMEA replay: line " + std::to_string(lineNumber) + " of " + _path +
+                     " is longer than " + std::to_string(kMaxLineBytes) + " bytes: no NMEA log");
+            }
+            return;
+        }
         auto fix = ParseNmeaSentence(line);
         if (!fix) continue;
         // A log that runs past midnight starts the clock of its sentences again at 0.
@@ -126,7 +198,6 @@ void NmeaReplay::Start(float, float) {
         _fixes.push_back(*fix);
     }
     if (_fixes.empty()) {
-        _status = LocationStatus::Failed;
         if (_log) _log("NMEA replay: no position fix in " + _path);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/location/Location.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,9 +25,13 @@ std::optional<NmeaFix> ParseNmeaSentence(std::string_view line);
 
 // Replays the fixes of an NMEA log at their recorded pace, from the moment it is started, on
 // the clock it is given (seconds). A log that cannot be read or holds no fix fails on start,
-// with one line to `log`.
+// with one line to `log`; so does anything but a regular file (a device, a pipe), a log larger
+// than kMaxLogBytes or one with a line longer than kMaxLineBytes (a sentence has at most 82).
 class NmeaReplay : public LocationService {
 public:
+    static constexpr std::uintmax_t kMaxLogBytes = std::uintmax_t{64} << 20;
+    static constexpr std::size_t kMaxLineBytes = 4096;
+
     NmeaReplay(std::string path, std::function<double()> clock,
                std::function<void(const std::string&)> log);
 

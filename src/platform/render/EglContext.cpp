@@ -13,30 +13,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <set>
 
 namespace golfview::platform {
 namespace {
 
 // An EGL display is one per process and platform, and eglTerminate ends it for every context on
-// it: viewers on other threads count their uses, and the last one terminates it.
-class DisplayUses {
+// it, on every thread. Each display is initialized once and stays so for the process: a driver
+// terminated and initialized again loads itself anew and keeps part of every earlier load (tens
+// of KB a cycle with Mesa), so a host that makes and drops viewers would grow without end.
+class Displays {
 public:
     static bool Initialize(EGLDisplay display) {
         const std::lock_guard<std::mutex> lock(Mutex());
-        int& uses = Uses()[display];
+        if (Initialized().count(display) != 0) return true;
         EGLint major = 0, minor = 0;
-        if (uses == 0 && !eglInitialize(display, &major, &minor)) return false;
-        ++uses;
+        if (!eglInitialize(display, &major, &minor)) return false;
+        Initialized().insert(display);
         return true;
-    }
-    static void Terminate(EGLDisplay display) {
-        const std::lock_guard<std::mutex> lock(Mutex());
-        auto it = Uses().find(display);
-        if (it == Uses().end() || --it->second > 0) return;
-        Uses().erase(it);
-        eglTerminate(display);
     }
 
 private:
@@ -44,9 +39,9 @@ private:
         static std::mutex mutex;
         return mutex;
     }
-    static std::map<EGLDisplay, int>& Uses() {
-        static std::map<EGLDisplay, int> uses;
-        return uses;
+    static std::set<EGLDisplay>& Initialized() {
+        static std::set<EGLDisplay> displays;
+        return displays;
     }
 };
 
@@ -64,7 +59,6 @@ public:
                 eglDestroyContext(Display, Context);
             }
             if (Surface != EGL_NO_SURFACE) eglDestroySurface(Display, Surface);
-            DisplayUses::Terminate(Display);
         }
     }
 
@@ -154,7 +148,7 @@ std::unique_ptr<GlContext> CreateEglHeadlessContext(std::string& error) {
         return nullptr;
     }
     egl->Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (egl->Display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->Display)) {
+    if (egl->Display == EGL_NO_DISPLAY || !Displays::Initialize(egl->Display)) {
         error = "EGL's surfaceless platform is not available (is Mesa installed?)";
         egl->Display = EGL_NO_DISPLAY;
         return nullptr;
@@ -183,7 +177,7 @@ std::unique_ptr<GlContext> CreateEglNativeWindowContext(void* nativeWindow, std:
     // The platform's own display: X11's default display on a Linux desktop, the one display on
     // Android.
     egl->Display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (egl->Display == EGL_NO_DISPLAY || !DisplayUses::Initialize(egl->Display)) {
+    if (egl->Display == EGL_NO_DISPLAY || !Displays::Initialize(egl->Display)) {
         egl->Display = EGL_NO_DISPLAY;
         error = "EGL has no display for the host's window (on a desktop: is DISPLAY set?)";
         return nullptr;

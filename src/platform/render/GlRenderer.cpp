@@ -346,27 +346,23 @@ void GlRenderer::ReadMainView(std::uint8_t* rgba) const {
     FlipRows(rgba, w, h);
 }
 
-bool GlRenderer::WritePng(const std::string& path, std::string& error) const {
-    if (!WriteRgbaPng(path, Width(), Height(), ReadMainView(), false, error)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+bool GlRenderer::WritePng(const std::string& path, bool replace, std::string& error) const {
+    return WriteRgbaPng(path, Width(), Height(), ReadMainView(), false, replace, error);
 }
 
 bool GlRenderer::WritePng(const std::string& path, int width, int height,
-                          const std::vector<std::uint8_t>& rgba, std::string& error) {
-    return WriteRgbaPng(path, width, height, rgba, false, error);
+                          const std::vector<std::uint8_t>& rgba, bool replace, std::string& error) {
+    return WriteRgbaPng(path, width, height, rgba, false, replace, error);
 }
 
-bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path,
+bool GlRenderer::WritePng(const RenderTexture& texture, const std::string& path, bool replace,
                           std::string& error) {
     if (texture.Width <= 0 || texture.Height <= 0 ||
         texture.Pixels.size() < static_cast<std::size_t>(texture.Width) * 4 * texture.Height) {
         error = "the render texture holds no picture";
         return false;
     }
-    return WriteRgbaPng(path, texture.Width, texture.Height, texture.Pixels, true, error);
+    return WriteRgbaPng(path, texture.Width, texture.Height, texture.Pixels, true, replace, error);
 }
 
 }  // namespace golfview::platform

@@ -62,12 +62,15 @@ public:
     std::vector<std::uint8_t> ReadMainView() const;
     // The same into the caller's Width() x Height() x 4 bytes.
     void ReadMainView(std::uint8_t* rgba) const;
-    bool WritePng(const std::string& path, std::string& error) const;
+    // The main view as PNG. Like every picture written here: an existing file is replaced only
+    // with `replace`, never through a link, and a failed write says so (WriteRgbaPng).
+    bool WritePng(const std::string& path, bool replace, std::string& error) const;
     // A camera's render texture as PNG (its rows are stored from the bottom up).
-    static bool WritePng(const RenderTexture& texture, const std::string& path, std::string& error);
+    static bool WritePng(const RenderTexture& texture, const std::string& path, bool replace,
+                         std::string& error);
     // Any RGBA8 picture, rows from the top.
     static bool WritePng(const std::string& path, int width, int height,
-                         const std::vector<std::uint8_t>& rgba, std::string& error);
+                         const std::vector<std::uint8_t>& rgba, bool replace, std::string& error);
 
     // The pointer, in main-view pixels from the top left, for the on-screen buttons. In a window
     // it stays where it is put (a scripted pointer) until released back to the window's mouse.

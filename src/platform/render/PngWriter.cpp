@@ -1,6 +1,9 @@
 #include "platform/render/PngWriter.h"
 
+#include "platform/io/FileSystem.h"
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #pragma GCC diagnostic push
@@ -28,7 +31,8 @@ void FlipRows(std::uint8_t* rgba, int width, int height) {
 }
 
 bool WriteRgbaPng(const std::string& path, int width, int height,
-                  const std::vector<std::uint8_t>& rgba, bool bottomUp, std::string& error) {
+                  const std::vector<std::uint8_t>& rgba, bool bottomUp, bool replace,
+                  std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         error = "no picture to write to " + path;
         return false;
@@ -40,11 +44,20 @@ bool WriteRgbaPng(const std::string& path, int width, int height,
         FlipRows(flipped.data(), width, height);
     }
     const std::uint8_t* rows = bottomUp ? flipped.data() : rgba.data();
-    if (!stbi_write_png(path.c_str(), width, height, 4, rows, width * 4)) {
-        error = "cannot write " + path;
+    // Encoded in memory, so that every write of the file is checked and the file goes into place
+    // whole (stb's own file writer checks none).
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(rows, width * 4, width, height, 4, &length);
+    if (png == nullptr) {
+        error = "cannot encode the picture for " + path;
         return false;
     }
-    return true;
+    const bool written = WriteFileInPlace(
+        path,
+        std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)),
+        NewFileMode(), replace, error);
+    std::free(png);
+    return written;
 }
 
 }  // namespace golfview::platform

@@ -66,6 +66,38 @@ TEST_F(InputTest, TapCountsAndQuickTaps) {
     EXPECT_EQ(input.TouchCount(), 0);
 }
 
+TEST_F(InputTest, TouchesAreBoundedPerFinger) {
+    // 100,000 touch-downs of new fingers without an up, a frame after every thousand: the first
+    // kMaxTouches are down, the rest ignored.
+    for (int i = 0; i < 100000; ++i) {
+        input.TouchDown(i, {10.0f + static_cast<float>(i % 100), 10});
+        if (i % 1000 == 999) Frame();
+    }
+    Frame();
+    ASSERT_EQ(input.TouchCount(), Input::kMaxTouches);
+    for (int i = 0; i < Input::kMaxTouches; ++i) EXPECT_EQ(input.GetTouch(i).FingerId, i);
+    // A flood between two frames still lets a finger move and lift: 100,000 downs, 100,000
+    // moves of finger 1, then finger 4 lifts.
+    for (int i = 0; i < 100000; ++i) input.TouchDown(200000 + i, {5, 5});
+    for (int i = 0; i < 100000; ++i) input.TouchMove(1, {static_cast<float>(i % 640), 7});
+    input.TouchUp(4, {14, 10});
+    Frame();
+    ASSERT_EQ(input.TouchCount(), Input::kMaxTouches);
+    EXPECT_EQ(input.GetTouch(1).Position, Vector2(99999 % 640, 7));
+    EXPECT_EQ(input.GetTouch(4).Phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(input.TouchCount(), Input::kMaxTouches - 1);
+    // Its place is free again; a down for a finger already down changes nothing.
+    input.TouchDown(77, {300, 300});
+    input.TouchDown(2, {400, 400});
+    input.TouchDown(78, {300, 300});
+    Frame();
+    ASSERT_EQ(input.TouchCount(), Input::kMaxTouches);
+    EXPECT_EQ(input.GetTouch(Input::kMaxTouches - 1).FingerId, 77);
+    EXPECT_EQ(input.GetTouch(Input::kMaxTouches - 1).Phase, TouchPhase::Began);
+    EXPECT_EQ(input.GetTouch(2).Position, Vector2(12, 10));
+}
+
 TEST_F(InputTest, MouseButtonsChangeOncePerFrame) {
     input.MouseMove({40, 30});
     input.MouseButton(1, true);

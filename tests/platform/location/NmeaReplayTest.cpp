@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,53 @@ TEST_F(NmeaReplayTest, AnUnreadableLogOrOneWithoutFixesFailsWithOneLine) {
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[1].find("no position fix"), std::string::npos);
     EXPECT_FALSE(replay.LastFix());
+}
+
+// What is no log is refused at start with one line naming it, unread: a device that never ends, a
+// pipe that would wait for a writer, a folder, a file past the limit, a line no sentence has.
+TEST_F(NmeaReplayTest, OnlyABoundedRegularFileIsReplayed) {
+    const std::string folder = path + "-d";
+    const std::string fifo = path + "-fifo";
+    const std::string huge = path + "-huge";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, NmeaReplay::kMaxLogBytes + 1);  // sparse
+    const std::string sentence = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n";
+    struct Case {
+        std::string file;
+        std::string text;  // written to `path` first when the file is `path`
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "", "it is not a regular file"},
+        {fifo, "", "it is not a regular file"},
+        {folder, "", "it is a folder"},
+        {huge, "", "larger than 64 MiB"},
+        {path, sentence + std::string(NmeaReplay::kMaxLineBytes + 1, 'x') + "\n" + sentence,
+         "line 2 of " + path + " is longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.file == path) Write(c.text);
+        logged.clear();
+        NmeaReplay refused{c.file, [this] { return now; },
+                           [this](const std::string& l) { logged.push_back(l); }};
+        refused.Start(0.2f, 0.2f);
+        EXPECT_EQ(refused.Status(), LocationStatus::Failed);
+        EXPECT_FALSE(refused.LastFix());
+        EXPECT_TRUE(refused.Fixes().empty());
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find(c.file), std::string::npos) << logged[0];
+    }
+    // A line at the limit is still read.
+    Write(std::string(NmeaReplay::kMaxLineBytes, 'x') + "\n" + sentence);
+    replay.Start(0.2f, 0.2f);
+    EXPECT_EQ(replay.Status(), LocationStatus::Running);
+    std::filesystem::remove(folder);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(huge);
 }
 
 }  // namespace
