@@ -92,7 +92,7 @@ def screen_texts(course, aids):
 
 def draw_calls(work, course, aids):
     out = run("render", course, "--hole", 1, "--stats", *(["--elevation-aids"] if aids else []),
-              "--out", work / "stats.png").stdout
+              "--force", "--out", work / "stats.png").stdout
     return int(next(l for l in out.splitlines() if l.startswith("draw calls")).split()[-1])
 
 
