@@ -21,11 +21,11 @@ struct GpuMesh {
 };
 
 // A terrain's chunks: their vertices one block after another, drawn with the shared indices of
-// a chunk's levels.
+// a chunk's levels, and the normal map its shading reads.
 struct GpuTerrain {
     std::weak_ptr<TerrainData> Source;
     unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
-    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0;
+    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Normals = 0;
     lod::ChunkGrid Grid;
     std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers
 };

@@ -110,6 +110,8 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
     glBindTexture(GL_TEXTURE_2D, p.Gpu->Splat1);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kLayersUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+    glActiveTexture(GL_TEXTURE0 + GlPrograms::kNormalsUnit);
+    glBindTexture(GL_TEXTURE_2D, p.Gpu->Normals);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, pass.Context.Programs.ShadowMap);
     glBindVertexArray(p.Gpu->Vao);
@@ -141,8 +143,6 @@ void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTe
     const int columns = std::max(1, gpu.Grid.Columns);
     glUniform2i(program.ChunkSample, chunk.Chunk % columns * lod::kChunkQuads,
                 chunk.Chunk / columns * lod::kChunkQuads);
-    glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
-                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, Nx)));
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
                           reinterpret_cast<void*>(base + offsetof(lod::Vertex, Height)));
     const lod::LevelIndices& levels = lod::ChunkIndices();
