@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace golfview::platform {
 namespace {
@@ -21,6 +22,7 @@ void FreeTerrain(GpuTerrain& t) {
     glDeleteTextures(1, &t.Splat0);
     glDeleteTextures(1, &t.Splat1);
     glDeleteTextures(1, &t.Normals);
+    glDeleteBuffers(1, &t.Indices);
 }
 
 // Erases the entries whose source is gone, freeing each; true when any went.
@@ -215,6 +217,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         glGenTextures(1, &gpu.Splat0);
         glGenTextures(1, &gpu.Splat1);
         glGenTextures(1, &gpu.Normals);
+        glGenBuffers(1, &gpu.Indices);
     }
     if (!same || gpu.HeightsVersion != data->HeightsVersion()) {
         const int side = lod::ChunksPerSide(data->HeightmapResolution());
@@ -237,8 +240,11 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
             gpu.Grid = lod::BuildChunks(*data, vertices.get());
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
         }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
+        gpu.DrawKey.clear();
         glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+                              reinterpret_cast<void*>(offsetof(lod::Vertex, Height)));
         glBindVertexArray(0);
         UploadNormals(*data, gpu.Normals);
     }
@@ -253,14 +259,6 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     gpu.HeightsVersion = data->HeightsVersion();
     gpu.SplatVersion = data->SplatVersion();
     return gpu;
-}
-
-GLuint GlResources::ChunkIndexBuffer() {
-    if (_chunkIndices == 0) {
-        glGenBuffers(1, &_chunkIndices);
-        BufferData(GL_ELEMENT_ARRAY_BUFFER, _chunkIndices, lod::ChunkIndices().Indices);
-    }
-    return _chunkIndices;
 }
 
 GLuint GlResources::White(bool array) {
@@ -346,13 +344,12 @@ void GlResources::FreeAll() {
     for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.Texture);
     glDeleteTextures(1, &_white);
     glDeleteTextures(1, &_whiteArray);
-    glDeleteBuffers(1, &_chunkIndices);
     _meshes.clear();
     _terrains.clear();
     _targets.clear();
     _pictures.clear();
     _atlases.clear();
-    _white = _whiteArray = _chunkIndices = 0;
+    _white = _whiteArray = 0;
 }
 
 }  // namespace golfview::platform
