@@ -58,7 +58,6 @@ constexpr struct {
     {"uSplat0", GlPrograms::kSplat0Unit},   {"uSplat1", GlPrograms::kSplat1Unit},
     {"uLayers", GlPrograms::kLayersUnit},   {"uShadowMap", GlPrograms::kShadowMapUnit},
     {"uTexture", GlPrograms::kTextureUnit}, {"uAtlas", GlPrograms::kAtlasUnit},
-    {"uNormals", GlPrograms::kNormalsUnit},
 };
 
 // Linked, with its uniforms' locations and its samplers' units when it links.

@@ -25,7 +25,7 @@ struct GlPrograms {
     static constexpr int kShadowSize = 2048;
     // The texture units the programs' samplers read, set when they are linked.
     static constexpr GLint kSplat0Unit = 0, kSplat1Unit = 1, kLayersUnit = 2, kShadowMapUnit = 3,
-                           kTextureUnit = 4, kNormalsUnit = 5, kAtlasUnit = 0;
+                           kTextureUnit = 4, kAtlasUnit = 0;
 
     GlProgram Mesh, Terrain, Sky, Text, Depth;
     GlProgram MeshTextured;  // meshes whose material has a picture

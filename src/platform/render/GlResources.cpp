@@ -21,7 +21,6 @@ void FreeTerrain(GpuTerrain& t) {
     glDeleteBuffers(1, &t.Vbo);
     glDeleteTextures(1, &t.Splat0);
     glDeleteTextures(1, &t.Splat1);
-    glDeleteTextures(1, &t.Normals);
     glDeleteBuffers(1, &t.Indices);
 }
 
@@ -103,24 +102,6 @@ void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-}
-
-// The terrain's normal map, one texel a sample, filtered between them as the surface's normals
-// are interpolated between its vertices.
-void UploadNormals(const TerrainData& data, GLuint texture) {
-    const int res = data.HeightmapResolution();
-    const std::unique_ptr<std::int8_t[]> normals(
-        new std::int8_t[static_cast<std::size_t>(res) * res * 2]);
-    lod::BuildNormals(data, normals.get());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8_SNORM, res, res, 0, GL_RG, GL_BYTE, normals.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 // A mipmapped, repeating texture of RGBA8 pixels: 2D, or an array of `layers`.
@@ -216,7 +197,6 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         glGenBuffers(1, &gpu.Vbo);
         glGenTextures(1, &gpu.Splat0);
         glGenTextures(1, &gpu.Splat1);
-        glGenTextures(1, &gpu.Normals);
         glGenBuffers(1, &gpu.Indices);
     }
     if (!same || gpu.HeightsVersion != data->HeightsVersion()) {
@@ -242,11 +222,13 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
         gpu.DrawKey.clear();
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
+                              reinterpret_cast<void*>(offsetof(lod::Vertex, Nx)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
                               reinterpret_cast<void*>(offsetof(lod::Vertex, Height)));
         glBindVertexArray(0);
-        UploadNormals(*data, gpu.Normals);
     }
     if (!same || gpu.SplatVersion != data->SplatVersion() ||
         gpu.Layers.size() != gpu.Grid.Chunks.size()) {

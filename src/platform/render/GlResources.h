@@ -20,14 +20,13 @@ struct GpuMesh {
     GLsizei Count = 0;
 };
 
-// A terrain's chunks: their vertices one block after another, and the normal map its shading
-// reads. The chunks a frame draws are drawn a few at once: their levels' indices, each offset to
-// its chunk's block, one run after another in one index buffer, kept while the same chunks are
-// drawn the same way (DrawKey).
+// A terrain's chunks: their vertices one block after another. The chunks a frame draws are drawn a
+// few at once: their levels' indices, each offset to its chunk's block, one run after another in
+// one index buffer, kept while the same chunks are drawn the same way (DrawKey).
 struct GpuTerrain {
     std::weak_ptr<TerrainData> Source;
     unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
-    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Normals = 0, Indices = 0;
+    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Indices = 0;
     std::vector<std::uint32_t> DrawKey;
     lod::ChunkGrid Grid;
     std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers

@@ -138,6 +138,17 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     auto heightAt = [&](int column, int row) {
         return fractions[static_cast<std::size_t>(row) * res + column] * data.Size.y;
     };
+    // The normal of a sample from its neighbours' heights, one sample each way (the border's own
+    // height standing in beyond it), as the interpolated surface has it there.
+    const float spanX = 2.0f * data.Size.x / last;
+    const float spanZ = 2.0f * data.Size.z / last;
+    auto normal = [&](int column, int row) {
+        const float dhx =
+            heightAt(std::min(column + 1, res - 1), row) - heightAt(std::max(column - 1, 0), row);
+        const float dhz =
+            heightAt(column, std::min(row + 1, res - 1)) - heightAt(column, std::max(row - 1, 0));
+        return glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
+    };
     auto chunkAt = [&grid](int row, int column) -> Chunk& {
         return grid.Chunks[static_cast<std::size_t>(row) * grid.Columns + column];
     };
@@ -160,7 +171,10 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                         h[static_cast<std::size_t>(r * kSide + c)] = height;
                         low = std::min(low, height);
                         high = std::max(high, height);
-                        if (out != nullptr) out[r * kSide + c] = {height};
+                        if (out == nullptr) continue;
+                        const Vector3 n = normal(column, row);
+                        out[r * kSide + c] = {height, Fraction(n.x), Fraction(n.y), Fraction(n.z),
+                                              0};
                     }
                 }
                 const auto corner = [&](int r, int c) {
@@ -211,31 +225,6 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
         }
     });
     return grid;
-}
-
-void BuildNormals(const TerrainData& data, std::int8_t* out) {
-    const int res = data.HeightmapResolution();
-    const float last = static_cast<float>(std::max(res - 1, 1));
-    const std::vector<float>& fractions = data.Heights();
-    auto heightAt = [&](int column, int row) {
-        return fractions[static_cast<std::size_t>(row) * res + column] * data.Size.y;
-    };
-    const float spanX = 2.0f * data.Size.x / last;
-    const float spanZ = 2.0f * data.Size.z / last;
-    ParallelFor(res, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-            const int south = std::max(row - 1, 0), north = std::min(row + 1, res - 1);
-            for (int column = 0; column < res; ++column) {
-                const float dhx = heightAt(std::min(column + 1, res - 1), row) -
-                                  heightAt(std::max(column - 1, 0), row);
-                const float dhz = heightAt(column, north) - heightAt(column, south);
-                const Vector3 n = glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
-                std::int8_t* pair = out + (static_cast<std::size_t>(row) * res + column) * 2;
-                pair[0] = Fraction(n.x);
-                pair[1] = Fraction(n.z);
-            }
-        }
-    });
 }
 
 std::vector<std::uint8_t> ChunkLayers(const TerrainData& data, const ChunkGrid& grid) {

@@ -22,16 +22,16 @@ constexpr int kSide = kChunkQuads + 1;
 constexpr int kGridVertices = kSide * kSide;
 constexpr int kChunkVertices = kGridVertices + 4 * kSide;
 
-// What the GPU reads per vertex: its height in metres. Its sample (column and row) follows from
-// its index in the chunk and the chunk's first sample, as BuildChunks lays them out and the
-// terrain vertex shader reads them (its grid is kSide = 33 a side, skirts at EdgeVertex), and its
-// position and splat coordinate from the sample and the terrain's size. Its normal is no vertex's:
-// the shading reads it from the terrain's normal map (BuildNormals), so a chunk's level moves the
-// ground on screen by at most its error but never changes how the ground is lit.
+// What the GPU reads per vertex: its height in metres and its normal in 8-bit fractions. Its
+// sample (column and row) follows from its index in the chunk and the chunk's first sample, as
+// BuildChunks lays them out and the terrain vertex shader reads them (its grid is kSide = 33 a
+// side, skirts at EdgeVertex), and its position and splat coordinate from the sample and the
+// terrain's size.
 struct Vertex {
     float Height;
+    std::int8_t Nx, Ny, Nz, Pad;
 };
-static_assert(sizeof(Vertex) == 4);
+static_assert(sizeof(Vertex) == 8);
 static_assert(kSide == 33, "shaders/terrain.vert lays a chunk out 33 vertices a side");
 
 // The grid vertex on a chunk's edge (south, north, west, east) that its skirt's j-th vertex
@@ -75,12 +75,6 @@ inline int ChunksPerSide(int heightmapResolution) {
 // squared chunks) the vertices, chunk after chunk. Samples past the last row or column repeat
 // it, so any resolution divides into chunks.
 ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices);
-
-// The normal of every sample, from its neighbours' heights one sample each way (the border's own
-// height standing in beyond it), as east and north components in signed 8-bit fractions, two
-// bytes a sample, row by row from the south-west: `out` holds resolution squared pairs. The up
-// component follows from the two, a normal being of unit length and pointing up.
-void BuildNormals(const TerrainData& data, std::int8_t* out);
 
 // The splat layers each chunk's ground can show (bit L for layer L): every layer with weight in
 // a texel the filter reads anywhere over the chunk. A chunk of one layer is drawn without the

@@ -111,8 +111,6 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
     glBindTexture(GL_TEXTURE_2D, p.Gpu->Splat1);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kLayersUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
-    glActiveTexture(GL_TEXTURE0 + GlPrograms::kNormalsUnit);
-    glBindTexture(GL_TEXTURE_2D, p.Gpu->Normals);
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, pass.Context.Programs.ShadowMap);
     glBindVertexArray(p.Gpu->Vao);

@@ -2,11 +2,10 @@
 precision highp float;
 precision highp sampler2DArray;
 in vec3 vWorld;
-in vec2 vNormalUv;
+in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uSplat0;
 uniform sampler2D uSplat1;
-uniform sampler2D uNormals;  // east and north of the ground's normal, a texel a sample
 uniform sampler2DArray uLayers;
 uniform float uTile[GV_TERRAIN_LAYERS];  // GV_TERRAIN_LAYERS: defined as the program is built
 uniform vec3 uLight;
@@ -15,9 +14,7 @@ out vec4 fragColor;
 
 // The ground's colour under the sun.
 vec4 Shaded(vec3 color) {
-    vec2 en = texture(uNormals, vNormalUv).rg;
-    vec3 n = vec3(en.x, sqrt(max(1.0 - dot(en, en), 0.0)), en.y);
-    float diffuse = max(dot(n, -uLight), 0.0) * Lit(0.0015);
+    float diffuse = max(dot(normalize(vNormal), -uLight), 0.0) * Lit(0.0015);
     return vec4(color * (0.5 + 0.6 * diffuse), 1.0);
 }
 

@@ -1,8 +1,8 @@
 #version 300 es
-// A terrain sample: its height (its normal is the normal map's, where the fragment lies). Its
-// chunk, column and row come from its index, as the chunk builder lays the vertices out: chunk
+// A terrain sample: its height and its normal. Its chunk, column and row come from its index, as the chunk builder lays the vertices out: chunk
 // after chunk row by row from the south-west, each a grid of 33 x 33, then a skirt copy of each
 // edge (south, north, west, east), which stands at the edge vertex it hangs from.
+layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aHeight;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -13,7 +13,7 @@ uniform vec2 uStep;
 uniform int uColumns;     // the terrain's chunks a row
 uniform int uLastSample;  // the terrain's last column and row
 out vec3 vWorld;
-out vec2 vNormalUv;  // the sample's texel centre in the normal map
+out vec3 vNormal;
 out vec2 vUv;
 const int kSide = 33;
 const int kChunkVertices = kSide * kSide + 4 * kSide;
@@ -30,7 +30,7 @@ void main() {
     vec3 local = vec3(float(at.x) * uStep.x, aHeight, float(at.y) * uStep.y);
     vec4 world = uModel * vec4(local, 1.0);
     vWorld = world.xyz;
-    vNormalUv = (vec2(at) + 0.5) / float(uLastSample + 1);
+    vNormal = aNormal;
     vUv = local.xz / uSize;
     vec4 lp = uLightViewProj * world;
     vLightPos = lp.xyz / lp.w * 0.5 + 0.5;
