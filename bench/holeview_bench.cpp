@@ -194,16 +194,17 @@ void NudgePointer(platform::GlRenderer& gl, int frame) {
 // terrains' triangles cost nothing, the bound of what any level of detail can save. Argument 6
 // is argument 0 in the golfer's view (its own framing, flag, labels and ground), which may cost
 // at most 1.3 times as much; argument 7 is argument 0 in true shapes, which the golfer's view
-// implies.
+// implies; argument 8 is argument 2 in the golfer's view, whose higher camera sees more ground.
 void BM_HoleFrame(benchmark::State& state) {
     const bool settled = state.range(0) == 4;
-    ViewerRig rig(state.range(0) == 1 || state.range(0) == 3, nullptr, false, state.range(0) == 6,
-                  state.range(0) == 7);
+    const bool turning = state.range(0) == 2 || state.range(0) == 3 || state.range(0) == 8;
+    ViewerRig rig(state.range(0) == 1 || state.range(0) == 3, nullptr, false,
+                  state.range(0) == 6 || state.range(0) == 8, state.range(0) == 7);
     if (state.range(0) == 5)
         rig.viewer->GetEngine().TerrainErrorScale = std::numeric_limits<float>::infinity();
     rig.ShowFirstHole();
     platform::Transform* sun = nullptr;
-    if (state.range(0) == 2 || state.range(0) == 3) {
+    if (turning) {
         std::vector<platform::DirectionalLight*> suns;
         for (platform::Scene* scene : rig.viewer->GetEngine().LoadedScenes())
             for (const auto& root : scene->Roots()) root->GetComponentsInChildren(suns);
@@ -295,10 +296,31 @@ BENCHMARK(BM_HoleFrame)
     ->Arg(5)
     ->Arg(6)
     ->Arg(7)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);
+
+// What a frame of hole 3 submits, drawn with the sun's map: its draw calls and, among what they
+// draw, the terrain chunks. The time is that of a frame.
+void BM_HoleDrawCalls(benchmark::State& state) {
+    ViewerRig rig;
+    rig.viewer->Controller().Load3DView(rig.loadJson);
+    rig.WaitForLoad(0);
+    rig.viewer->Controller().ShowHole(R"({"HoleNumber": 3})");
+    rig.WaitForLoad(1);
+    for (int i = 0; i < 120; ++i) rig.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        NudgePointer(*rig.gl, ++frame);
+        rig.Frame();
+    }
+    state.counters["draw_calls"] = rig.gl->DrawCalls();
+    state.counters["terrain_chunks"] = rig.gl->TerrainChunks();
+    state.counters["triangles"] = static_cast<double>(rig.gl->Triangles());
+}
+BENCHMARK(BM_HoleDrawCalls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
 // A settled hole view in a 1280 x 720 window on the X server that DISPLAY names: argument 0
 // presents every frame (a copy into the window and a swap), argument 1 only new pictures, so a

@@ -122,6 +122,9 @@ TEST(TerrainLodRenderTest, TheGroundCoversTheSamePixelsAsAtFullDetail) {
         const auto lod = gl->ReadMainView();
         const long long lodTriangles = gl->Triangles();
         EXPECT_LT(lodTriangles, fullTriangles) << pose.name;
+        // Ground of one layer, no sun: every chunk, whatever its level and skirts, in one draw.
+        EXPECT_GT(gl->TerrainChunks(), 4) << pose.name;
+        EXPECT_EQ(gl->DrawCalls(), 1) << pose.name;
         // A looser limit reaches the choice: unbounded, every chunk is at its coarsest.
         engine.TerrainErrorScale = std::numeric_limits<float>::infinity();
         gl->RenderCamera(engine, *camera);

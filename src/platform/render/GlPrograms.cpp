@@ -41,7 +41,7 @@ constexpr struct {
     {&GlProgram::Size, "uSize"},
     {&GlProgram::Step, "uStep"},
     {&GlProgram::LastSample, "uLastSample"},
-    {&GlProgram::ChunkSample, "uChunkSample"},
+    {&GlProgram::Columns, "uColumns"},
     {&GlProgram::Layer, "uLayer"},
     {&GlProgram::LayerTile, "uLayerTile"},
     {&GlProgram::LayerB, "uLayerB"},

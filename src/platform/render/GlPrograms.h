@@ -15,7 +15,7 @@ struct GlProgram {
     // The meshes' and the text's.
     GLint Color = -1, Unlit = -1, Receive = -1, Tiling = -1, Outline = -1;
     // The terrain's, and the layer or two of its one- and two-layer variants.
-    GLint Tile = -1, Size = -1, Step = -1, LastSample = -1, ChunkSample = -1;
+    GLint Tile = -1, Size = -1, Step = -1, LastSample = -1, Columns = -1;
     GLint Layer = -1, LayerTile = -1, LayerB = -1, LayerTileB = -1, Pick = -1, PickB = -1;
 };
 

@@ -13,6 +13,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -305,7 +306,15 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     if (shadows) {
         lightViewProjection = passes::LightViewProjection(camera, *view.Sun, light);
         cover.emplace(lightViewProjection);
-        passes::ShadowCasters casters = passes::CollectShadowCasters(view.Renderers, *cover);
+        // The lowest ground: a terrain's base, or far under the casters without one.
+        float floor = INFINITY;
+        for (const Terrain* terrain : view.Terrains)
+            floor = std::min(floor, terrain->Owner().GetTransform().Position().y);
+        for (const Renderer* renderer : view.Renderers)
+            if (!renderer->CastShadows) floor = std::min(floor, renderer->WorldBounds().Min().y);
+        if (!std::isfinite(floor)) floor = -1000.0f;
+        passes::ShadowCasters casters =
+            passes::CollectShadowCasters(view.Renderers, *cover, {viewProjection, light, floor});
         // A settled view keeps its map: a software rasterizer spends about a tenth of a frame
         // clearing and drawing it.
         if (!s.ShadowDrawn || !(casters == s.ShadowCasters)) {

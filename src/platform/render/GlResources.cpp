@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace golfview::platform {
 namespace {
@@ -20,6 +21,7 @@ void FreeTerrain(GpuTerrain& t) {
     glDeleteBuffers(1, &t.Vbo);
     glDeleteTextures(1, &t.Splat0);
     glDeleteTextures(1, &t.Splat1);
+    glDeleteBuffers(1, &t.Indices);
 }
 
 // Erases the entries whose source is gone, freeing each; true when any went.
@@ -195,6 +197,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
         glGenBuffers(1, &gpu.Vbo);
         glGenTextures(1, &gpu.Splat0);
         glGenTextures(1, &gpu.Splat1);
+        glGenBuffers(1, &gpu.Indices);
     }
     if (!same || gpu.HeightsVersion != data->HeightsVersion()) {
         const int side = lod::ChunksPerSide(data->HeightmapResolution());
@@ -217,8 +220,14 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
             gpu.Grid = lod::BuildChunks(*data, vertices.get());
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.get());
         }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ChunkIndexBuffer());
-        for (GLuint attribute = 1; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
+        gpu.DrawKey.clear();
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
+                              reinterpret_cast<void*>(offsetof(lod::Vertex, Nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
+                              reinterpret_cast<void*>(offsetof(lod::Vertex, Height)));
         glBindVertexArray(0);
     }
     if (!same || gpu.SplatVersion != data->SplatVersion() ||
@@ -232,14 +241,6 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     gpu.HeightsVersion = data->HeightsVersion();
     gpu.SplatVersion = data->SplatVersion();
     return gpu;
-}
-
-GLuint GlResources::ChunkIndexBuffer() {
-    if (_chunkIndices == 0) {
-        glGenBuffers(1, &_chunkIndices);
-        BufferData(GL_ELEMENT_ARRAY_BUFFER, _chunkIndices, lod::ChunkIndices().Indices);
-    }
-    return _chunkIndices;
 }
 
 GLuint GlResources::White(bool array) {
@@ -325,13 +326,12 @@ void GlResources::FreeAll() {
     for (auto& [key, a] : _atlases) glDeleteTextures(1, &a.Texture);
     glDeleteTextures(1, &_white);
     glDeleteTextures(1, &_whiteArray);
-    glDeleteBuffers(1, &_chunkIndices);
     _meshes.clear();
     _terrains.clear();
     _targets.clear();
     _pictures.clear();
     _atlases.clear();
-    _white = _whiteArray = _chunkIndices = 0;
+    _white = _whiteArray = 0;
 }
 
 }  // namespace golfview::platform

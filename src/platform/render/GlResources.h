@@ -20,12 +20,14 @@ struct GpuMesh {
     GLsizei Count = 0;
 };
 
-// A terrain's chunks: their vertices one block after another, drawn with the shared indices of
-// a chunk's levels.
+// A terrain's chunks: their vertices one block after another. The chunks a frame draws are drawn a
+// few at once: their levels' indices, each offset to its chunk's block, one run after another in
+// one index buffer, kept while the same chunks are drawn the same way (DrawKey).
 struct GpuTerrain {
     std::weak_ptr<TerrainData> Source;
     unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
-    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0;
+    GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Indices = 0;
+    std::vector<std::uint32_t> DrawKey;
     lod::ChunkGrid Grid;
     std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers
 };
@@ -78,14 +80,13 @@ private:
         bool Used = false;  // since the last sweep
     };
     GLuint White(bool array);
-    GLuint ChunkIndexBuffer();
 
     std::map<const Mesh*, GpuMesh> _meshes;
     std::map<const TerrainData*, GpuTerrain> _terrains;
     std::map<std::pair<const TextureImage*, bool>, Picture> _pictures;
     std::map<const SdfFont*, Atlas> _atlases;
     std::map<const RenderTexture*, TextureTarget> _targets;
-    GLuint _white = 0, _whiteArray = 0, _chunkIndices = 0;
+    GLuint _white = 0, _whiteArray = 0;
 };
 
 }  // namespace golfview::platform

@@ -63,7 +63,36 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover) {
+namespace {
+
+// Whether the shadow of a box can fall in the view: the box swept along the light until its top
+// reaches the floor, against the view's frustum planes.
+bool ShadowInView(const ShadowView& view, const std::array<glm::vec4, 6>& planes,
+                  const Bounds& bounds) {
+    // A sun at or under the horizon casts no shadow that ends.
+    if (view.Light.y >= -1e-3f) return true;
+    Vector3 lo = bounds.Min(), hi = bounds.Max();
+    const Vector3 end = view.Light * (std::max(hi.y - view.Floor, 0.0f) / -view.Light.y);
+    lo = glm::min(lo, lo + end);
+    hi = glm::max(hi, hi + end);
+    for (const glm::vec4& p : planes) {
+        const Vector3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover,
+                                   const ShadowView& view) {
+    // The frustum planes (inside where a x + b y + c z + d >= 0) of the view.
+    const Matrix4& m = view.ViewProjection;
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    const std::array<glm::vec4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     ShadowCasters casters;
     casters.Light = cover.Light();
     std::map<const Mesh*, std::size_t> slot;
@@ -72,12 +101,14 @@ ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, Shad
         if (renderer->SharedMaterial &&
             (renderer->SharedMaterial->Font || renderer->SharedMaterial->Unlit))
             continue;
+        const Bounds bounds = renderer->WorldBounds();
+        if (!ShadowInView(view, planes, bounds)) continue;
         const auto [at, added] =
             slot.try_emplace(renderer->SharedMesh.get(), casters.Meshes.size());
         if (added) casters.Meshes.emplace_back(renderer->SharedMesh, std::vector<Matrix4>{});
         casters.Meshes[at->second].second.push_back(
             renderer->Owner().GetTransform().LocalToWorld());
-        cover.Mark(renderer->WorldBounds());
+        cover.Mark(bounds);
     }
     casters.Key.Add(casters.Light);
     for (const auto& [mesh, models] : casters.Meshes) {

@@ -46,8 +46,18 @@ struct ShadowCasters {
     ViewKey Key;  // of all the above
     bool operator==(const ShadowCasters& other) const { return Key == other.Key; }
 };
-// The renderers that cast shadows, marking where they lie.
-ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover);
+// What the camera sees, for the casters: the view's world-to-clip, the direction the light
+// travels and the lowest ground a shadow can fall on.
+struct ShadowView {
+    Matrix4 ViewProjection{1.0f};
+    Vector3 Light{0.0f, -1.0f, 0.0f};
+    float Floor = 0.0f;
+};
+// The renderers that cast shadows where the camera sees, marking where they lie: a caster whose
+// shadow, swept from it along the light down to the floor, lies wholly outside the view changes
+// no pixel of it, and is left out.
+ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover,
+                                   const ShadowView& view);
 // Their depth into the sun's map; leaves the map's framebuffer bound.
 void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters);
 // The shadow map and its matrix, for the lit programs.

@@ -103,6 +103,7 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
     const float last = static_cast<float>(std::max(1, terrain->Data->HeightmapResolution() - 1));
     glUniform2f(program.Step, terrain->Data->Size.x / last, terrain->Data->Size.z / last);
     glUniform1i(program.LastSample, terrain->Data->HeightmapResolution() - 1);
+    glUniform1i(program.Columns, std::max(1, p.Gpu->Grid.Columns));
     SetMatrix(program.Model, glm::translate(Matrix4(1.0f), corner));
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kSplat0Unit);
     glBindTexture(GL_TEXTURE_2D, p.Gpu->Splat0);
@@ -113,7 +114,6 @@ void BeginTerrain(const TerrainView& pass, const GlProgram& program, const Plann
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, pass.Context.Programs.ShadowMap);
     glBindVertexArray(p.Gpu->Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, p.Gpu->Vbo);
 }
 
 // The layer or two a chunk painted with one or two layers shows.
@@ -133,45 +133,104 @@ void SetPaint(const GlProgram& program, unsigned layers, Paint how,
     glUniform4fv(program.PickB, 1, pickB);
 }
 
-void DrawChunk(const PassContext& context, const GlProgram& program, const GpuTerrain& gpu,
-               const lod::ChunkDraw& chunk) {
-    // Each chunk's vertices start a block of their own; the indices count within it.
-    const std::size_t base =
-        static_cast<std::size_t>(chunk.Chunk) * lod::kChunkVertices * sizeof(lod::Vertex);
-    const int columns = std::max(1, gpu.Grid.Columns);
-    glUniform2i(program.ChunkSample, chunk.Chunk % columns * lod::kChunkQuads,
-                chunk.Chunk / columns * lod::kChunkQuads);
-    glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, sizeof(lod::Vertex),
-                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, Nx)));
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(lod::Vertex),
-                          reinterpret_cast<void*>(base + offsetof(lod::Vertex, Height)));
-    const lod::LevelIndices& levels = lod::ChunkIndices();
-    const auto level = static_cast<std::size_t>(chunk.Level);
-    const auto skirts = static_cast<std::size_t>(chunk.Skirts);
-    const int count = levels.Count[level][skirts];
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(static_cast<std::size_t>(levels.First[level][skirts]) *
-                                           sizeof(std::uint16_t)));
-    ++context.Stats.DrawCalls;
-    ++context.Stats.TerrainChunks;
-    context.Stats.Triangles += count / 3;
+// The chunks of a terrain drawn at once: of one shade, one paint and (for one or two layers)
+// the same layers, nearest first. Its indices are a run of the terrain's index buffer.
+struct Group {
+    Shade Kind;
+    Paint How;
+    unsigned Layers;
+    std::vector<const lod::ChunkDraw*> Chunks;
+    std::size_t First = 0, Count = 0;
+};
+
+// The terrain's chunks in groups: ground under the casters first (it is nearest the eye more
+// often than not), then by paint, one layer before two before the blend; groups of the same
+// paint in the order of their nearest chunk.
+std::vector<Group> GroupsOf(const Planned& p, const std::vector<Shade>& shades) {
+    std::vector<Group> groups;
+    for (const Shade kind : {Shade::Shadowed, Shade::Unshadowed}) {
+        for (const Paint how : {Paint::Single, Paint::Pair, Paint::Blend}) {
+            const std::size_t from = groups.size();
+            for (std::size_t i = 0; i < p.Draws.size(); ++i) {
+                const unsigned layers = LayersOf(p, p.Draws[i]);
+                if (shades[i] != kind || PaintOf(layers) != how) continue;
+                // The blend reads every layer: one group holds all its chunks.
+                const unsigned key = how == Paint::Blend ? 0u : layers;
+                auto group =
+                    std::find_if(groups.begin() + static_cast<std::ptrdiff_t>(from), groups.end(),
+                                 [key](const Group& g) { return g.Layers == key; });
+                if (group == groups.end()) {
+                    groups.push_back({kind, how, key, {}});
+                    group = groups.end() - 1;
+                }
+                group->Chunks.push_back(&p.Draws[i]);
+            }
+        }
+    }
+    return groups;
 }
 
-// A terrain's chunks of one shade and one paint, with the program that draws them.
-void DrawChunks(const TerrainView& pass, const GlProgram& program, const Planned& p,
-                const std::vector<Shade>& shades, Shade kind, Paint how) {
-    bool first = true;
+// Lays the groups' indices into the terrain's index buffer, each chunk's level and skirts offset
+// to its block of vertices, unless the buffer holds them already.
+void FillIndices(const Planned& p, std::vector<Group>& groups) {
+    const lod::LevelIndices& levels = lod::ChunkIndices();
+    std::vector<std::uint32_t> key;
+    std::size_t total = 0;
+    for (Group& group : groups) {
+        group.First = total;
+        key.push_back(~0u);
+        for (const lod::ChunkDraw* chunk : group.Chunks) {
+            key.push_back(static_cast<std::uint32_t>(chunk->Chunk) << 8 |
+                          static_cast<std::uint32_t>(chunk->Level) << 4 |
+                          static_cast<std::uint32_t>(chunk->Skirts));
+            total +=
+                static_cast<std::size_t>(levels.Count[static_cast<std::size_t>(chunk->Level)]
+                                                     [static_cast<std::size_t>(chunk->Skirts)]);
+        }
+        group.Count = total - group.First;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.Gpu->Indices);
+    if (key == p.Gpu->DrawKey) return;
+    std::vector<std::uint32_t> indices;
+    indices.reserve(total);
+    for (const Group& group : groups) {
+        for (const lod::ChunkDraw* chunk : group.Chunks) {
+            const auto level = static_cast<std::size_t>(chunk->Level);
+            const auto skirts = static_cast<std::size_t>(chunk->Skirts);
+            const auto base = static_cast<std::uint32_t>(chunk->Chunk) *
+                              static_cast<std::uint32_t>(lod::kChunkVertices);
+            const auto from = levels.Indices.begin() + levels.First[level][skirts];
+            const auto to = from + levels.Count[level][skirts];
+            for (auto at = from; at != to; ++at) indices.push_back(base + *at);
+        }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    p.Gpu->DrawKey = std::move(key);
+}
+
+// A terrain's chunks, a draw a group, each with the program of its shade and paint.
+void DrawGroups(const TerrainView& pass, const Planned& p, const std::vector<Group>& groups) {
+    const GlPrograms& gp = pass.Context.Programs;
+    const GlProgram* current = nullptr;
     float tiles[kTerrainLayers] = {};
-    for (std::size_t i = 0; i < p.Draws.size(); ++i) {
-        const lod::ChunkDraw& chunk = p.Draws[i];
-        const unsigned layers = LayersOf(p, chunk);
-        if (shades[i] != kind || PaintOf(layers) != how) continue;
-        if (first) {
-            first = false;
+    for (const Group& group : groups) {
+        const int k = group.Kind == Shade::Shadowed ? 0 : 1;
+        const GlProgram& program = group.How == Paint::Single ? gp.TerrainSingle[k]
+                                   : group.How == Paint::Pair ? gp.TerrainPair[k]
+                                   : k == 0                   ? gp.Terrain
+                                                              : gp.TerrainUnshadowed;
+        if (&program != current) {
+            current = &program;
             BeginTerrain(pass, program, p, tiles);
         }
-        SetPaint(program, layers, how, tiles);
-        DrawChunk(pass.Context, program, *p.Gpu, chunk);
+        SetPaint(program, group.Layers, group.How, tiles);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.Count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(group.First * sizeof(std::uint32_t)));
+        ++pass.Context.Stats.DrawCalls;
+        pass.Context.Stats.TerrainChunks += static_cast<int>(group.Chunks.size());
+        pass.Context.Stats.Triangles += static_cast<long long>(group.Count / 3);
     }
 }
 
@@ -196,17 +255,11 @@ lod::LodView LodViewOf(const Engine& engine, const Camera& camera, const Matrix4
 void DrawTerrains(const PassContext& context, const std::vector<Terrain*>& terrains,
                   const lod::LodView& view, const Vector3& light, const ShadowCover* cover) {
     const TerrainView pass{context, view, light};
-    const GlPrograms& gp = context.Programs;
-    const Shade kinds[2] = {Shade::Shadowed, Shade::Unshadowed};
-    const GlProgram* blends[2] = {&gp.Terrain, &gp.TerrainUnshadowed};
     for (const Planned& p : PlanTerrains(context, terrains, view)) {
-        // Ground under the casters first: it is nearest the eye more often than not.
-        const std::vector<Shade> shades = ShadesOf(p, cover);
-        for (int k = 0; k < 2; ++k) {
-            DrawChunks(pass, gp.TerrainSingle[k], p, shades, kinds[k], Paint::Single);
-            DrawChunks(pass, gp.TerrainPair[k], p, shades, kinds[k], Paint::Pair);
-            DrawChunks(pass, *blends[k], p, shades, kinds[k], Paint::Blend);
-        }
+        std::vector<Group> groups = GroupsOf(p, ShadesOf(p, cover));
+        glBindVertexArray(p.Gpu->Vao);
+        FillIndices(p, groups);
+        DrawGroups(pass, p, groups);
         if (context.FlushTerrains) glFlush();
     }
     glActiveTexture(GL_TEXTURE0 + GlPrograms::kShadowMapUnit);

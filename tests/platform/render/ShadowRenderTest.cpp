@@ -34,7 +34,7 @@ protected:
             caster->SharedMesh = std::make_shared<Mesh>(Frustum(3.0f, 3.0f, 12.0f, 16));
             caster->SharedMaterial = red;
             SceneObject& sun = scene.CreateRoot("Sun");
-            sun.AddComponent<DirectionalLight>();
+            light = &sun.AddComponent<DirectionalLight>();
             sun.GetTransform().SetEulerAngles({60.0f, 0.0f, 0.0f});
             camera = &scene.CreateRoot("Camera").AddComponent<Camera>();
             camera->ClearToSky = false;
@@ -68,6 +68,7 @@ protected:
     Engine::Scope scope{engine};
     std::unique_ptr<GlRenderer> gl;
     Renderer* caster = nullptr;
+    DirectionalLight* light = nullptr;
     Camera* camera = nullptr;
 };
 
@@ -107,6 +108,32 @@ TEST_F(ShadowRenderTest, AMovedViewShowsWhatAFreshRendererShows) {
     ASSERT_TRUE(fresh) << "OpenGL ES: " << error;
     fresh->RenderCamera(engine, *camera);
     EXPECT_EQ(moved, fresh->ReadMainView());
+}
+
+// Only casters whose shadow can fall in the view are drawn into the sun's map: one just outside
+// the picture still darkens the ground in it, and one whose shadow falls wholly outside costs
+// the frame nothing.
+TEST_F(ShadowRenderTest, ACasterOutOfViewCastsIntoItOnlyWhereItsShadowFalls) {
+    // Looking straight down over 80 m of ground; the sun, 60 degrees up, throws a 12 m column's
+    // shadow 7 m north. Just south of the picture only the shadow is in view.
+    caster->Owner().GetTransform().SetPosition({-15.0f, 0.0f, -34.0f});
+    const auto near = Frame();
+    EXPECT_GT(Shade(near).first, 100) << "the shadow of a caster out of view";
+    std::string error;
+    auto fresh = GlRenderer::CreateHeadless(kWidth, kHeight, error);
+    ASSERT_TRUE(fresh) << "OpenGL ES: " << error;
+    fresh->RenderCamera(engine, *camera);
+    EXPECT_EQ(near, fresh->ReadMainView());
+
+    // What the view draws without a shadow pass, then with one that has nothing to draw.
+    caster->Owner().GetTransform().SetPosition({-15.0f, 0.0f, -70.0f});
+    light->Shadows = false;
+    Frame();
+    const long long unshadowed = gl->Triangles();
+    light->Shadows = true;
+    const auto far = Frame();
+    EXPECT_EQ(gl->Triangles(), unshadowed) << "a shadow wholly out of view is not drawn";
+    EXPECT_EQ(Shade(far), std::make_pair(0, 0));
 }
 
 }  // namespace
