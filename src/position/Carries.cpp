@@ -126,9 +126,25 @@ void UpdateCarries(HoleViewState& view, const Vector3& start, const GeoFrame& ba
         l->SetText(plays ? PlaysLikeMark(text, distance, *plays, playsText) : text);
         l->Show();
     };
+    // A bunker's own label that already says the reach (the same distance, its plays-like
+    // perhaps a unit apart, measured to another point of the edge), standing by its near edge,
+    // says it once: two plates of one distance side by side read as two hazards.
+    auto toldAlready = [&](const Vector3& at, const std::string& distance) {
+        constexpr float kBeside = 20.0f;
+        for (const platform::ObjectRef& ref : view.BunkerLabelRefs) {
+            const SceneLabel* b = LabelOf(ref);
+            if (b == nullptr || !b->Shown()) continue;
+            const std::string& words = b->Text();
+            if (words != distance && words.rfind(distance + " ", 0) != 0) continue;
+            const Vector3 d = b->Owner().GetTransform().Position() - at;
+            if (std::hypot(d.x, d.z) < kBeside) return true;
+        }
+        return false;
+    };
     if (parent != nullptr && view.CarriesNow) {
         for (const HoleViewState::Carry& c : *view.CarriesNow) {
-            label(c.Near, c.ReachText, c.Reach, c.ReachPlaysLike, c.ReachPlaysLikeText);
+            if (c.Water || !toldAlready(c.Near, c.ReachText))
+                label(c.Near, c.ReachText, c.Reach, c.ReachPlaysLike, c.ReachPlaysLikeText);
             label(c.Far, c.OverText, c.Over, c.OverPlaysLike, c.OverPlaysLikeText);
         }
     }

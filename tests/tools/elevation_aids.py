@@ -228,6 +228,10 @@ def carry_case(work, name, aside):
     golfer = labels(course, "--elevation-aids", "--golfer-view")["carries"]
     wanted = [f"{c[k]} \u25b2{c[k + 'PlaysLike']}" for c in golfer for k in ("reach", "carry")]
     check(shown and all(t in wanted for t in shown), f"{name}: carry labels {shown}, {wanted}")
+    # The bunker's own label already tells its reach: no second plate of that distance.
+    told = {l["text"].split()[0] for l in find_labels(screen) if l.get("kind") == "bunker"}
+    twice = told & {t.split()[0] for t in shown}
+    check(not twice, f"{name}: {twice} told twice")
 
 
 def find_labels(screen):
