@@ -39,8 +39,11 @@ def main():
     work = tempfile.mkdtemp(prefix="golfview-progress-")
     try:
         assert run(["make-course", "c", "--holes", "3", "--elevation-points", "300"], work, False)[0] == 0
-        jobs = [("render --all-holes", ["render", "c", "--all-holes", "--out", "holes"], "render: hole"),
-                ("flyover", ["flyover", "c", "--hole", "1", "--fps", "10", "--out", "frames"], "flyover: frame")]
+        # Small frames: the progress is the same, and a checked build draws them in time.
+        small = ["--width", "320", "--height", "180"]
+        jobs = [("render --all-holes", ["render", "c", "--all-holes", *small, "--out", "holes"], "render: hole"),
+                ("flyover", ["flyover", "c", "--hole", "1", "--fps", "10", *small, "--out", "frames"],
+                 "flyover: frame")]
         failures = 0
         for what, args, label in jobs:
             outs = {}
