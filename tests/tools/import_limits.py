@@ -8,7 +8,7 @@ refused (or bounded) within 10 s with a reason naming the file, and no folder le
            starts outside its outline is in that outline's report, text that is no UTF-8
   outputs  --out never holds the source, a trailing slash, SIGINT and SIGTERM leave nothing
 
-Usage: import_limits.py GOLFVIEW sources|heights|outputs"""
+Usage: import_limits.py GOLFVIEW sources|heights|outputs [SECONDS]"""
 import json
 import math
 import os
@@ -21,7 +21,7 @@ import time
 
 GOLFVIEW = os.path.abspath(sys.argv[1])
 CLASS = sys.argv[2]
-LIMIT = 10  # seconds for each case
+LIMIT = int(sys.argv[3]) if len(sys.argv) > 3 else 10  # seconds for each case
 LON0, LAT0 = 5.4, 50.9
 failures = []
 
@@ -295,7 +295,7 @@ def outputs(work):
     target.mkdir()
     (target / "mine.txt").write_text("mine")
     for sig in (signal.SIGINT, signal.SIGTERM):
-        for delay in (0.3, 1.5):
+        for delay in (0.05, 0.1, 0.3, 1.5):
             process = subprocess.Popen([GOLFVIEW, "import", many, "--all", "--out", target,
                                         "--force", "--quiet", "--jobs", "2"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

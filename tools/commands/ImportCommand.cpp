@@ -45,6 +45,29 @@ void EndChild(int signal) {
     if (g_child > 0) ::kill(static_cast<pid_t>(g_child), SIGKILL);
 }
 
+// While an import writes, SIGINT and SIGTERM only mark it interrupted (and end its build's
+// process), from before its folder is made to after it is put in place: a signal at any moment
+// of that leaves the folder to be removed, never behind.
+struct sigaction g_oldInt = {};
+struct sigaction g_oldTerm = {};
+
+class InterruptScope {
+public:
+    InterruptScope() {
+        struct sigaction end = {};
+        end.sa_handler = EndChild;
+        sigemptyset(&end.sa_mask);
+        ::sigaction(SIGINT, &end, &g_oldInt);
+        ::sigaction(SIGTERM, &end, &g_oldTerm);
+    }
+    ~InterruptScope() {
+        ::sigaction(SIGINT, &g_oldInt, nullptr);
+        ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+};
+
 // An import ended by a signal: the folder it built is gone, and the process ends as the signal
 // would have ended it.
 struct Interrupted : std::runtime_error {
@@ -64,17 +87,16 @@ nlohmann::json BuildInChild(const std::filesystem::path& built,
     sigaddset(&block, SIGINT);
     sigaddset(&block, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &block, &before);
-    struct sigaction end = {};
-    struct sigaction oldInt = {};
-    struct sigaction oldTerm = {};
-    end.sa_handler = EndChild;
-    sigemptyset(&end.sa_mask);
-    ::sigaction(SIGINT, &end, &oldInt);
-    ::sigaction(SIGTERM, &end, &oldTerm);
+    if (g_signal != 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw Interrupted("interrupted: nothing was written");
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        ::sigaction(SIGINT, &oldInt, nullptr);
-        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        ::sigaction(SIGINT, &g_oldInt, nullptr);
+        ::sigaction(SIGTERM, &g_oldTerm, nullptr);
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::close(pipeFds[0]);
         int status = 0;
@@ -110,8 +132,6 @@ nlohmann::json BuildInChild(const std::filesystem::path& built,
     while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     g_child = 0;
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGTERM, &oldTerm, nullptr);
     if (child < 0) throw std::runtime_error("cannot start the import: no process");
     if (g_signal != 0) throw Interrupted("interrupted: nothing was written");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -194,6 +214,26 @@ int ImportSeveral(const ImportOptions& options, bool force) {
     return 0;
 }
 
+// One course into --out, built beside it and put in place whole, and its report printed.
+int WriteImport(ImportOptions& options, bool force) {
+    if (options.All || options.Courses.size() > 1) return ImportSeveral(options, force);
+    options.Course = options.Courses.front();
+    nlohmann::json report;
+    const int status =
+        WriteCourseFolder(options.Out, force, [&](const std::filesystem::path& built) {
+            ImportOptions into = options;
+            into.Out = built.string();
+            const ImporterEntry& importer = Importer();
+            report = BuildInChild(built, [&] { importer.ImportCourse(into); });
+        });
+    if (status != 0) return Finish(status);
+    std::cout << Importer().ReadableReport(report);
+    std::cout << "report: "
+              << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
+              << '\n';
+    return 0;
+}
+
 // Lists the courses of a source, or imports one into --out (built beside it and put in place
 // whole) and prints the report.
 int Import(ImportArguments& arguments) {
@@ -218,22 +258,9 @@ int Import(ImportArguments& arguments) {
         return Fail(fmt::format("--height {}: no height the viewer takes ({} to {} m)",
                                 options.Height, kLowestHeight, kHighestHeight));
     }
-    if (options.All || options.Courses.size() > 1) return ImportSeveral(options, arguments.Force);
-    options.Course = options.Courses.front();
-    nlohmann::json report;
-    const int status =
-        WriteCourseFolder(options.Out, arguments.Force, [&](const std::filesystem::path& built) {
-            ImportOptions into = options;
-            into.Out = built.string();
-            const ImporterEntry& importer = Importer();
-            report = BuildInChild(built, [&] { importer.ImportCourse(into); });
-        });
-    if (status != 0) return Finish(status);
-    std::cout << Importer().ReadableReport(report);
-    std::cout << "report: "
-              << (std::filesystem::path(options.Out).lexically_normal() / "report.json").string()
-              << '\n';
-    return 0;
+    const InterruptScope interruptible;
+    // A signal that came once the folder was in place ends the process by it all the same.
+    return Finish(WriteImport(options, arguments.Force));
 }
 
 }  // namespace

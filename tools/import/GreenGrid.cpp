@@ -176,10 +176,9 @@ nlohmann::json WriteGreenHeights(const ImportRun& run, const HoleSet& set, const
         }
     }
     nlohmann::json report{{"file", GreenHeightsFileName}};
-    const std::optional<double> cell =
-        greens.empty()
-            ? std::nullopt
-            : raster.CellMetres((all.MinX + all.MaxX) / 2.0, (all.MinY + all.MaxY) / 2.0);
+    std::optional<double> cell;
+    if (!greens.empty())
+        cell = raster.CellMetres((all.MinX + all.MaxX) / 2.0, (all.MinY + all.MaxY) / 2.0);
     const double limit = GreenHeightLimits::kMaxCellMetres;
     std::string json = fmt::format("{{\"version\": 1, \"sourceCellMetres\": {:.3f},\n\"greens\": [",
                                    cell.value_or(0.0));
@@ -205,7 +204,8 @@ nlohmann::json WriteGreenHeights(const ImportRun& run, const HoleSet& set, const
     json += "]}\n";
     // A raster whose cells cannot be measured says nothing of the greens: no file.
     if (cell) WriteText(root / GreenHeightsFileName, json);
-    report["cellMetres"] = cell ? nlohmann::json(std::round(*cell * 1000.0) / 1000.0) : nullptr;
+    report["cellMetres"] =
+        cell ? nlohmann::json(std::round(cell.value_or(0.0) * 1000.0) / 1000.0) : nullptr;
     report["greens"] = written;
     return report;
 }
