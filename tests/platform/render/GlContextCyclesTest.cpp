@@ -32,11 +32,20 @@ constexpr bool kAddressChecks = true;
 #else
 constexpr bool kAddressChecks = false;
 #endif
+#if defined(GOLFVIEW_TESTS_EMULATED)
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
 
 TEST(GlContextCyclesTest, MakingAndDroppingRenderersKeepsMemoryFlat) {
     if (kAddressChecks) {
         GTEST_SKIP() << "the address checker keeps freed memory aside; resident memory tells "
                         "nothing";
+    }
+    if (kEmulated) {
+        GTEST_SKIP() << "an emulator's code cache grows with the load of the machine; resident "
+                        "memory tells nothing";
     }
     // The first renderers load the driver and fill its caches: that is paid once.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(MakeAndDrop(64, 64));
