@@ -98,6 +98,25 @@ def refused(work, name, args, reason, named):
     print(("ok   " if ok else "FAIL ") + f"{name}: {message}")
 
 
+def courses_in_a_grid(work, count, columns):
+    """A source of `count` small course outlines in rows of `columns`, each with one hole line."""
+    features = []
+    for i in range(count):
+        x0, y0 = 4.0 + (i % columns) * 0.01, 50.0 + (i // columns) * 0.01
+        features.append({"type": "Feature", "id": f"way/{2 * i + 10}",
+                         "properties": {"leisure": "golf_course", "name": f"C{i}"},
+                         "geometry": {"type": "Polygon", "coordinates": [[
+                             [x0, y0], [x0, y0 + 0.005], [x0 + 0.005, y0 + 0.005], [x0 + 0.005, y0],
+                             [x0, y0]]]}})
+        features.append({"type": "Feature", "id": f"way/{2 * i + 11}",
+                         "properties": {"golf": "hole", "ref": "1"},
+                         "geometry": {"type": "LineString", "coordinates": [
+                             [x0 + 0.001, y0 + 0.001], [x0 + 0.003, y0 + 0.003]]}})
+    many = work / "many.geojson"
+    many.write_text(json.dumps({"type": "FeatureCollection", "features": features}))
+    return many
+
+
 def sources(work):
     src = course(work / "course.geojson")
     (work / "list.vrt").write_text(
@@ -170,20 +189,7 @@ def sources(work):
         print(("ok   " if ok else "FAIL ") + f"{driver} is read")
 
     # Course membership: 20,000 outlines, each with a hole line, listed well within the limit.
-    features = []
-    for i in range(20000):
-        x0, y0 = 4.0 + (i % 142) * 0.01, 50.0 + (i // 142) * 0.01
-        features.append({"type": "Feature", "id": f"way/{2 * i + 10}",
-                         "properties": {"leisure": "golf_course", "name": f"C{i}"},
-                         "geometry": {"type": "Polygon", "coordinates": [[
-                             [x0, y0], [x0, y0 + 0.005], [x0 + 0.005, y0 + 0.005], [x0 + 0.005, y0],
-                             [x0, y0]]]}})
-        features.append({"type": "Feature", "id": f"way/{2 * i + 11}",
-                         "properties": {"golf": "hole", "ref": "1"},
-                         "geometry": {"type": "LineString", "coordinates": [
-                             [x0 + 0.001, y0 + 0.001], [x0 + 0.003, y0 + 0.003]]}})
-    many = work / "many.geojson"
-    many.write_text(json.dumps({"type": "FeatureCollection", "features": features}))
+    many = courses_in_a_grid(work, 20000, 142)
     done = run("import", many, "--list", "--json")
     ok = check(done is not None, f"20,000 outlines: --list still running after {LIMIT} s")
     if ok:
@@ -277,20 +283,7 @@ def outputs(work):
 
     # Signals during a long import: the process ends by the signal, nothing is left beside --out
     # and a folder it would have replaced is as it was.
-    features = []
-    for i in range(1500):
-        x0, y0 = 4.0 + (i % 40) * 0.01, 50.0 + (i // 40) * 0.01
-        features.append({"type": "Feature", "id": f"way/{2 * i + 10}",
-                         "properties": {"leisure": "golf_course", "name": f"C{i}"},
-                         "geometry": {"type": "Polygon", "coordinates": [[
-                             [x0, y0], [x0, y0 + 0.005], [x0 + 0.005, y0 + 0.005], [x0 + 0.005, y0],
-                             [x0, y0]]]}})
-        features.append({"type": "Feature", "id": f"way/{2 * i + 11}",
-                         "properties": {"golf": "hole", "ref": "1"},
-                         "geometry": {"type": "LineString", "coordinates": [
-                             [x0 + 0.001, y0 + 0.001], [x0 + 0.003, y0 + 0.003]]}})
-    many = work / "many.geojson"
-    many.write_text(json.dumps({"type": "FeatureCollection", "features": features}))
+    many = courses_in_a_grid(work, 1500, 40)
     target = work / "all"
     target.mkdir()
     (target / "mine.txt").write_text("mine")

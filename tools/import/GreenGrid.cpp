@@ -34,12 +34,16 @@ double EastMetresPerDegree(double lat) {
 class FineRaster {
 public:
     explicit FineRaster(const std::string& dem) {
-        _raster.reset(GDALDataset::Open(dem.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-        if (!_raster || _raster->GetRasterCount() < 1)
-            throw std::runtime_error(dem + ": not an elevation raster GDAL reads");
+        // Through the importer's one opener of sources: its drivers, regular files only.
+        _raster = OpenSource(dem, SourceKind::Heights);
+        if (_raster->GetRasterCount() < 1)
+            throw std::runtime_error(dem + ": the raster has no band of heights");
         _band = _raster->GetRasterBand(1);
         _noData = _band->GetNoDataValue(&_hasNoData);
-        if (_raster->GetGeoTransform(_geo) != CE_None || !GDALInvGeoTransform(_geo, _inverse))
+        if (_raster->GetGeoTransform(_geo) != CE_None ||
+            !std::all_of(std::begin(_geo), std::end(_geo),
+                         [](double v) { return std::isfinite(v); }) ||
+            !GDALInvGeoTransform(_geo, _inverse))
             throw std::runtime_error(dem + ": the raster has no usable georeferencing");
         const OGRSpatialReference wgs84 = Wgs84();
         if (const OGRSpatialReference* srs = _raster->GetSpatialRef();
