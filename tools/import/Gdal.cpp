@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -112,6 +115,27 @@ OGRSpatialReference Wgs84() {
     wgs84.SetWellKnownGeogCS("WGS84");
     wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return wgs84;
+}
+
+RasterFrame FrameOfRaster(GDALDataset& raster, const std::string& path) {
+    RasterFrame frame;
+    if (raster.GetGeoTransform(frame.Geo) != CE_None)
+        throw std::runtime_error(path + ": the raster has no georeferencing");
+    if (!std::all_of(std::begin(frame.Geo), std::end(frame.Geo),
+                     [](double v) { return std::isfinite(v); }))
+        throw std::runtime_error(path + ": the raster's georeferencing holds a non-finite number");
+    if (!GDALInvGeoTransform(frame.Geo, frame.Inverse))
+        throw std::runtime_error(path + ": the raster's georeferencing cannot be inverted");
+    const OGRSpatialReference wgs84 = Wgs84();
+    if (const OGRSpatialReference* srs = raster.GetSpatialRef(); srs && !srs->IsSame(&wgs84)) {
+        OGRSpatialReference rasterSrs(*srs);
+        rasterSrs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        frame.ToRaster.reset(OGRCreateCoordinateTransformation(&wgs84, &rasterSrs));
+        frame.ToLonLat.reset(OGRCreateCoordinateTransformation(&rasterSrs, &wgs84));
+        if (!frame.ToRaster || !frame.ToLonLat)
+            throw std::runtime_error(path + ": its coordinate system cannot be reached");
+    }
+    return frame;
 }
 
 }  // namespace golfview::tools::import

@@ -29,4 +29,16 @@ GeometryPtr Own(OGRGeometry* g);
 // WGS 84 longitude and latitude, in that order whatever the authority's axis order.
 OGRSpatialReference Wgs84();
 
+// Where a raster lies: its geotransform and its inverse, and the transforms between WGS 84 and
+// its coordinate system (none where it is WGS 84).
+struct RasterFrame {
+    double Geo[6] = {0, 1, 0, 0, 0, 1};
+    double Inverse[6] = {};
+    std::unique_ptr<OGRCoordinateTransformation> ToRaster, ToLonLat;
+};
+
+// Refuses, naming `path`, a raster without a finite, invertible geotransform or whose
+// coordinate system cannot be reached from WGS 84.
+RasterFrame FrameOfRaster(GDALDataset& raster, const std::string& path);
+
 }  // namespace golfview::tools::import

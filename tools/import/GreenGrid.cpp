@@ -40,21 +40,7 @@ public:
             throw std::runtime_error(dem + ": the raster has no band of heights");
         _band = _raster->GetRasterBand(1);
         _noData = _band->GetNoDataValue(&_hasNoData);
-        if (_raster->GetGeoTransform(_geo) != CE_None ||
-            !std::all_of(std::begin(_geo), std::end(_geo),
-                         [](double v) { return std::isfinite(v); }) ||
-            !GDALInvGeoTransform(_geo, _inverse))
-            throw std::runtime_error(dem + ": the raster has no usable georeferencing");
-        const OGRSpatialReference wgs84 = Wgs84();
-        if (const OGRSpatialReference* srs = _raster->GetSpatialRef();
-            srs && !srs->IsSame(&wgs84)) {
-            OGRSpatialReference rasterSrs(*srs);
-            rasterSrs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            _toRaster.reset(OGRCreateCoordinateTransformation(&wgs84, &rasterSrs));
-            _toLonLat.reset(OGRCreateCoordinateTransformation(&rasterSrs, &wgs84));
-            if (!_toRaster || !_toLonLat)
-                throw std::runtime_error(dem + ": its coordinate system cannot be reached");
-        }
+        _frame = FrameOfRaster(*_raster, dem);
     }
 
     // The coarser side, in ground metres, of the cell nearest the point; none where the
@@ -67,10 +53,10 @@ public:
         double x[3], y[3];
         const double cx[3] = {px, px + 1, px}, cy[3] = {py, py, py + 1};
         for (int i = 0; i < 3; ++i) {
-            x[i] = _geo[0] + cx[i] * _geo[1] + cy[i] * _geo[2];
-            y[i] = _geo[3] + cx[i] * _geo[4] + cy[i] * _geo[5];
+            x[i] = _frame.Geo[0] + cx[i] * _frame.Geo[1] + cy[i] * _frame.Geo[2];
+            y[i] = _frame.Geo[3] + cx[i] * _frame.Geo[4] + cy[i] * _frame.Geo[5];
         }
-        if (_toLonLat && !_toLonLat->Transform(3, x, y)) return std::nullopt;
+        if (_frame.ToLonLat && !_frame.ToLonLat->Transform(3, x, y)) return std::nullopt;
         auto metres = [&](int i) {
             return std::hypot((x[i] - x[0]) * EastMetresPerDegree(y[0]),
                               (y[i] - y[0]) * ProjectionHelper::kMetersPerDegree);
@@ -107,16 +93,14 @@ public:
 private:
     std::optional<std::pair<double, double>> Pixel(double lon, double lat) const {
         double x = lon, y = lat;
-        if (_toRaster && !_toRaster->Transform(1, &x, &y)) return std::nullopt;
-        return std::pair(_inverse[0] + x * _inverse[1] + y * _inverse[2],
-                         _inverse[3] + x * _inverse[4] + y * _inverse[5]);
+        if (_frame.ToRaster && !_frame.ToRaster->Transform(1, &x, &y)) return std::nullopt;
+        return std::pair(_frame.Inverse[0] + x * _frame.Inverse[1] + y * _frame.Inverse[2],
+                         _frame.Inverse[3] + x * _frame.Inverse[4] + y * _frame.Inverse[5]);
     }
 
     GDALDatasetUniquePtr _raster;
     GDALRasterBand* _band = nullptr;
-    std::unique_ptr<OGRCoordinateTransformation> _toRaster, _toLonLat;
-    double _geo[6] = {0, 1, 0, 0, 0, 1};
-    double _inverse[6] = {};
+    RasterFrame _frame;
     int _hasNoData = 0;
     double _noData = 0.0;
 };

@@ -62,32 +62,16 @@ public:
                             _width, _height, bytes));
         }
         _noData = _band->GetNoDataValue(&_hasNoData);
-        double geo[6] = {0, 1, 0, 0, 0, 1};
-        if (_raster->GetGeoTransform(geo) != CE_None)
-            throw std::runtime_error(dem + ": the raster has no georeferencing");
-        if (!std::all_of(std::begin(geo), std::end(geo), [](double v) { return std::isfinite(v); }))
-            throw std::runtime_error(dem +
-                                     ": the raster's georeferencing holds a non-finite number");
-        if (!GDALInvGeoTransform(geo, _inverse))
-            throw std::runtime_error(dem + ": the raster's georeferencing cannot be inverted");
-        const OGRSpatialReference wgs84 = Wgs84();
-        if (const OGRSpatialReference* srs = _raster->GetSpatialRef();
-            srs && !srs->IsSame(&wgs84)) {
-            OGRSpatialReference rasterSrs(*srs);
-            rasterSrs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            _toRaster.reset(OGRCreateCoordinateTransformation(&wgs84, &rasterSrs));
-            if (!_toRaster)
-                throw std::runtime_error(dem + ": its coordinate system cannot be reached");
-        }
+        _frame = FrameOfRaster(*_raster, dem);
     }
 
     // The pixel centres around the point; none outside the raster.
     std::optional<Cell> Locate(double lon, double lat) const {
         double x = lon, y = lat;
-        if (_toRaster && !_toRaster->Transform(1, &x, &y)) return std::nullopt;
+        if (_frame.ToRaster && !_frame.ToRaster->Transform(1, &x, &y)) return std::nullopt;
         // Pixel centres at +0.5.
-        const double px = _inverse[0] + x * _inverse[1] + y * _inverse[2] - 0.5;
-        const double py = _inverse[3] + x * _inverse[4] + y * _inverse[5] - 0.5;
+        const double px = _frame.Inverse[0] + x * _frame.Inverse[1] + y * _frame.Inverse[2] - 0.5;
+        const double py = _frame.Inverse[3] + x * _frame.Inverse[4] + y * _frame.Inverse[5] - 0.5;
         if (!(px >= -0.5 && py >= -0.5 && px <= _width - 0.5 && py <= _height - 0.5))
             return std::nullopt;
         const int x0 = static_cast<int>(std::floor(px)), y0 = static_cast<int>(std::floor(py));
@@ -153,8 +137,7 @@ private:
     GDALRasterBand* _band = nullptr;
     int _width = 0, _height = 0;
     bool _textGrid = false;
-    std::unique_ptr<OGRCoordinateTransformation> _toRaster;
-    double _inverse[6] = {};
+    RasterFrame _frame;
     int _hasNoData = 0;
     double _noData = 0.0;
     std::vector<double> _cells;  // the part read, row after row
