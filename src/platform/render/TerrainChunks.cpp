@@ -11,7 +11,9 @@ namespace {
 
 // The largest difference, in each part of a chunk, between its samples and the triangles of one
 // level over them. Each quad is cut from its north-west to its south-east corner, as the indices
-// cut it.
+// cut it. A sample on a quad's edge counts for each quad it borders. The worst of a run of samples
+// in one part is kept in a register and merged once: a running maximum in memory would wait on
+// its own store at every sample.
 void LevelErrors(const std::vector<float>& h, int level,
                  std::array<PartErrors, kParts * kParts>& parts) {
     const int step = 1 << level;
@@ -19,33 +21,54 @@ void LevelErrors(const std::vector<float>& h, int level,
     const float inverse = 1.0f / static_cast<float>(step);
     auto part = [](int sample) { return std::min(sample / kPartQuads, kParts - 1); };
     for (int qr = 0; qr < kChunkQuads; qr += step) {
-        for (int qc = 0; qc < kChunkQuads; qc += step) {
-            const float h00 = h[static_cast<std::size_t>(qr * kSide + qc)];
-            const float h01 = h[static_cast<std::size_t>(qr * kSide + qc + step)];
-            const float h10 = h[static_cast<std::size_t>((qr + step) * kSide + qc)];
-            const float h11 = h[static_cast<std::size_t>((qr + step) * kSide + qc + step)];
-            for (int i = 0; i <= step; ++i) {
-                const float v = static_cast<float>(i) * inverse;
-                const float* row = &h[static_cast<std::size_t>((qr + i) * kSide + qc)];
-                PartErrors* partRow = &parts[static_cast<std::size_t>(part(qr + i) * kParts)];
+        for (int i = 0; i <= step; ++i) {
+            const float v = static_cast<float>(i) * inverse;
+            const float* row = &h[static_cast<std::size_t>((qr + i) * kSide)];
+            const float* below = &h[static_cast<std::size_t>(qr * kSide)];
+            const float* above = &h[static_cast<std::size_t>((qr + step) * kSide)];
+            std::array<float, kParts> worst{};
+            for (int qc = 0; qc < kChunkQuads; qc += step) {
+                const float h00 = below[qc];
+                const float h01 = below[qc + step];
+                const float h10 = above[qc];
+                const float h11 = above[qc + step];
                 // Both triangles' planes along the row; the sample's side of the diagonal picks.
                 const float southWest = h00 + v * (h10 - h00);
                 const float northEast = h11 + (1 - v) * (h01 - h11);
-                for (int j = 0; j <= step; ++j) {
-                    const float u = static_cast<float>(j) * inverse;
-                    const float lower = southWest + u * (h01 - h00);
-                    const float upper = northEast + (1 - u) * (h10 - h11);
-                    const float surface = u + v <= 1.0f ? lower : upper;
-                    float& worst = partRow[part(qc + j)][l];
-                    worst = std::max(worst, std::abs(row[j] - surface));
+                const float east = h01 - h00;
+                const float west = h10 - h11;
+                for (int j = 0; j <= step;) {
+                    const int p = part(qc + j);
+                    // The last sample of this quad in part p (the last part takes the far edge).
+                    const int last =
+                        p == kParts - 1 ? step : std::min(step, (p + 1) * kPartQuads - 1 - qc);
+                    float run = worst[static_cast<std::size_t>(p)];
+                    for (; j <= last; ++j) {
+                        const float u = static_cast<float>(j) * inverse;
+                        const float lower = southWest + u * east;
+                        const float upper = northEast + (1 - u) * west;
+                        const float surface = u + v <= 1.0f ? lower : upper;
+                        run = std::max(run, std::abs(row[qc + j] - surface));
+                    }
+                    worst[static_cast<std::size_t>(p)] = run;
                 }
             }
+            PartErrors* partRow = &parts[static_cast<std::size_t>(part(qr + i) * kParts)];
+            for (std::size_t p = 0; p < kParts; ++p)
+                partRow[p][l] = std::max(partRow[p][l], worst[p]);
         }
     }
 }
 
+// A normal's component in 8-bit fractions, rounded half away from zero (as std::lround, without
+// its call per component).
 std::int8_t Fraction(float value) {
-    return static_cast<std::int8_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 127.0f));
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 127.0f;
+    int whole = static_cast<int>(scaled);
+    const float rest = scaled - static_cast<float>(whole);
+    if (rest >= 0.5f) ++whole;
+    if (rest <= -0.5f) --whole;
+    return static_cast<std::int8_t>(whole);
 }
 
 // The grid vertex an edge's j-th sample is: south, north, west, east.
