@@ -158,25 +158,20 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     grid.Chunks.resize(static_cast<std::size_t>(grid.Columns) * grid.Rows);
     const float last = static_cast<float>(res - 1);
     const std::vector<float>& fractions = data.Heights();
-    auto heightAt = [&](int column, int row) {
-        return fractions[static_cast<std::size_t>(row) * res + column] * data.Size.y;
-    };
     // The normal of a sample from its neighbours' heights, one sample each way (the border's own
-    // height standing in beyond it), as the interpolated surface has it there.
+    // height standing in beyond it), as the interpolated surface has it there: glm::normalize's
+    // arithmetic, written out so that a row of samples runs through it without calls.
     const float spanX = 2.0f * data.Size.x / last;
     const float spanZ = 2.0f * data.Size.z / last;
-    auto normal = [&](int column, int row) {
-        const float dhx =
-            heightAt(std::min(column + 1, res - 1), row) - heightAt(std::max(column - 1, 0), row);
-        const float dhz =
-            heightAt(column, std::min(row + 1, res - 1)) - heightAt(column, std::max(row - 1, 0));
-        return glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
-    };
+    const float scale = data.Size.y;
     auto chunkAt = [&grid](int row, int column) -> Chunk& {
         return grid.Chunks[static_cast<std::size_t>(row) * grid.Columns + column];
     };
     ParallelFor(grid.Rows, [&](int begin, int end) {
         std::vector<float> h(kGridVertices);
+        // A chunk's columns, and those of their neighbours east and west, clamped to the terrain.
+        std::array<int, kSide> columns{}, east{}, west{};
+        std::array<float, kSide> slopeX{}, slopeZ{};
         for (int chunkRow = begin; chunkRow < end; ++chunkRow) {
             for (int chunkColumn = 0; chunkColumn < grid.Columns; ++chunkColumn) {
                 Chunk& chunk = chunkAt(chunkRow, chunkColumn);
@@ -185,19 +180,40 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                                   : vertices + (static_cast<std::size_t>(chunkRow) * grid.Columns +
                                                 chunkColumn) *
                                                    kChunkVertices;
+                for (int c = 0; c < kSide; ++c) {
+                    const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
+                    columns[static_cast<std::size_t>(c)] = column;
+                    east[static_cast<std::size_t>(c)] = std::min(column + 1, res - 1);
+                    west[static_cast<std::size_t>(c)] = std::max(column - 1, 0);
+                }
                 float low = INFINITY, high = -INFINITY;
                 for (int r = 0; r < kSide; ++r) {
                     const int row = std::min(chunkRow * kChunkQuads + r, res - 1);
-                    for (int c = 0; c < kSide; ++c) {
-                        const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
-                        const float height = heightAt(column, row);
-                        h[static_cast<std::size_t>(r * kSide + c)] = height;
-                        low = std::min(low, height);
-                        high = std::max(high, height);
-                        if (out == nullptr) continue;
-                        const Vector3 n = normal(column, row);
-                        out[r * kSide + c] = {height, Fraction(n.x), Fraction(n.y), Fraction(n.z),
-                                              0};
+                    const float* here = &fractions[static_cast<std::size_t>(row) * res];
+                    float* heights = &h[static_cast<std::size_t>(r * kSide)];
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        heights[c] = here[columns[c]] * scale;
+                        low = std::min(low, heights[c]);
+                        high = std::max(high, heights[c]);
+                    }
+                    if (out == nullptr) continue;
+                    const float* north =
+                        &fractions[static_cast<std::size_t>(std::min(row + 1, res - 1)) * res];
+                    const float* south =
+                        &fractions[static_cast<std::size_t>(std::max(row - 1, 0)) * res];
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        const float dhx = here[east[c]] * scale - here[west[c]] * scale;
+                        const float dhz = north[columns[c]] * scale - south[columns[c]] * scale;
+                        slopeX[c] = -dhx / spanX;
+                        slopeZ[c] = -dhz / spanZ;
+                    }
+                    Vertex* line = out + r * kSide;
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        const float x = slopeX[c], z = slopeZ[c];
+                        const float xx = x * x, zz = z * z;
+                        const float inverse = 1.0f / std::sqrt(xx + 1.0f + zz);
+                        line[c] = {heights[c], Fraction(x * inverse), Fraction(inverse),
+                                   Fraction(z * inverse), 0};
                     }
                 }
                 const auto corner = [&](int r, int c) {
