@@ -192,6 +192,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     if (same && gpu.HeightsVersion == data->HeightsVersion() &&
         gpu.SplatVersion == data->SplatVersion())
         return gpu;
+    _terrainUploaded = true;
     if (gpu.Vao == 0) {
         glGenVertexArrays(1, &gpu.Vao);
         glGenBuffers(1, &gpu.Vbo);
@@ -315,7 +316,15 @@ void GlResources::Sweep() {
         }
     }
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.Texture); });
-    if (large) ReleaseFreeMemory();
+    // A frame that uploaded a terrain shows a new hole, which the host waits for: its pages go
+    // back with the next frame's.
+    if (large && _terrainUploaded) {
+        _trimDue = true;
+    } else if (large || _trimDue) {
+        ReleaseFreeMemory();
+        _trimDue = false;
+    }
+    _terrainUploaded = false;
 }
 
 void GlResources::FreeAll() {
