@@ -121,7 +121,8 @@ double NowMs() {
 
 // Times `message` to the hole-loaded callback as the iteration, and to the end of the first
 // frame after it, the one that shows the new hole (its terrains uploaded), as first_frame_ms.
-// Every iteration starts from a drawn view, as a host's next tap does.
+// Every iteration starts from a drawn view, as a host's next tap does; a load's first iteration
+// is a new viewer's first load.
 template <typename Message>
 void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) {
     int frames = 0;
@@ -162,10 +163,11 @@ BENCHMARK(BM_CourseLoadToHoleLoaded)
     ->UseManualTime()
     ->Iterations(5);
 
+// The first change, too, starts from the hole shown and drawn: a change sent before the view's
+// first frame would time the programs' first use, which belongs to the load.
 void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
     ViewerRig rig(false, nullptr, false, state.range(0) == 1);
-    rig.viewer->Controller().Load3DView(rig.loadJson);
-    rig.WaitForLoad(0);
+    rig.ShowFirstHole();
     int hole = 1;
     TimeToHoleLoaded(state, rig, [&] {
         hole = hole % 18 + 1;
