@@ -116,6 +116,12 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
     const float drop = 0.1f / terrainData.Size.y;
     // A row of the bunker's plane at a time, read from the map as it is kept.
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(a) * 4);
+    // A sample's splat column depends on its column alone.
+    std::vector<int> splatColumns(static_cast<std::size_t>(res));
+    for (int u = 0; u < res; ++u) {
+        splatColumns[static_cast<std::size_t>(u)] = static_cast<int>(
+            static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+    }
     int loaded = -1;
     for (int v = 0; v < res; ++v) {
         const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) *
@@ -127,8 +133,7 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
             loaded = splatRow;
         }
         for (int u = 0; u < res; ++u) {
-            const int splatColumn = static_cast<int>(
-                static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+            const int splatColumn = splatColumns[static_cast<std::size_t>(u)];
             const std::uint8_t weight =
                 texels[static_cast<std::size_t>(splatColumn) * 4 + bunkerSplatIndex % 4];
             if (weight / 255.0f > 0.99f) g[static_cast<std::size_t>(v) * res + u] -= drop;
