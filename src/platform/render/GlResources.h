@@ -27,6 +27,7 @@ struct GpuTerrain {
     std::weak_ptr<TerrainData> Source;
     unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
     GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Indices = 0;
+    int SplatSize = 0;  // texels a side the splat textures hold
     std::vector<std::uint32_t> DrawKey;
     lod::ChunkGrid Grid;
     std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers
