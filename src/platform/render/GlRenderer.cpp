@@ -198,6 +198,14 @@ void GlRenderer::RenderCameras(Engine& engine) {
     auto live = [](const Camera& camera) {
         return camera.Enabled() && !camera.IsDestroyed() && camera.Owner().ActiveInHierarchy();
     };
+    // The last frame is complete (or drawn in order before anything that follows): the
+    // framebuffers no camera paints into this frame can go before it draws.
+    std::vector<const RenderTexture*> painting;
+    for (const Camera* camera : cameras) {
+        if (camera->TargetTexture && live(*camera)) painting.push_back(camera->TargetTexture.get());
+    }
+    s.Context->MakeCurrent();
+    s.Resources.FreeTargetsBut(painting);
     // A held view presents the last frame's picture as it stands, its overlay included.
     const bool held = engine.MainViewHeld() && s.MainDrawn;
     // So does a settled view: one whose cameras, scene and overlay have not changed since it was

@@ -360,6 +360,20 @@ void GlResources::AddMemory(GpuMemory& memory) const {
     for (const auto& [key, t] : _targets) memory.PaintTargets += TargetBytes(t.Target);
 }
 
+void GlResources::FreeTargetsBut(const std::vector<const RenderTexture*>& painting) {
+    bool freed = false;
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        if (std::find(painting.begin(), painting.end(), it->first) == painting.end()) {
+            FreeTarget(it->second.Target);
+            it = _targets.erase(it);
+            freed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (freed) ReleaseFreeMemory();
+}
+
 void GlResources::FreeAll() {
     for (auto& [key, m] : _meshes) FreeMesh(m);
     for (auto& [key, t] : _terrains) FreeTerrain(t);

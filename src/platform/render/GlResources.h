@@ -69,6 +69,10 @@ public:
     // Frees what belongs to sources that no longer exist (a rebuilt scene makes new ones), and
     // the framebuffers of render textures not drawn since the last sweep.
     void Sweep();
+    // Frees the framebuffers of render textures that none of `painting` draws into, before a
+    // frame draws: a load's first frame of its hole would otherwise hold the layer camera's
+    // beside the hole's uploads.
+    void FreeTargetsBut(const std::vector<const RenderTexture*>& painting);
     // Frees everything, with the context current.
     void FreeAll();
 
