@@ -5,7 +5,9 @@ VIEWER_MEMORY_HOST [BENCH_JSON_ON_2_CORES]
 The peak memory of a viewer is measured in a process of its own (the benchmarks' process holds
 everything they ran): a host that links only the library, as an app does, loads the course,
 draws, changes holes and loads it again. The command-line host does the same beside it; it also
-carries GDAL's libraries for its import command."""
+carries GDAL's libraries for its import command. Where a load's memory goes follows the table:
+the command-line host's resident peak frame by frame (host-script memory lines) and what the GL
+and the scenes hold by owner once the hole shows."""
 import json
 import os
 import re
@@ -249,3 +251,39 @@ print(f"{'figure':<{width}}  {'measured':>12}  {'reference':>12}  ratio")
 for label, value, reference, ratio, unit in goals:
     shown = "" if ratio is None else f"{ratio:.3g} {unit}"
     print(f"{label:<{width}}  {value:>12}  {reference:>12}  {shown}".rstrip())
+
+
+def load_stages(cli, course, golfer):
+    """A load in the command-line host frame by frame: each frame's own peak resident memory (a
+    host-script memory line after every frame), and what the GL and the scenes hold by owner
+    once the hole shows."""
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "stages.hostscript")
+        load_json = json.dumps({"FilesPath": course, "HoleNumber": 1})
+        open(script, "w").write("memory\n" + f"Load3DView {load_json}\n" + "frames 1\nmemory\n" * 8
+                                + "frames 10\nmemory\n")
+        view = ["--golfer-view"] if golfer else []
+        out = subprocess.run([cli, "host-script", script] + view, check=True, capture_output=True,
+                             text=True).stdout
+    peaks, loaded, owners = [], None, {}
+    for line in out.splitlines():
+        if m := re.match(r"frame (\d+): memory: resident ([\d.]+) MiB, peak ([\d.]+) MiB", line):
+            peaks.append((int(m[1]), float(m[3])))
+        elif m := re.match(r"frame (\d+): orbelHoleLoaded", line):
+            loaded = loaded or int(m[1])
+        elif m := re.match(r"frame \d+: memory: (GL|scenes) ([\d.]+) MiB: (.*)", line):
+            owners[m[1]] = (float(m[2]), m[3])
+    return peaks, loaded, owners
+
+
+print(f"\nwhere a load's memory goes, the command-line host ({os.cpu_count()} cores; frame by frame, "
+      "each frame's own peak, then what is held once the hole shows, MiB)")
+for golfer in (False, True):
+    peaks, loaded, owners = load_stages(sys.argv[3], sys.argv[4], golfer)
+    view = "the golfer's view" if golfer else "the described view"
+    frames = ", ".join(f"{frame}{'*' if frame == loaded else ''}: {peak:.0f}" for frame, peak in peaks)
+    print(f"  {view}: frame 0 before the load, * the callback's frame; {frames}")
+    for owner in ("GL", "scenes"):
+        if owner in owners:
+            total, parts = owners[owner]
+            print(f"    {owner} {total:.1f}: {parts}")

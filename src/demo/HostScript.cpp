@@ -4,6 +4,8 @@
 #include "holeview/CourseTerrainLoader.h"
 #include "host/CApiInternal.h"
 #include "host/Viewer.h"
+#include "platform/base/Memory.h"
+#include "platform/engine/SceneMemory.h"
 #include "platform/io/FileSystem.h"
 #include "platform/location/GpsdLocation.h"
 #include "platform/location/NmeaReplay.h"
@@ -241,6 +243,43 @@ int Snapshot(ScriptRun& run, std::string_view, std::string_view argument) {
     return 0;
 }
 
+// The process's resident memory and its peak since the last memory line (or the start), then
+// what the renderer holds in the GL and the scenes keep on this side, by owner.
+int Memory(ScriptRun& run, std::string_view, std::string_view argument) {
+    if (!argument.empty()) return run.Fail("memory takes no argument");
+    auto mib = [](std::size_t bytes) { return fmt::format("{:.1f}", bytes / 1048576.0); };
+    const long long frame = gv_frame_count(run.viewer);
+    if (const auto process = platform::ReadProcessMemory()) {
+        run.out << fmt::format(
+            "frame {}: memory: resident {} MiB, peak {} MiB since the last "
+            "memory line\n",
+            frame, mib(process->Resident), mib(process->Peak));
+    } else {
+        run.out << fmt::format("frame {}: memory: resident unknown\n", frame);
+    }
+    if (run.gl != nullptr) {
+        const platform::GpuMemory gpu = run.gl->Memory();
+        run.out << fmt::format(
+            "frame {}: memory: GL {} MiB: terrain vertices {}, terrain splat maps {}, terrain "
+            "indices {}, meshes {}, pictures {}, font atlases {}, paint targets {}, main view {}, "
+            "sun's map {}, fragment count {}; {} programs\n",
+            frame, mib(gpu.Total()), mib(gpu.TerrainVertices), mib(gpu.TerrainSplat),
+            mib(gpu.TerrainIndices), mib(gpu.MeshBuffers), mib(gpu.Pictures), mib(gpu.FontAtlases),
+            mib(gpu.PaintTargets), mib(gpu.MainView), mib(gpu.ShadowMap), mib(gpu.CountTarget),
+            gpu.Programs);
+    }
+    const platform::SceneMemory scene =
+        platform::MeasureSceneMemory(ViewerOf(run.viewer)->GetEngine());
+    run.out << fmt::format(
+        "frame {}: memory: scenes {} MiB: terrain heights {}, terrain splat maps {}, terrain "
+        "layer pictures {}, meshes {}, pictures {}\n",
+        frame, mib(scene.Total()), mib(scene.TerrainHeights), mib(scene.TerrainSplat),
+        mib(scene.TerrainLooks), mib(scene.Meshes), mib(scene.Pictures));
+    run.out << std::flush;
+    platform::ResetPeakMemory();
+    return 0;
+}
+
 // fly and input-mode: a request of the hole view, logged when there is none.
 template <gv_status (*Request)(gv_viewer*)>
 int AskHoleView(ScriptRun& run, std::string_view command, std::string_view argument) {
@@ -331,7 +370,7 @@ struct NamedCommand {
     ScriptCommand Run;
 };
 
-constexpr std::array<NamedCommand, 18> kCommands = {{
+constexpr std::array<NamedCommand, 19> kCommands = {{
     {"Load3DView", &SendJson<gv_load_3d_view>},
     {"ShowHole", &SendJson<gv_show_hole>},
     {"UpdateSettings", &SendJson<gv_update_settings>},
@@ -343,6 +382,7 @@ constexpr std::array<NamedCommand, 18> kCommands = {{
     {"wait-fix", &WaitFix},
     {"labels", &Labels},
     {"snapshot", &Snapshot},
+    {"memory", &Memory},
     {"fly", &AskHoleView<gv_fly>},
     {"input-mode", &AskHoleView<gv_toggle_input_mode>},
     {"tap", &Tap},
@@ -442,10 +482,12 @@ int RunHostScript(std::istream& script, std::ostream& out, std::ostream& err,
     std::vector<std::string> lines;
     for (std::string line; std::getline(script, line);) lines.push_back(std::move(line));
     // Snapshots need every frame drawn from the start: the layer paint of a hole renders too.
+    // So does a memory line, which counts what the renderer holds.
     std::unique_ptr<platform::GlRenderer> gl;
     const bool snapshots = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         const std::string_view t = Trim(l);
-        return t.substr(0, t.find_first_of(" \t")) == "snapshot";
+        const std::string_view command = t.substr(0, t.find_first_of(" \t"));
+        return command == "snapshot" || command == "memory";
     });
     if (snapshots) {
         std::string error;

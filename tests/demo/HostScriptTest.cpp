@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -124,6 +125,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
         {"wait-hole 3\n", "line 1: wait-hole takes no argument\n"},
         {"wait-fix 3\n", "line 1: wait-fix takes no argument\n"},
         {"labels all\n", "line 1: labels takes no argument\n"},
+        {"memory now\n", "line 1: memory takes no argument\n"},
         {"touch maybe\n", "line 1: touch needs on or off\n"},
         {"touch\n", "line 1: touch needs on or off\n"},
         {"resize 0 720\n", "line 1: resize needs a WIDTH and a HEIGHT from 1 to 16384\n"},
@@ -179,6 +181,40 @@ TEST(HostScriptTest, ACourseThatDoesNotLoadFailsTheRun) {
     std::filesystem::remove_all(course);
 }
 
+// A memory line tells the process's resident memory and its peak since the line before, then
+// what the GL and the scenes hold by owner: a loaded hole's terrains there, none once unloaded.
+TEST(HostScriptTest, MemoryLinesTellWhatEachOwnerHolds) {
+    const std::string course = ScratchFolder("golfview-script-memory");
+    CourseOptions options;
+    options.Holes = 1;
+    options.ElevationPoints = 300;
+    WriteCourse(course, options);
+    const ScriptRun run = RunScript("memory\nLoad3DView {\"FilesPath\": \"" + course +
+                                    "\"}\nwait-hole\nframes 2\nmemory\nUnload3DView\nframes "
+                                    "3\nmemory\n");
+    std::filesystem::remove_all(course);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Three lines for each memory line, in order.
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(": memory: ") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 9u) << run.out;
+    for (std::size_t i = 0; i < lines.size(); i += 3) {
+        EXPECT_NE(lines[i].find(": memory: resident "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i + 1].find(": memory: GL "), std::string::npos) << lines[i + 1];
+        EXPECT_NE(lines[i + 2].find(": memory: scenes "), std::string::npos) << lines[i + 2];
+    }
+    // Before the load only the main view and the sky's program; the hole's terrains after it.
+    EXPECT_NE(lines[1].find("terrain vertices 0.0,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("; 1 programs"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[4].find("terrain vertices 0.0,"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5].find("terrain heights 0.0,"), std::string::npos) << lines[5];
+    EXPECT_NE(lines[7].find("terrain vertices 0.0, terrain splat maps 0.0,"), std::string::npos)
+        << lines[7];
+    EXPECT_NE(lines[8].find("scenes 0.0 MiB"), std::string::npos) << lines[8];
+}
+
 // Scripts switch the touch screen and the surface's size, so they reach the layup planner's touch
 // path as well as its mouse path: a tap plans a layup only with touch on, and after a resize to
 // a portrait surface a tap counts in the new size (the bottom 12 % of 1280 px is the controls').
@@ -200,7 +236,8 @@ TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
     };
     EXPECT_EQ(layups(RunScript(load + "tap 640 400\n").out), 0u);  // a mouse press is no layup
     EXPECT_EQ(layups(RunScript(load + "touch on\ntap 640 400\n").out), 1u);
-    EXPECT_EQ(layups(RunScript(load + "touch on\ntap 640 690\n").out), 0u);  // the controls' strip
+    EXPECT_EQ(layups(RunScript(load + "touch on\ntap 640 690\n").out),
+              0u);  // the controls' strip
     EXPECT_EQ(layups(RunScript(load + "touch on\ntouch off\ntap 640 400\n").out), 0u);
     EXPECT_EQ(layups(RunScript(load + "touch on\nresize 720 1280\nframes 2\ntap 360 1200\n").out),
               0u);

@@ -17,24 +17,17 @@ import tempfile
 
 from osgeo import osr
 
+import toolcheck
+from toolcheck import check, finish
+
 GOLFVIEW, DATA = os.path.abspath(sys.argv[1]), pathlib.Path(sys.argv[2])
 COURSES = DATA / "osm" / "courses.geojson"
 COURSE_ID = "way/59038300"
 METRES_PER_DEGREE = 6378137.0 * math.pi / 180.0
-FAILURES = []
-
-
-def check(ok, what):
-    if not ok:
-        FAILURES.append(what)
-        print("FAIL:", what, file=sys.stderr)
 
 
 def run(*args, ok=True):
-    done = subprocess.run([GOLFVIEW, *map(str, args)], capture_output=True, text=True)
-    if ok and done.returncode != 0:
-        raise SystemExit(f"golfview {' '.join(map(str, args))} failed: {done.stderr.strip()}")
-    return done
+    return toolcheck.run(GOLFVIEW, *args, ok=ok)
 
 
 def green_slope(course, hole=1):
@@ -211,8 +204,7 @@ def main():
             check(labels.returncode == 0, f"damaged file ({why}): the hole does not load")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if FAILURES:
-        sys.exit(1)
+    finish()
     print("green slope: every case passed")
 
 

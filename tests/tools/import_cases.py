@@ -12,37 +12,19 @@ import json
 import math
 import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 
 import shapefile  # pyshp
 
+import toolcheck
+from toolcheck import METRES_PER_YARD, check, failures, finish, haversine_metres
+
 GOLFVIEW = os.path.abspath(sys.argv[1])
-EARTH_RADIUS = 6378137.0
-METRES_PER_YARD = 0.9144
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, file=sys.stderr)
-    return condition
 
 
 def run(*args, ok=True):
-    done = subprocess.run([GOLFVIEW, *map(str, args)], capture_output=True, text=True, timeout=300)
-    if ok and done.returncode != 0:
-        raise AssertionError(f"golfview {' '.join(map(str, args))} failed: {done.stderr}")
-    return done
-
-
-def haversine_metres(a, b):
-    lat1, lat2 = math.radians(a[1]), math.radians(b[1])
-    dlat, dlon = lat2 - lat1, math.radians(b[0] - a[0])
-    h = math.sin(dlat / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin(dlon / 2) ** 2
-    return 2 * EARTH_RADIUS * math.atan2(math.sqrt(h), math.sqrt(1 - h))
+    return toolcheck.run(GOLFVIEW, *args, ok=ok)
 
 
 def meridian_metres(a, b):
@@ -538,6 +520,5 @@ with tempfile.TemporaryDirectory() as folder:
             failures.append(f"{case.__name__}: {e}")
             print("FAIL:", e, file=sys.stderr)
         print(("ok   " if len(failures) == before else "FAIL ") + case.__name__ + ": " + case.__doc__.split("\n")[0])
-if failures:
-    raise SystemExit(f"{len(failures)} checks failed")
+finish()
 print("import cases: ok")

@@ -16,31 +16,19 @@ import tempfile
 import shapefile  # pyshp
 from osgeo import ogr
 
+import toolcheck
+from toolcheck import METRES_PER_YARD, check, finish, haversine_metres
+
 GOLFVIEW, DATA = sys.argv[1], pathlib.Path(sys.argv[2])
 COURSES = DATA / "osm" / "courses.geojson"
-EARTH_RADIUS = 6378137.0
-METRES_PER_YARD = 0.9144
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, file=sys.stderr)
 
 
 def run(*args, ok=True):
-    done = subprocess.run([GOLFVIEW, *map(str, args)], capture_output=True, text=True)
-    if ok and done.returncode != 0:
-        raise SystemExit(f"golfview {' '.join(map(str, args))} failed: {done.stderr}")
-    return done
+    return toolcheck.run(GOLFVIEW, *args, ok=ok)
 
 
 def haversine_yards(a, b):
-    lat1, lat2 = math.radians(a[1]), math.radians(b[1])
-    dlat, dlon = lat2 - lat1, math.radians(b[0] - a[0])
-    h = math.sin(dlat / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin(dlon / 2) ** 2
-    return 2 * EARTH_RADIUS * math.atan2(math.sqrt(h), math.sqrt(1 - h)) / METRES_PER_YARD
+    return haversine_metres(a, b) / METRES_PER_YARD
 
 
 source = {f["id"]: f for f in json.loads(COURSES.read_text())["features"]}
@@ -343,6 +331,5 @@ print(f"greens from the start: {len(short) - len(apron) - len(small)} of {len(sh
       f"holes up to 450 m show 40 x 10 px or more; {len(apron)} start by the green"
       + "".join(f"\n  {g}" for g in small + apron))
 check(not small, f"{len(small)} greens too small")
-if failures:
-    raise SystemExit(f"{len(failures)} checks failed")
+finish()
 print("import: ok")

@@ -19,24 +19,18 @@ import sys
 import tempfile
 import time
 
+import toolcheck
+from toolcheck import check, finish
+
 GOLFVIEW = os.path.abspath(sys.argv[1])
 CLASS = sys.argv[2]
 LIMIT = int(sys.argv[3]) if len(sys.argv) > 3 else 10  # seconds for each case
 LON0, LAT0 = 5.4, 50.9
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, file=sys.stderr)
-    return condition
 
 
 def run(*args, cwd=None):
     try:
-        return subprocess.run([GOLFVIEW, *map(str, args)], capture_output=True, text=True,
-                              timeout=LIMIT, cwd=cwd)
+        return toolcheck.run(GOLFVIEW, *args, ok=False, timeout=LIMIT, cwd=cwd)
     except subprocess.TimeoutExpired:
         return None
 
@@ -309,8 +303,7 @@ def outputs(work):
 def main():
     with tempfile.TemporaryDirectory(prefix=f"golfview-import-{CLASS}-") as work:
         {"sources": sources, "heights": heights, "outputs": outputs}[CLASS](pathlib.Path(work))
-    if failures:
-        raise SystemExit(f"{len(failures)} checks failed")
+    finish()
     print(f"import {CLASS}: ok")
 
 

@@ -75,6 +75,10 @@ public:
     // pack must not race with another.
     void PackSplat();
     bool SplatPacked() const { return _packed; }
+    // What the map takes as it is kept now (its runs while packed).
+    std::size_t SplatBytes() const {
+        return _splat.capacity() + _runs.capacity() * sizeof(std::uint32_t);
+    }
     // Every texel wholly `layer` (no weight at all for a layer the map lacks), set packed: a
     // build that paints over the map never holds its old texels unpacked.
     void FillSplat(int layer);

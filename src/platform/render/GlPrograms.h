@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <string>
 
 namespace golfview::platform {
@@ -20,12 +21,23 @@ struct GlProgram {
 };
 
 // The shader programs of the passes, built from the GLSL files of shaders/, and the sun's depth
-// map that the lit ones read.
+// map that the lit ones read. Each set is compiled on the first frame that draws with it: a
+// software rasterizer keeps a program's compiled stages resident, and a host that shows no
+// course (or no sun) needs none of the terrain's, the meshes' or the sun's.
 struct GlPrograms {
     static constexpr int kShadowSize = 2048;
     // The texture units the programs' samplers read, set when they are linked.
     static constexpr GLint kSplat0Unit = 0, kSplat1Unit = 1, kLayersUnit = 2, kShadowMapUnit = 3,
                            kTextureUnit = 4, kAtlasUnit = 0;
+    // The sets Require builds, as bits.
+    enum Set : unsigned {
+        kSky = 1u << 0,
+        kText = 1u << 1,
+        kMeshes = 1u << 2,    // Mesh, MeshTextured
+        kTerrains = 1u << 3,  // Terrain and its variants
+        kShadows = 1u << 4,   // Depth and the sun's map
+        kAll = (1u << 5) - 1
+    };
 
     GlProgram Mesh, Terrain, Sky, Text, Depth;
     GlProgram MeshTextured;  // meshes whose material has a picture
@@ -38,10 +50,26 @@ struct GlPrograms {
     GLuint SkyVao = 0;
     GLuint ShadowFbo = 0, ShadowMap = 0;
 
-    // With a context current. False, with the compiler's or linker's words, when one fails.
-    // Counting programs keep the vertex stages and only count the fragments they shade.
-    bool Build(std::string& error, bool counting = false);
+    // With a context current: what Require builds from then on. Counting programs keep the
+    // vertex stages and only count the fragments they shade.
+    explicit GlPrograms(bool counting = false) : _counting(counting) {}
+    // Builds the sets of `sets` not built yet. False, with the compiler's or linker's words, when
+    // one of them failed, now or before (a failed set is not compiled again).
+    bool Require(unsigned sets, std::string& error);
+    // The sets built (or tried) so far.
+    unsigned Built() const { return _built; }
+    // The programs linked, and the bytes of the sun's map when it is made.
+    int Count() const;
+    std::size_t ShadowMapBytes() const {
+        return ShadowMap == 0 ? 0 : static_cast<std::size_t>(kShadowSize) * kShadowSize * 2;
+    }
+    // Frees every set built; the next Require builds them again.
     void Free();
+
+private:
+    bool _counting = false;
+    unsigned _built = 0, _failed = 0;
+    std::string _failure;
 };
 
 }  // namespace golfview::platform

@@ -27,7 +27,7 @@ constexpr int kSettleFrames = 3;
 struct GlRenderer::State {
     std::unique_ptr<GlContext> Context;
     GlPrograms Programs;
-    GlPrograms Counting;  // built on the first count
+    GlPrograms Counting{true};  // built on the first count
     GlTarget CountTarget;
     GlResources Resources;
     UiOverlay Ui;
@@ -49,6 +49,8 @@ struct GlRenderer::State {
     bool WindowCurrent = false;
     // Mesa's software rasterizers, which gain from frames handed over in parts.
     bool Software = false;
+    // A program set failed to compile (logged once).
+    bool ProgramsFailed = false;
 
     ~State() {
         if (!Context) return;
@@ -57,7 +59,7 @@ struct GlRenderer::State {
         Ui.Free();
         Resources.FreeAll();
         Programs.Free();
-        if (Counting.Mesh.Id != 0) Counting.Free();
+        Counting.Free();
         FreeTarget(CountTarget);
         FreeTarget(Main);
     }
@@ -72,7 +74,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> contex
     auto state = std::make_unique<State>();
     state->Context = std::move(context);
     state->Context->MakeCurrent();
-    if (!state->Programs.Build(error)) return nullptr;
+    // The sky's program now, so that a context that cannot compile ours fails here; the others
+    // on the first frame that draws with them.
+    if (!state->Programs.Require(GlPrograms::kSky, error)) return nullptr;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     state->Software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
                                               std::strstr(renderer, "softpipe") != nullptr);
@@ -132,6 +136,18 @@ int GlRenderer::TerrainChunks() const { return _state->Stats.TerrainChunks; }
 int GlRenderer::PaintTargets() const { return _state->Resources.TargetCount(); }
 int GlRenderer::MainViewDraws() const { return _state->MainViewDraws; }
 
+GpuMemory GlRenderer::Memory() const {
+    const State& s = *_state;
+    s.Context->MakeCurrent();
+    GpuMemory memory;
+    s.Resources.AddMemory(memory);
+    memory.MainView = TargetBytes(s.Main);
+    memory.CountTarget = TargetBytes(s.CountTarget);
+    memory.ShadowMap = s.Programs.ShadowMapBytes();
+    memory.Programs = s.Programs.Count() + s.Counting.Count();
+    return memory;
+}
+
 void GlRenderer::SetPointer(const Vector2& position, bool down) {
     _state->Ui.Pointer = position;
     _state->Ui.PointerDown = down;
@@ -182,6 +198,14 @@ void GlRenderer::RenderCameras(Engine& engine) {
     auto live = [](const Camera& camera) {
         return camera.Enabled() && !camera.IsDestroyed() && camera.Owner().ActiveInHierarchy();
     };
+    // The last frame is complete (or drawn in order before anything that follows): the
+    // framebuffers no camera paints into this frame can go before it draws.
+    std::vector<const RenderTexture*> painting;
+    for (const Camera* camera : cameras) {
+        if (camera->TargetTexture && live(*camera)) painting.push_back(camera->TargetTexture.get());
+    }
+    s.Context->MakeCurrent();
+    s.Resources.FreeTargetsBut(painting);
     // A held view presents the last frame's picture as it stands, its overlay included.
     const bool held = engine.MainViewHeld() && s.MainDrawn;
     // So does a settled view: one whose cameras, scene and overlay have not changed since it was
@@ -258,7 +282,7 @@ double GlRenderer::CountFragments(Engine& engine, Camera& camera) {
     State& s = *_state;
     s.Context->MakeCurrent();
     std::string error;
-    if (s.Counting.Mesh.Id == 0 && !s.Counting.Build(error, true)) return -1.0;
+    if (!s.Counting.Require(GlPrograms::kSky, error)) return -1.0;
     MakeTarget(s.CountTarget, s.Main.Width, s.Main.Height);
     Draw(engine, camera, s.Counting, s.CountTarget, true);
     const int w = s.CountTarget.Width;
@@ -272,8 +296,8 @@ double GlRenderer::CountFragments(Engine& engine, Camera& camera) {
     return s.Stats.FragmentsPerPixel;
 }
 
-void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs,
-                      const GlTarget& target, bool counting) {
+void GlRenderer::Draw(Engine& engine, Camera& camera, GlPrograms& programs, const GlTarget& target,
+                      bool counting) {
     State& s = *_state;
     s.Stats = {};
     glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo);
@@ -301,6 +325,19 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
     // Shadows for views into the main picture only.
     const bool shadows =
         view.Sun != nullptr && view.Sun->Shadows && !camera.TargetTexture && !counting;
+    // The programs this view draws with, compiled on its first frame. A set that cannot be
+    // compiled leaves its passes drawing nothing, said once in the log.
+    std::string error;
+    if (!programs.Require(
+            (camera.ClearToSky ? GlPrograms::kSky : 0u) |
+                (view.Terrains.empty() ? 0u : GlPrograms::kTerrains) |
+                (view.Renderers.empty() ? 0u : GlPrograms::kMeshes | GlPrograms::kText) |
+                (shadows ? GlPrograms::kShadows : 0u),
+            error) &&
+        !error.empty() && !s.ProgramsFailed) {
+        s.ProgramsFailed = true;
+        engine.GetLog().Write("OpenGL ES programs: " + error);
+    }
     Matrix4 lightViewProjection(1.0f);
     std::optional<passes::ShadowCover> cover;
     if (shadows) {

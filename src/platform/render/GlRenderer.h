@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/render/GlContext.h"
+#include "platform/render/GpuMemory.h"
 
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ public:
     int TerrainChunks() const;
     // The framebuffers held for cameras that paint into textures.
     int PaintTargets() const;
+    // What it holds in the GL now, by owner.
+    GpuMemory Memory() const;
     // The frames that drew the main view; a held or settled view presents its last picture.
     int MainViewDraws() const;
     // Direction the light travels, in world space, when the scene has no sun.
@@ -100,7 +103,7 @@ public:
 
 private:
     struct State;
-    void Draw(Engine& engine, Camera& camera, const GlPrograms& programs, const GlTarget& target,
+    void Draw(Engine& engine, Camera& camera, GlPrograms& programs, const GlTarget& target,
               bool counting);
     // Waits until the frame recorded last is complete.
     void WaitForLastFrame();

@@ -130,7 +130,31 @@ GLuint MakeTexture(int width, int height, int layers, const std::uint8_t* pixels
     return texture;
 }
 
+// RGBA8 texels of a mipmapped picture: every level down to 1 x 1.
+std::size_t MippedBytes(int width, int height, int layers) {
+    std::size_t bytes = 0;
+    for (int w = width, h = height;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        bytes += static_cast<std::size_t>(w) * h * layers * 4;
+        if (w == 1 && h == 1) break;
+    }
+    return bytes;
+}
+
+// The size the GL gave a buffer; read through the copy target, which no vertex array records.
+std::size_t BufferBytes(GLuint buffer) {
+    if (buffer == 0) return 0;
+    GLint bytes = 0;
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &bytes);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return static_cast<std::size_t>(std::max(bytes, 0));
+}
+
 }  // namespace
+
+std::size_t TargetBytes(const GlTarget& t) {
+    return t.Fbo == 0 ? 0 : static_cast<std::size_t>(t.Width) * t.Height * 8;
+}
 
 void FreeTarget(GlTarget& t) {
     glDeleteFramebuffers(1, &t.Fbo);
@@ -235,8 +259,8 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     }
     if (!same || gpu.SplatVersion != data->SplatVersion() ||
         gpu.Layers.size() != gpu.Grid.Chunks.size()) {
-        UploadSplat(*data, gpu.Splat0, gpu.Splat1, gpu.SplatSize != data->AlphamapResolution());
-        gpu.SplatSize = data->AlphamapResolution();
+        UploadSplat(*data, gpu.Splat0, gpu.Splat1, gpu.SplatSide != data->AlphamapResolution());
+        gpu.SplatSide = data->AlphamapResolution();
         gpu.Layers = lod::ChunkLayers(*data, gpu.Grid);
         // Nothing reads the map on this side again before it changes.
         data->PackSplat();
@@ -268,6 +292,7 @@ GLuint GlResources::Texture(const std::shared_ptr<const TextureImage>& image, bo
     picture.Source = image;
     picture.Texture =
         MakeTexture(image->Width, image->Height, image->Layers, image->Pixels.data(), array);
+    picture.Bytes = MippedBytes(image->Width, image->Height, image->Layers);
     return picture.Texture;
 }
 
@@ -277,6 +302,7 @@ GLuint GlResources::FontAtlas(const std::shared_ptr<const SdfFont>& font) {
     if (atlas.Texture == 0 || atlas.Source.lock() != font) {
         if (atlas.Texture == 0) glGenTextures(1, &atlas.Texture);
         atlas.Source = font;
+        atlas.Bytes = static_cast<std::size_t>(font->AtlasWidth()) * font->AtlasHeight();
         glBindTexture(GL_TEXTURE_2D, atlas.Texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->AtlasWidth(), font->AtlasHeight(), 0, GL_RED,
@@ -328,6 +354,35 @@ void GlResources::Sweep() {
         _trimDue = false;
     }
     _terrainUploaded = false;
+}
+
+void GlResources::AddMemory(GpuMemory& memory) const {
+    for (const auto& [key, t] : _terrains) {
+        memory.TerrainVertices += BufferBytes(t.Vbo);
+        memory.TerrainIndices += BufferBytes(t.Indices);
+        memory.TerrainSplat += static_cast<std::size_t>(t.SplatSide) * t.SplatSide * 4 * 2;
+    }
+    for (const auto& [key, m] : _meshes)
+        memory.MeshBuffers += BufferBytes(m.Vbo) + BufferBytes(m.Ibo) + BufferBytes(m.Instances);
+    for (const auto& [key, p] : _pictures) memory.Pictures += p.Bytes;
+    if (_white != 0) memory.Pictures += 4;
+    if (_whiteArray != 0) memory.Pictures += 8 * 4;
+    for (const auto& [key, a] : _atlases) memory.FontAtlases += a.Bytes;
+    for (const auto& [key, t] : _targets) memory.PaintTargets += TargetBytes(t.Target);
+}
+
+void GlResources::FreeTargetsBut(const std::vector<const RenderTexture*>& painting) {
+    bool freed = false;
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        if (std::find(painting.begin(), painting.end(), it->first) == painting.end()) {
+            FreeTarget(it->second.Target);
+            it = _targets.erase(it);
+            freed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (freed) ReleaseFreeMemory();
 }
 
 void GlResources::FreeAll() {

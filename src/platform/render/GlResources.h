@@ -4,11 +4,13 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Terrain.h"
 #include "platform/engine/TextureImage.h"
+#include "platform/render/GpuMemory.h"
 #include "platform/render/SdfFont.h"
 #include "platform/render/TerrainChunks.h"
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -27,10 +29,10 @@ struct GpuTerrain {
     std::weak_ptr<TerrainData> Source;
     unsigned HeightsVersion = ~0u, SplatVersion = ~0u;
     GLuint Vao = 0, Vbo = 0, Splat0 = 0, Splat1 = 0, Indices = 0;
-    int SplatSize = 0;  // texels a side the splat textures hold
     std::vector<std::uint32_t> DrawKey;
     lod::ChunkGrid Grid;
     std::vector<std::uint8_t> Layers;  // per chunk, as lod::ChunkLayers
+    int SplatSide = 0;                 // texels a side of each splat plane
 };
 
 // A framebuffer with colour and depth renderbuffers.
@@ -40,6 +42,8 @@ struct GlTarget {
 };
 // Makes (or remakes at a new size) a target; a target of that size stays as it is.
 void MakeTarget(GlTarget& target, int width, int height);
+// Its colour and depth: four bytes a pixel each.
+std::size_t TargetBytes(const GlTarget& target);
 void FreeTarget(GlTarget& target);
 
 // What the GPU holds for the scene's meshes, terrains, pictures, fonts and render textures,
@@ -59,10 +63,16 @@ public:
     // The framebuffer a camera's render texture is drawn into, at the texture's size.
     GlTarget& TargetFor(const std::shared_ptr<RenderTexture>& texture);
     int TargetCount() const { return static_cast<int>(_targets.size()); }
+    // Adds what it holds to `memory`, with the context current.
+    void AddMemory(GpuMemory& memory) const;
 
     // Frees what belongs to sources that no longer exist (a rebuilt scene makes new ones), and
     // the framebuffers of render textures not drawn since the last sweep.
     void Sweep();
+    // Frees the framebuffers of render textures that none of `painting` draws into, before a
+    // frame draws: a load's first frame of its hole would otherwise hold the layer camera's
+    // beside the hole's uploads.
+    void FreeTargetsBut(const std::vector<const RenderTexture*>& painting);
     // Frees everything, with the context current.
     void FreeAll();
 
@@ -70,10 +80,12 @@ private:
     struct Picture {
         std::weak_ptr<const TextureImage> Source;
         GLuint Texture = 0;
+        std::size_t Bytes = 0;
     };
     struct Atlas {
         std::weak_ptr<const SdfFont> Source;
         GLuint Texture = 0;
+        std::size_t Bytes = 0;
     };
     struct TextureTarget {
         GlTarget Target;

@@ -143,6 +143,7 @@ void BindShadows(const PassContext& context, bool shadows, const Matrix4& lightV
     for (const GlProgram* program :
          {&programs.Terrain, &programs.TerrainSingle[0], &programs.TerrainPair[0], &programs.Mesh,
           &programs.MeshTextured}) {
+        if (program->Id == 0) continue;  // not compiled: this view does not draw with it
         glUseProgram(program->Id);
         glUniform1i(program->Shadows, shadows ? 1 : 0);
         SetMatrix(program->LightViewProj, lightViewProjection);

@@ -51,5 +51,26 @@ TEST(MemoryTest, FreedMemoryGoesBackToTheSystem) {
 #endif
 }
 
+// A stage's own peak: memory touched and freed shows in the peak until it is started again from
+// what is resident then.
+TEST(MemoryTest, ThePeakHoldsWhatWasTouchedUntilItIsReset) {
+    const auto before = ReadProcessMemory();
+    if (!before || !ResetPeakMemory()) GTEST_SKIP() << "the system tells no resident memory";
+    EXPECT_LE(before->Resident, before->Peak);
+    constexpr std::size_t kBytes = 64 << 20;
+    {
+        // Mapped on its own (far above the mapping threshold), so freeing it unmaps it.
+        std::vector<char> touched(kBytes, 1);
+        ASSERT_EQ(touched[kBytes / 2], 1);
+    }
+    const auto after = ReadProcessMemory();
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->Peak, after->Resident + kBytes / 2);
+    ASSERT_TRUE(ResetPeakMemory());
+    const auto reset = ReadProcessMemory();
+    ASSERT_TRUE(reset);
+    EXPECT_LT(reset->Peak, after->Peak - kBytes / 2);
+}
+
 }  // namespace
 }  // namespace golfview::platform
