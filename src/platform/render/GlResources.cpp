@@ -347,11 +347,12 @@ void GlResources::Sweep() {
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.Texture); });
     // A frame that uploaded a terrain shows a new hole, which the host waits for: its pages go
     // back with the next frame's.
-    if (large && _terrainUploaded) {
-        _trimDue = true;
-    } else if (large || _trimDue) {
+    _trimDue = _trimDue || large;
+    if (_trimDue && (!_terrainUploaded || _trimDeferred)) {
         ReleaseFreeMemory();
-        _trimDue = false;
+        _trimDue = _trimDeferred = false;
+    } else if (_trimDue) {
+        _trimDeferred = true;
     }
     _terrainUploaded = false;
 }
@@ -382,7 +383,8 @@ void GlResources::FreeTargetsBut(const std::vector<const RenderTexture*>& painti
             ++it;
         }
     }
-    if (freed) ReleaseFreeMemory();
+    // Their pages go back with the frame's sweep.
+    if (freed) _trimDue = true;
 }
 
 void GlResources::FreeAll() {

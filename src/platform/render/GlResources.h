@@ -101,7 +101,7 @@ private:
     std::map<const RenderTexture*, TextureTarget> _targets;
     GLuint _white = 0, _whiteArray = 0;
     // Since the last sweep a terrain was uploaded; freed memory waits for the next sweep.
-    bool _terrainUploaded = false, _trimDue = false;
+    bool _terrainUploaded = false, _trimDue = false, _trimDeferred = false;
 };
 
 }  // namespace golfview::platform
