@@ -121,7 +121,8 @@ double NowMs() {
 
 // Times `message` to the hole-loaded callback as the iteration, and to the end of the first
 // frame after it, the one that shows the new hole (its terrains uploaded), as first_frame_ms.
-// Every iteration starts from a drawn view, as a host's next tap does.
+// Every iteration starts from a drawn view, as a host's next tap does; a load's first iteration
+// is a new viewer's first load.
 template <typename Message>
 void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) {
     int frames = 0;
@@ -129,6 +130,10 @@ void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) 
     // Where the first frame's wait goes: the tick (the frame's CPU side: updates, routines and
     // the draw recorded) and the rest (presented and rasterized).
     double firstTick = 0.0;
+    // The first iteration apart: a new viewer's first load also compiles the driver's shaders in
+    // its first frame.
+    double firstIteration = 0.0;
+    int iteration = 0;
     for (auto _ : state) {
         const int before = rig.host.Loaded;
         const double start = NowMs();
@@ -140,13 +145,17 @@ void TimeToHoleLoaded(benchmark::State& state, ViewerRig& rig, Message message) 
         rig.gl->Present(rig.onlyNew);
         rig.gl->Finish();
         state.SetIterationTime((loaded - start) / 1e3);
-        firstFrame += NowMs() - start;
+        const double shown = NowMs() - start;
+        if (++iteration == 1) firstIteration = shown;
+        firstFrame += shown;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
     state.counters["frames"] = static_cast<double>(frames) / n;
     state.counters["first_frame_ms"] = firstFrame / n;
     state.counters["first_frame_tick_ms"] = firstTick / n;
+    state.counters["first_frame_first_ms"] = firstIteration;
+    state.counters["first_frame_later_ms"] = n > 1 ? (firstFrame - firstIteration) / (n - 1) : 0.0;
 }
 
 // Argument 1: in the golfer's view.
@@ -162,10 +171,11 @@ BENCHMARK(BM_CourseLoadToHoleLoaded)
     ->UseManualTime()
     ->Iterations(5);
 
+// The first change, too, starts from the hole shown and drawn: a change sent before the view's
+// first frame would time the programs' first use, which belongs to the load.
 void BM_HoleChangeToHoleLoaded(benchmark::State& state) {
     ViewerRig rig(false, nullptr, false, state.range(0) == 1);
-    rig.viewer->Controller().Load3DView(rig.loadJson);
-    rig.WaitForLoad(0);
+    rig.ShowFirstHole();
     int hole = 1;
     TimeToHoleLoaded(state, rig, [&] {
         hole = hole % 18 + 1;

@@ -213,6 +213,8 @@ def goal_rows(found, prefix, golfer):
          f"{data:.1f} ms", first_load["first_frame_ms"] / data, "x (goal 8)"),
         ("  the callback, and the first frame's tick after it", f"{ms(first_load):.0f} ms",
          f"{first_load['first_frame_tick_ms']:.0f} ms", None, ""),
+        ("  a new viewer's first load (its shaders compiled), and the loads after it",
+         f"{first_load['first_frame_first_ms']:.0f} ms", f"{first_load['first_frame_later_ms']:.0f} ms", None, ""),
         ("hole change, message to its first frame, vs the course data", f"{first_change['first_frame_ms']:.0f} ms",
          f"{data:.1f} ms", first_change["first_frame_ms"] / data, "x (goal 3)"),
         ("  the callback, and the first frame's tick after it", f"{ms(first_change):.0f} ms",

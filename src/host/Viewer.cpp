@@ -26,6 +26,9 @@ Viewer::Viewer(ViewerConfig config, platform::HostBridge* host) : _config(std::m
         if (!_labelFont)
             throw std::runtime_error("Cannot read the font " + _config.FontPath + ": " + error);
         _engine.TextFont = std::move(file);
+    } else {
+        // Baked once a process, with the first viewer rather than in its first load's wait.
+        _labelFont = platform::SdfFont::BuiltIn();
     }
     _engine.SetHost(host);
     // Read once here: a frame never changes how it draws behind the host's back.

@@ -1,5 +1,6 @@
 #include "terrain/GroundLooks.h"
 
+#include "platform/base/Parallel.h"
 #include "terrain/TerrainTexturing.h"
 
 #include <algorithm>
@@ -84,40 +85,48 @@ std::shared_ptr<const platform::TerrainLayerLooks> MakeLayerLooks(const LayerLoo
     platform::TextureImage& image = looks->Images;
     image.Width = image.Height = kLayerTextureSize;
     image.Layers = static_cast<int>(N);
-    image.Pixels.reserve(N * kLayerTextureSize * kLayerTextureSize * 4);
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (const LayerLook& look : kinds) {
-        looks->Tiles.push_back(look.tile);
-        std::optional<TiledNoise> broad, narrow;
-        if (look.patches > 0.0f) {
-            std::mt19937 patchRandom(seed + static_cast<unsigned>(looks->Tiles.size()));
-            broad.emplace(5, patchRandom);
-            narrow.emplace(13, patchRandom);
-        }
-        for (int y = 0; y < kLayerTextureSize; ++y) {
-            for (int x = 0; x < kLayerTextureSize; ++x) {
-                const float stripe = look.stripes * (x < kLayerTextureSize / 2 ? 1.0f : -1.0f);
-                const float ripple =
-                    look.ripple > 0.0f
-                        ? look.ripple * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f)
-                        : 0.0f;
-                float f = 1.0f + look.grain * noise(random) + stripe + ripple;
-                if (look.checker > 0.0f)
-                    f += look.checker * (y < kLayerTextureSize / 2 ? 1.0f : -1.0f);
-                if (broad) {
-                    const float u = (static_cast<float>(x) + 0.5f) / kLayerTextureSize;
-                    const float v = (static_cast<float>(y) + 0.5f) / kLayerTextureSize;
-                    f += look.patches * (0.7f * broad->At(u, v) + 0.3f * narrow->At(u, v));
+    constexpr std::size_t kTexels = static_cast<std::size_t>(kLayerTextureSize) * kLayerTextureSize;
+    image.Pixels.resize(N * kTexels * 4);
+    for (const LayerLook& look : kinds) looks->Tiles.push_back(look.tile);
+    // The layers are made side by side. The grain's draws run on through the layers in order, one
+    // a texel, so a layer's generator skips the draws of the layers before it.
+    platform::ParallelFor(static_cast<int>(N), [&](int begin, int end) {
+        for (int layer = begin; layer < end; ++layer) {
+            const LayerLook& look = kinds[static_cast<std::size_t>(layer)];
+            std::mt19937 random(seed);
+            random.discard(static_cast<unsigned long long>(layer) * kTexels);
+            std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+            std::optional<TiledNoise> broad, narrow;
+            if (look.patches > 0.0f) {
+                std::mt19937 patchRandom(seed + static_cast<unsigned>(layer + 1));
+                broad.emplace(5, patchRandom);
+                narrow.emplace(13, patchRandom);
+            }
+            std::uint8_t* out = &image.Pixels[static_cast<std::size_t>(layer) * kTexels * 4];
+            for (int y = 0; y < kLayerTextureSize; ++y) {
+                for (int x = 0; x < kLayerTextureSize; ++x) {
+                    const float stripe = look.stripes * (x < kLayerTextureSize / 2 ? 1.0f : -1.0f);
+                    const float ripple =
+                        look.ripple > 0.0f
+                            ? look.ripple * std::sin(y * 0.2f + std::sin(x * 0.05f) * 3.0f)
+                            : 0.0f;
+                    float f = 1.0f + look.grain * noise(random) + stripe + ripple;
+                    if (look.checker > 0.0f)
+                        f += look.checker * (y < kLayerTextureSize / 2 ? 1.0f : -1.0f);
+                    if (broad) {
+                        const float u = (static_cast<float>(x) + 0.5f) / kLayerTextureSize;
+                        const float v = (static_cast<float>(y) + 0.5f) / kLayerTextureSize;
+                        f += look.patches * (0.7f * broad->At(u, v) + 0.3f * narrow->At(u, v));
+                    }
+                    for (float c : {look.color.r, look.color.g, look.color.b}) {
+                        *out++ = static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f +
+                                                           0.5f);
+                    }
+                    *out++ = 255;
                 }
-                for (float c : {look.color.r, look.color.g, look.color.b}) {
-                    image.Pixels.push_back(
-                        static_cast<std::uint8_t>(std::clamp(c * f, 0.0f, 1.0f) * 255.0f + 0.5f));
-                }
-                image.Pixels.push_back(255);
             }
         }
-    }
+    });
     return looks;
 }
 

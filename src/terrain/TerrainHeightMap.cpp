@@ -1,6 +1,7 @@
 #include "terrain/TerrainHeightMap.h"
 
 #include "geo/ProjectionHelper.h"
+#include "platform/base/Parallel.h"
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
@@ -65,85 +66,91 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
     auto from = [](int first) { return std::max(first, 0); };
     auto upTo = [res](int end) { return std::min(end, res); };
     if (rowCount - s >= 1) {
-        for (int r = 0; r < rowCount - s; r += s) {
-            const int y1 = rows[static_cast<std::size_t>(r)];
-            const int y2 = rows[static_cast<std::size_t>(r + s)];
-            const auto& row1 = table.at(y1);
-            const auto& row2 = table.at(y2);
-            std::vector<int> c1;
-            std::vector<int> c2;
-            for (const auto& [c, v] : row1) c1.push_back(c);
-            for (const auto& [c, v] : row2) c2.push_back(c);
-            const int n1 = static_cast<int>(c1.size());
-            const int n2 = static_cast<int>(c2.size());
-            struct Block {
-                int c, x1, x2;
-                float a, b, cc, d;
-            };
-            std::vector<Block> blocks;
-            for (int c = 0; c < n1 - s && c < n2 - s; c += s) {
-                const int x1 = c1[static_cast<std::size_t>(c)];
-                const int x2 = c1[static_cast<std::size_t>(c + s)];
-                const int x3 = c2[static_cast<std::size_t>(c)];
-                const int x4 = c2[static_cast<std::size_t>(c + s)];
-                blocks.push_back({c, x1, x2, row1.at(x1), row2.at(x3), row1.at(x2), row2.at(x4)});
-            }
-            auto tx = [](int x, int x1, int x2) {
-                return static_cast<float>(x - x1) / static_cast<float>(x2 - x1);
-            };
-            // Interior rows of the block, with the west and east margins.
-            for (const Block& k : blocks) {
-                for (int y = from(y1); y < upTo(y2); ++y) {
-                    const float ty = static_cast<float>(y - y1) / static_cast<float>(y2 - y1);
-                    const float left = (1 - ty) * k.a + ty * k.b;
-                    const float right = (1 - ty) * k.cc + ty * k.d;
-                    for (int x = from(k.x1); x < upTo(k.x2); ++x) {
-                        const float t = tx(x, k.x1, k.x2);
-                        put(y, x, (1 - t) * left + t * right);
-                    }
-                    if (k.c == 0 && k.x1 >= 1) {
-                        for (int x = 0; x < upTo(k.x1); ++x) put(y, x, left);
-                    }
-                    if (k.c == n1 - 2 * s && k.x2 < res) {
-                        for (int x = from(k.x2); x < res; ++x) put(y, x, right);
-                    }
+        // Each band of rows between two sample rows (and the margins beyond the first and last)
+        // is written by its own block row alone: the bands are filled side by side.
+        const int bands = (rowCount - s + s - 1) / s;
+        platform::ParallelFor(bands, [&](int firstBand, int endBand) {
+            for (int r = firstBand * s; r < std::min(rowCount - s, endBand * s); r += s) {
+                const int y1 = rows[static_cast<std::size_t>(r)];
+                const int y2 = rows[static_cast<std::size_t>(r + s)];
+                const auto& row1 = table.at(y1);
+                const auto& row2 = table.at(y2);
+                std::vector<int> c1;
+                std::vector<int> c2;
+                for (const auto& [c, v] : row1) c1.push_back(c);
+                for (const auto& [c, v] : row2) c2.push_back(c);
+                const int n1 = static_cast<int>(c1.size());
+                const int n2 = static_cast<int>(c2.size());
+                struct Block {
+                    int c, x1, x2;
+                    float a, b, cc, d;
+                };
+                std::vector<Block> blocks;
+                for (int c = 0; c < n1 - s && c < n2 - s; c += s) {
+                    const int x1 = c1[static_cast<std::size_t>(c)];
+                    const int x2 = c1[static_cast<std::size_t>(c + s)];
+                    const int x3 = c2[static_cast<std::size_t>(c)];
+                    const int x4 = c2[static_cast<std::size_t>(c + s)];
+                    blocks.push_back(
+                        {c, x1, x2, row1.at(x1), row2.at(x3), row1.at(x2), row2.at(x4)});
                 }
-            }
-            // South margin: the profile of the block's own southern row.
-            if (r == 0 && y1 >= 1) {
+                auto tx = [](int x, int x1, int x2) {
+                    return static_cast<float>(x - x1) / static_cast<float>(x2 - x1);
+                };
+                // Interior rows of the block, with the west and east margins.
                 for (const Block& k : blocks) {
-                    for (int y = 0; y < upTo(y1); ++y) {
+                    for (int y = from(y1); y < upTo(y2); ++y) {
+                        const float ty = static_cast<float>(y - y1) / static_cast<float>(y2 - y1);
+                        const float left = (1 - ty) * k.a + ty * k.b;
+                        const float right = (1 - ty) * k.cc + ty * k.d;
                         for (int x = from(k.x1); x < upTo(k.x2); ++x) {
                             const float t = tx(x, k.x1, k.x2);
-                            put(y, x, (1 - t) * k.a + t * k.cc);
+                            put(y, x, (1 - t) * left + t * right);
                         }
                         if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.a);
+                            for (int x = 0; x < upTo(k.x1); ++x) put(y, x, left);
                         }
                         if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = from(k.x2); x < res; ++x) put(y, x, k.cc);
+                            for (int x = from(k.x2); x < res; ++x) put(y, x, right);
+                        }
+                    }
+                }
+                // South margin: the profile of the block's own southern row.
+                if (r == 0 && y1 >= 1) {
+                    for (const Block& k : blocks) {
+                        for (int y = 0; y < upTo(y1); ++y) {
+                            for (int x = from(k.x1); x < upTo(k.x2); ++x) {
+                                const float t = tx(x, k.x1, k.x2);
+                                put(y, x, (1 - t) * k.a + t * k.cc);
+                            }
+                            if (k.c == 0 && k.x1 >= 1) {
+                                for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.a);
+                            }
+                            if (k.c == n1 - 2 * s && k.x2 < res) {
+                                for (int x = from(k.x2); x < res; ++x) put(y, x, k.cc);
+                            }
+                        }
+                    }
+                }
+                // North margin, from the last data row on: the profile of that row.
+                if (r == rowCount - 2 * s && y2 < res) {
+                    for (const Block& k : blocks) {
+                        for (int y = from(y2); y < res; ++y) {
+                            for (int x = from(k.x1); x < upTo(k.x2); ++x) {
+                                const float t = tx(x, k.x1, k.x2);
+                                put(y, x, (1 - t) * k.b + t * k.d);
+                            }
+                            if (k.c == 0 && k.x1 >= 1) {
+                                for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.b);
+                            }
+                            if (k.c == n1 - 2 * s && k.x2 < res) {
+                                for (int x = from(k.x2); x < res; ++x) put(y, x, k.d);
+                            }
                         }
                     }
                 }
             }
-            // North margin, from the last data row on: the profile of that row.
-            if (r == rowCount - 2 * s && y2 < res) {
-                for (const Block& k : blocks) {
-                    for (int y = from(y2); y < res; ++y) {
-                        for (int x = from(k.x1); x < upTo(k.x2); ++x) {
-                            const float t = tx(x, k.x1, k.x2);
-                            put(y, x, (1 - t) * k.b + t * k.d);
-                        }
-                        if (k.c == 0 && k.x1 >= 1) {
-                            for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.b);
-                        }
-                        if (k.c == n1 - 2 * s && k.x2 < res) {
-                            for (int x = from(k.x2); x < res; ++x) put(y, x, k.d);
-                        }
-                    }
-                }
-            }
-        }
+        });
     }
 }
 

@@ -29,19 +29,24 @@ void ApplyTerrainTexture(platform::TerrainData& terrainData,
     const float dz = size.x > size.z ? (size.x - size.z) / size.x : 0.0f;
     const float dx = size.z > size.x ? (size.z - size.x) / size.z : 0.0f;
     const int base = isDesert ? SplatMapIndexSand : SplatMapIndexRough;
+    // A texel's picture column depends on its column alone, its picture row on its row alone.
+    std::vector<int> columns(static_cast<std::size_t>(a));
+    for (int u = 0; u < a; ++u) {
+        const float fu = static_cast<float>(u) / static_cast<float>(a);
+        columns[static_cast<std::size_t>(u)] = std::clamp(
+            Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)), 0,
+            w - 1);
+    }
     // Each splat row reads one row of the picture and writes only itself.
     terrainData.EditSplatRows([&](int v, std::uint8_t* row) {
+        const float fv = static_cast<float>(v) / static_cast<float>(a);
+        const int iy = std::clamp(
+            Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)), 0,
+            h - 1);
+        const std::uint8_t* line = &layerTexture->Pixels[static_cast<std::size_t>(iy) * w * 4];
         for (int u = 0; u < a; ++u) {
-            const float fu = static_cast<float>(u) / static_cast<float>(a);
-            const float fv = static_cast<float>(v) / static_cast<float>(a);
-            const int ix = std::clamp(
-                Nearest(fu * (1 - dx) * static_cast<float>(h) + dx * 0.5f * static_cast<float>(w)),
-                0, w - 1);
-            const int iy = std::clamp(
-                Nearest(fv * (1 - dz) * static_cast<float>(w) + dz * 0.5f * static_cast<float>(h)),
-                0, h - 1);
             const std::uint8_t* pixel =
-                &layerTexture->Pixels[(static_cast<std::size_t>(iy) * w + ix) * 4];
+                line + static_cast<std::size_t>(columns[static_cast<std::size_t>(u)]) * 4;
             // The weights take the picture's bytes as they are: both count in 1/255 steps.
             const std::uint8_t r = pixel[0];
             const std::uint8_t g = pixel[1];
@@ -111,6 +116,12 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
     const float drop = 0.1f / terrainData.Size.y;
     // A row of the bunker's plane at a time, read from the map as it is kept.
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(a) * 4);
+    // A sample's splat column depends on its column alone.
+    std::vector<int> splatColumns(static_cast<std::size_t>(res));
+    for (int u = 0; u < res; ++u) {
+        splatColumns[static_cast<std::size_t>(u)] = static_cast<int>(
+            static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+    }
     int loaded = -1;
     for (int v = 0; v < res; ++v) {
         const int splatRow = static_cast<int>(static_cast<float>(v) / static_cast<float>(res) *
@@ -122,8 +133,7 @@ void SetTerrainBunkerHeight(platform::TerrainData& terrainData, int bunkerSplatI
             loaded = splatRow;
         }
         for (int u = 0; u < res; ++u) {
-            const int splatColumn = static_cast<int>(
-                static_cast<float>(u) / static_cast<float>(res) * static_cast<float>(a));
+            const int splatColumn = splatColumns[static_cast<std::size_t>(u)];
             const std::uint8_t weight =
                 texels[static_cast<std::size_t>(splatColumn) * 4 + bunkerSplatIndex % 4];
             if (weight / 255.0f > 0.99f) g[static_cast<std::size_t>(v) * res + u] -= drop;

@@ -14,11 +14,11 @@ TerrainData::TerrainData(int heightmapResolution, int alphamapResolution, int al
     : _resolution(std::max(2, heightmapResolution)),
       _alphaResolution(std::max(1, alphamapResolution)),
       _layers(std::max(1, alphamapLayers)),
-      _heights(static_cast<std::size_t>(_resolution) * _resolution, 0.0f),
-      _splat(static_cast<std::size_t>(_alphaResolution) * _alphaResolution * 4 * SplatPlanes(), 0) {
-    for (std::size_t t = 0; t < static_cast<std::size_t>(_alphaResolution) * _alphaResolution; ++t)
-        _splat[t * 4] = 255;
-    PackSplat();
+      _heights(static_cast<std::size_t>(_resolution) * _resolution, 0.0f) {
+    // Every texel wholly the first layer, packed at once: a new terrain's map is never laid out
+    // texel by texel only to be packed.
+    FillSplat(0);
+    _splatVersion = 0;
 }
 
 namespace {

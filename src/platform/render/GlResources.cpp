@@ -78,7 +78,8 @@ void BufferData(GLenum target, GLuint buffer, const std::vector<T>& data) {
 // goes up in strips of rows read from the map as it is kept, so a packed map is never unpacked.
 static_assert(kSplatPlaneLayers == 4 && kTerrainLayers <= 2 * kSplatPlaneLayers,
               "the terrain shaders read two RGBA planes of the splat map");
-void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
+// Textures that already hold a map of this size keep their storage: only their texels change.
+void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1, bool allocate) {
     glActiveTexture(GL_TEXTURE0);
     const int a = data.AlphamapResolution();
     const int strip = std::min(a, 64);
@@ -87,7 +88,8 @@ void UploadSplat(const TerrainData& data, GLuint splat0, GLuint splat1) {
     for (int plane = 0; plane < 2; ++plane) {
         glBindTexture(GL_TEXTURE_2D, textures[plane]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (allocate)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a, a, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         for (int row = 0; row < a; row += strip) {
             const int count = std::min(strip, a - row);
             if (plane < data.SplatPlanes()) {
@@ -216,6 +218,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     if (same && gpu.HeightsVersion == data->HeightsVersion() &&
         gpu.SplatVersion == data->SplatVersion())
         return gpu;
+    _terrainUploaded = true;
     if (gpu.Vao == 0) {
         glGenVertexArrays(1, &gpu.Vao);
         glGenBuffers(1, &gpu.Vbo);
@@ -256,7 +259,7 @@ GpuTerrain& GlResources::Upload(const std::shared_ptr<TerrainData>& data) {
     }
     if (!same || gpu.SplatVersion != data->SplatVersion() ||
         gpu.Layers.size() != gpu.Grid.Chunks.size()) {
-        UploadSplat(*data, gpu.Splat0, gpu.Splat1);
+        UploadSplat(*data, gpu.Splat0, gpu.Splat1, gpu.SplatSide != data->AlphamapResolution());
         gpu.SplatSide = data->AlphamapResolution();
         gpu.Layers = lod::ChunkLayers(*data, gpu.Grid);
         // Nothing reads the map on this side again before it changes.
@@ -342,7 +345,16 @@ void GlResources::Sweep() {
         }
     }
     SweepExpired(_pictures, [](Picture& p) { glDeleteTextures(1, &p.Texture); });
-    if (large) ReleaseFreeMemory();
+    // A frame that uploaded a terrain shows a new hole, which the host waits for: its pages go
+    // back with the next frame's.
+    _trimDue = _trimDue || large;
+    if (_trimDue && (!_terrainUploaded || _trimDeferred)) {
+        ReleaseFreeMemory();
+        _trimDue = _trimDeferred = false;
+    } else if (_trimDue) {
+        _trimDeferred = true;
+    }
+    _terrainUploaded = false;
 }
 
 void GlResources::AddMemory(GpuMemory& memory) const {
@@ -371,7 +383,8 @@ void GlResources::FreeTargetsBut(const std::vector<const RenderTexture*>& painti
             ++it;
         }
     }
-    if (freed) ReleaseFreeMemory();
+    // Their pages go back with the frame's sweep.
+    if (freed) _trimDue = true;
 }
 
 void GlResources::FreeAll() {

@@ -100,6 +100,8 @@ private:
     std::map<const SdfFont*, Atlas> _atlases;
     std::map<const RenderTexture*, TextureTarget> _targets;
     GLuint _white = 0, _whiteArray = 0;
+    // Since the last sweep a terrain was uploaded; freed memory waits for the next sweep.
+    bool _terrainUploaded = false, _trimDue = false, _trimDeferred = false;
 };
 
 }  // namespace golfview::platform

@@ -11,7 +11,9 @@ namespace {
 
 // The largest difference, in each part of a chunk, between its samples and the triangles of one
 // level over them. Each quad is cut from its north-west to its south-east corner, as the indices
-// cut it.
+// cut it. A sample on a quad's edge counts for each quad it borders. The worst of a run of samples
+// in one part is kept in a register and merged once: a running maximum in memory would wait on
+// its own store at every sample.
 void LevelErrors(const std::vector<float>& h, int level,
                  std::array<PartErrors, kParts * kParts>& parts) {
     const int step = 1 << level;
@@ -19,33 +21,54 @@ void LevelErrors(const std::vector<float>& h, int level,
     const float inverse = 1.0f / static_cast<float>(step);
     auto part = [](int sample) { return std::min(sample / kPartQuads, kParts - 1); };
     for (int qr = 0; qr < kChunkQuads; qr += step) {
-        for (int qc = 0; qc < kChunkQuads; qc += step) {
-            const float h00 = h[static_cast<std::size_t>(qr * kSide + qc)];
-            const float h01 = h[static_cast<std::size_t>(qr * kSide + qc + step)];
-            const float h10 = h[static_cast<std::size_t>((qr + step) * kSide + qc)];
-            const float h11 = h[static_cast<std::size_t>((qr + step) * kSide + qc + step)];
-            for (int i = 0; i <= step; ++i) {
-                const float v = static_cast<float>(i) * inverse;
-                const float* row = &h[static_cast<std::size_t>((qr + i) * kSide + qc)];
-                PartErrors* partRow = &parts[static_cast<std::size_t>(part(qr + i) * kParts)];
+        for (int i = 0; i <= step; ++i) {
+            const float v = static_cast<float>(i) * inverse;
+            const float* row = &h[static_cast<std::size_t>((qr + i) * kSide)];
+            const float* below = &h[static_cast<std::size_t>(qr * kSide)];
+            const float* above = &h[static_cast<std::size_t>((qr + step) * kSide)];
+            std::array<float, kParts> worst{};
+            for (int qc = 0; qc < kChunkQuads; qc += step) {
+                const float h00 = below[qc];
+                const float h01 = below[qc + step];
+                const float h10 = above[qc];
+                const float h11 = above[qc + step];
                 // Both triangles' planes along the row; the sample's side of the diagonal picks.
                 const float southWest = h00 + v * (h10 - h00);
                 const float northEast = h11 + (1 - v) * (h01 - h11);
-                for (int j = 0; j <= step; ++j) {
-                    const float u = static_cast<float>(j) * inverse;
-                    const float lower = southWest + u * (h01 - h00);
-                    const float upper = northEast + (1 - u) * (h10 - h11);
-                    const float surface = u + v <= 1.0f ? lower : upper;
-                    float& worst = partRow[part(qc + j)][l];
-                    worst = std::max(worst, std::abs(row[j] - surface));
+                const float east = h01 - h00;
+                const float west = h10 - h11;
+                for (int j = 0; j <= step;) {
+                    const int p = part(qc + j);
+                    // The last sample of this quad in part p (the last part takes the far edge).
+                    const int last =
+                        p == kParts - 1 ? step : std::min(step, (p + 1) * kPartQuads - 1 - qc);
+                    float run = worst[static_cast<std::size_t>(p)];
+                    for (; j <= last; ++j) {
+                        const float u = static_cast<float>(j) * inverse;
+                        const float lower = southWest + u * east;
+                        const float upper = northEast + (1 - u) * west;
+                        const float surface = u + v <= 1.0f ? lower : upper;
+                        run = std::max(run, std::abs(row[qc + j] - surface));
+                    }
+                    worst[static_cast<std::size_t>(p)] = run;
                 }
             }
+            PartErrors* partRow = &parts[static_cast<std::size_t>(part(qr + i) * kParts)];
+            for (std::size_t p = 0; p < kParts; ++p)
+                partRow[p][l] = std::max(partRow[p][l], worst[p]);
         }
     }
 }
 
+// A normal's component in 8-bit fractions, rounded half away from zero (as std::lround, without
+// its call per component).
 std::int8_t Fraction(float value) {
-    return static_cast<std::int8_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 127.0f));
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 127.0f;
+    int whole = static_cast<int>(scaled);
+    const float rest = scaled - static_cast<float>(whole);
+    if (rest >= 0.5f) ++whole;
+    if (rest <= -0.5f) --whole;
+    return static_cast<std::int8_t>(whole);
 }
 
 // The grid vertex an edge's j-th sample is: south, north, west, east.
@@ -135,25 +158,20 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
     grid.Chunks.resize(static_cast<std::size_t>(grid.Columns) * grid.Rows);
     const float last = static_cast<float>(res - 1);
     const std::vector<float>& fractions = data.Heights();
-    auto heightAt = [&](int column, int row) {
-        return fractions[static_cast<std::size_t>(row) * res + column] * data.Size.y;
-    };
     // The normal of a sample from its neighbours' heights, one sample each way (the border's own
-    // height standing in beyond it), as the interpolated surface has it there.
+    // height standing in beyond it), as the interpolated surface has it there: glm::normalize's
+    // arithmetic, written out so that a row of samples runs through it without calls.
     const float spanX = 2.0f * data.Size.x / last;
     const float spanZ = 2.0f * data.Size.z / last;
-    auto normal = [&](int column, int row) {
-        const float dhx =
-            heightAt(std::min(column + 1, res - 1), row) - heightAt(std::max(column - 1, 0), row);
-        const float dhz =
-            heightAt(column, std::min(row + 1, res - 1)) - heightAt(column, std::max(row - 1, 0));
-        return glm::normalize(Vector3(-dhx / spanX, 1.0f, -dhz / spanZ));
-    };
+    const float scale = data.Size.y;
     auto chunkAt = [&grid](int row, int column) -> Chunk& {
         return grid.Chunks[static_cast<std::size_t>(row) * grid.Columns + column];
     };
     ParallelFor(grid.Rows, [&](int begin, int end) {
         std::vector<float> h(kGridVertices);
+        // A chunk's columns, and those of their neighbours east and west, clamped to the terrain.
+        std::array<int, kSide> columns{}, east{}, west{};
+        std::array<float, kSide> slopeX{}, slopeZ{};
         for (int chunkRow = begin; chunkRow < end; ++chunkRow) {
             for (int chunkColumn = 0; chunkColumn < grid.Columns; ++chunkColumn) {
                 Chunk& chunk = chunkAt(chunkRow, chunkColumn);
@@ -162,19 +180,40 @@ ChunkGrid BuildChunks(const TerrainData& data, Vertex* vertices) {
                                   : vertices + (static_cast<std::size_t>(chunkRow) * grid.Columns +
                                                 chunkColumn) *
                                                    kChunkVertices;
+                for (int c = 0; c < kSide; ++c) {
+                    const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
+                    columns[static_cast<std::size_t>(c)] = column;
+                    east[static_cast<std::size_t>(c)] = std::min(column + 1, res - 1);
+                    west[static_cast<std::size_t>(c)] = std::max(column - 1, 0);
+                }
                 float low = INFINITY, high = -INFINITY;
                 for (int r = 0; r < kSide; ++r) {
                     const int row = std::min(chunkRow * kChunkQuads + r, res - 1);
-                    for (int c = 0; c < kSide; ++c) {
-                        const int column = std::min(chunkColumn * kChunkQuads + c, res - 1);
-                        const float height = heightAt(column, row);
-                        h[static_cast<std::size_t>(r * kSide + c)] = height;
-                        low = std::min(low, height);
-                        high = std::max(high, height);
-                        if (out == nullptr) continue;
-                        const Vector3 n = normal(column, row);
-                        out[r * kSide + c] = {height, Fraction(n.x), Fraction(n.y), Fraction(n.z),
-                                              0};
+                    const float* here = &fractions[static_cast<std::size_t>(row) * res];
+                    float* heights = &h[static_cast<std::size_t>(r * kSide)];
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        heights[c] = here[columns[c]] * scale;
+                        low = std::min(low, heights[c]);
+                        high = std::max(high, heights[c]);
+                    }
+                    if (out == nullptr) continue;
+                    const float* north =
+                        &fractions[static_cast<std::size_t>(std::min(row + 1, res - 1)) * res];
+                    const float* south =
+                        &fractions[static_cast<std::size_t>(std::max(row - 1, 0)) * res];
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        const float dhx = here[east[c]] * scale - here[west[c]] * scale;
+                        const float dhz = north[columns[c]] * scale - south[columns[c]] * scale;
+                        slopeX[c] = -dhx / spanX;
+                        slopeZ[c] = -dhz / spanZ;
+                    }
+                    Vertex* line = out + r * kSide;
+                    for (std::size_t c = 0; c < kSide; ++c) {
+                        const float x = slopeX[c], z = slopeZ[c];
+                        const float xx = x * x, zz = z * z;
+                        const float inverse = 1.0f / std::sqrt(xx + 1.0f + zz);
+                        line[c] = {heights[c], Fraction(x * inverse), Fraction(inverse),
+                                   Fraction(z * inverse), 0};
                     }
                 }
                 const auto corner = [&](int r, int c) {

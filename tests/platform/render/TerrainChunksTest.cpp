@@ -59,6 +59,105 @@ TEST(TerrainChunksTest, LevelErrorsCountTheSamplesACoarseLevelSkips) {
         EXPECT_GT(bowl.Chunks[0].Error(level), bowl.Chunks[0].Error(level - 1)) << level;
 }
 
+// What a level's part errors and a vertex's normal are, computed the plain way: every quad of the
+// level that holds a sample (on its edges too) measures it against its own triangle, and the
+// normal's components are rounded with std::lround. The builder must give the same bits: a level
+// chosen from another float would move the picture.
+TEST(TerrainChunksTest, ErrorsAndNormalsMatchThePlainComputationBitForBit) {
+    struct Case {
+        int res;
+        float size;
+    };
+    for (const Case c : {Case{kChunkQuads + 1, 64.0f}, Case{2 * kChunkQuads + 7, 300.0f},
+                         Case{3 * kChunkQuads + 1, 1000.0f}}) {
+        // Rough, uneven ground: the largest error of a part lies anywhere, on edges too.
+        const TerrainData data = MakeTerrain(c.res, c.size, [](int col, int row) {
+            const unsigned hash =
+                (static_cast<unsigned>(col) * 73856093u) ^ (static_cast<unsigned>(row) * 19349663u);
+            return 40.0f + 8.0f * std::sin(col * 0.37f) * std::cos(row * 0.21f) +
+                   static_cast<float>(hash % 1000u) * 0.004f;
+        });
+        const int side = ChunksPerSide(c.res);
+        std::vector<Vertex> vertices(static_cast<std::size_t>(side) * side * kChunkVertices);
+        const ChunkGrid grid = BuildChunks(data, vertices.data());
+        const float last = static_cast<float>(c.res - 1);
+        auto height = [&](int col, int row) {
+            col = std::min(col, c.res - 1);
+            row = std::min(row, c.res - 1);
+            return data.Heights()[static_cast<std::size_t>(row) * c.res + col] * data.Size.y;
+        };
+        for (int chunkRow = 0; chunkRow < side; ++chunkRow) {
+            for (int chunkCol = 0; chunkCol < side; ++chunkCol) {
+                const std::size_t index = static_cast<std::size_t>(chunkRow) * side + chunkCol;
+                auto h = [&](int r, int col) {
+                    return height(chunkCol * kChunkQuads + col, chunkRow * kChunkQuads + r);
+                };
+                std::array<PartErrors, kParts * kParts> expected{};
+                for (int level = 1; level < kLevels; ++level) {
+                    const int step = 1 << level;
+                    const float inverse = 1.0f / static_cast<float>(step);
+                    for (int qr = 0; qr < kChunkQuads; qr += step) {
+                        for (int qc = 0; qc < kChunkQuads; qc += step) {
+                            const float h00 = h(qr, qc), h01 = h(qr, qc + step);
+                            const float h10 = h(qr + step, qc), h11 = h(qr + step, qc + step);
+                            for (int i = 0; i <= step; ++i) {
+                                for (int j = 0; j <= step; ++j) {
+                                    const float u = static_cast<float>(j) * inverse;
+                                    const float v = static_cast<float>(i) * inverse;
+                                    const float lower = h00 + v * (h10 - h00) + u * (h01 - h00);
+                                    const float upper =
+                                        h11 + (1 - v) * (h01 - h11) + (1 - u) * (h10 - h11);
+                                    const float error = std::abs(h(qr + i, qc + j) -
+                                                                 (u + v <= 1.0f ? lower : upper));
+                                    const int part =
+                                        std::min((qr + i) / kPartQuads, kParts - 1) * kParts +
+                                        std::min((qc + j) / kPartQuads, kParts - 1);
+                                    float& worst = expected[static_cast<std::size_t>(part)]
+                                                           [static_cast<std::size_t>(level)];
+                                    worst = std::max(worst, error);
+                                }
+                            }
+                        }
+                    }
+                }
+                for (PartErrors& part : expected)
+                    for (std::size_t level = 1; level < kLevels; ++level)
+                        part[level] = std::max(part[level], part[level - 1]);
+                for (std::size_t part = 0; part < expected.size(); ++part) {
+                    for (std::size_t level = 0; level < kLevels; ++level) {
+                        ASSERT_EQ(
+                            std::bit_cast<std::uint32_t>(grid.Chunks[index].PartError[part][level]),
+                            std::bit_cast<std::uint32_t>(expected[part][level]))
+                            << c.res << " chunk " << index << " part " << part << " level "
+                            << level;
+                    }
+                }
+                const Vertex* out = &vertices[index * kChunkVertices];
+                for (int r = 0; r < kSide; ++r) {
+                    for (int col = 0; col < kSide; ++col) {
+                        const int x = std::min(chunkCol * kChunkQuads + col, c.res - 1);
+                        const int z = std::min(chunkRow * kChunkQuads + r, c.res - 1);
+                        const float dhx =
+                            height(std::min(x + 1, c.res - 1), z) - height(std::max(x - 1, 0), z);
+                        const float dhz =
+                            height(x, std::min(z + 1, c.res - 1)) - height(x, std::max(z - 1, 0));
+                        const Vector3 n =
+                            glm::normalize(Vector3(-dhx / (2.0f * data.Size.x / last), 1.0f,
+                                                   -dhz / (2.0f * data.Size.z / last)));
+                        auto fraction = [](float value) {
+                            return std::lround(std::clamp(value, -1.0f, 1.0f) * 127.0f);
+                        };
+                        const Vertex& vertex = out[r * kSide + col];
+                        ASSERT_EQ(vertex.Nx, fraction(n.x)) << c.res << " " << index << " " << r;
+                        ASSERT_EQ(vertex.Ny, fraction(n.y)) << c.res << " " << index << " " << r;
+                        ASSERT_EQ(vertex.Nz, fraction(n.z)) << c.res << " " << index << " " << r;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TerrainChunksTest, ChunksCoverAnyResolutionToItsEdges) {
     struct Case {
         int res;
