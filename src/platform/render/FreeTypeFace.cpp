@@ -15,9 +15,9 @@
 namespace golfview::platform {
 namespace {
 
-// A screen glyph may reach this many pixels across at the screen's size (about ten lines): the
-// atlas builder packs every glyph into one texture.
-constexpr unsigned kMaxScreenGlyphPixels = 256;
+// A screen glyph may reach this many pixels across at the screen's size (about eight lines): the
+// atlas builder stops the process on a glyph larger than its 256 KB buffer of 4 bytes a pixel.
+constexpr unsigned kMaxScreenGlyphPixels = 200;
 // A label glyph's distance field is left out beyond this: the labels' atlas is 1024 wide, and
 // a distance field costs FreeType time with the square of its size.
 constexpr long kMaxFieldPixels = 512;
