@@ -209,8 +209,8 @@ void UiOverlay::Free() {
 namespace {
 
 // A font without the plays-like triangles gets them as glyphs of the atlas's own, as tall as its
-// capitals, so that "152y ▲160y" never shows the fallback character.
-// False when the atlas cannot be built.
+// capitals, so that "152y ▲160y" never shows the fallback character. Builds the atlas: false when
+// it cannot be built.
 bool DrawMissingTriangles(const FontFile& file, ImFontAtlas& atlas, ImFont& font) {
     constexpr int kSide = 16;                // about a capital's height of the 24-pixel font
     std::vector<std::pair<int, bool>> made;  // custom rectangle, up
