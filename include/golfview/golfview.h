@@ -150,8 +150,9 @@ typedef struct gv_config {
     const char* private_key_xml;
     /** A TrueType font for every text, the labels' and the screen's; null for the built-in
      * DejaVu Sans Bold, compiled into the library (no font file is then read). Read once by
-     * gv_create(), which keeps the font, not the path. A path that is no readable TrueType font
-     * fails gv_create(), the log naming it. */
+     * gv_create(), which keeps the font, not the path, and parsed by FreeType. A path that is no
+     * readable TrueType font, or one without the capital H or a digit, fails gv_create(), the log
+     * naming it. */
     const char* font_path;
     /** Width of the drawing surface in pixels, 1 to 16384; 0 with #height 0 for the default
      * 1280 x 720. */

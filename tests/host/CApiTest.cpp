@@ -1,6 +1,7 @@
 #include "golfview/golfview.h"
 #include "platform/base/Log.h"
 #include "platform/io/FontFile.h"
+#include "support/TinyFont.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -276,6 +277,9 @@ TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
     };
     const auto font = golfview::platform::FontFile::BuiltIn()->Bytes();
     const std::string whole(font.begin(), font.end());
+    golfview::testing::TinyFontSpec spec = golfview::testing::TinyLabelFont();
+    std::erase_if(spec.Glyphs, [](const auto& g) { return g.Code == U'0'; });
+    const std::string withoutZero = golfview::testing::TinyTrueType(spec);
     struct Case {
         const char* what;
         std::string path;
@@ -290,6 +294,7 @@ TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
         {"a font cut short", write("cut.ttf", whole.substr(0, 4096)), "is not a TrueType font"},
         {"a font cut in its directory", write("head.ttf", whole.substr(0, 40)),
          "is not a TrueType font"},
+        {"a font without the digit 0", write("digits.ttf", withoutZero), "has no glyph for '0'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,14 +308,19 @@ TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
         EXPECT_THAT(r.log[0], HasSubstr("Cannot read the font " + c.path));
         EXPECT_THAT(r.log[0], HasSubstr(c.reason));
     }
-    // The whole font, from a file of the host's: taken.
-    Recorder r;
-    gv_config config = ConfigFor(r);
-    const std::string path = write("whole.ttf", whole);
-    config.font_path = path.c_str();
-    gv_viewer* viewer = nullptr;
-    EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
-    gv_destroy(viewer);
+    // The whole font, from a file of the host's, and the least font the texts need: taken.
+    for (const std::string& path :
+         {write("whole.ttf", whole),
+          write("tiny.ttf", golfview::testing::TinyTrueType(golfview::testing::TinyLabelFont()))}) {
+        SCOPED_TRACE(path);
+        Recorder r;
+        gv_config config = ConfigFor(r);
+        config.font_path = path.c_str();
+        gv_viewer* viewer = nullptr;
+        EXPECT_EQ(gv_create(&config, &viewer), GV_OK);
+        EXPECT_EQ(gv_tick(viewer, 0.0), GV_OK);
+        gv_destroy(viewer);
+    }
     fs::remove_all(folder);
 }
 

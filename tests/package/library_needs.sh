@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The shared library needs, at run time, the C and C++ runtime, EGL and OpenGL ES, OpenSSL's
-# libcrypto and the data libraries, and nothing of a desktop (no X11, GLFW or gpsd), as a phone
-# build must. With MACHINE, it is also built for that processor (readelf's name: AArch64).
+# libcrypto, FreeType (a host's fonts) and the data libraries, and nothing of a desktop (no X11,
+# GLFW or gpsd), as a phone build must. With MACHINE, it is also built for that processor
+# (readelf's name: AArch64).
 # Usage: library_needs.sh LIBGOLFVIEW [MACHINE]; READELF names the readelf of a cross build.
 set -euo pipefail
 readelf=${READELF:-readelf}
-allowed='^(libc|libm|libstdc\+\+|libgcc_s|ld-linux-[a-z0-9_-]+|libcrypto|libEGL|libGLESv2|libfmt|libsimdjson|libpugixml|libshp|libstb)\.so'
+allowed='^(libc|libm|libstdc\+\+|libgcc_s|ld-linux-[a-z0-9_-]+|libcrypto|libEGL|libGLESv2|libfmt|libsimdjson|libpugixml|libshp|libstb|libfreetype)\.so'
 status=0
 if [ -n "${2:-}" ]; then
   machine=$("$readelf" -h "$1" | sed -n 's/^ *Machine: *//p')

@@ -2,6 +2,7 @@
 
 #include "platform/io/FileSystem.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace golfview::platform {
@@ -19,7 +20,8 @@ constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
 std::shared_ptr<const FontFile> FontFile::BuiltIn() {
     static const auto font = std::make_shared<const FontFile>(
         "the built-in DejaVu Sans Bold",
-        std::span<const std::uint8_t>(embedded::kBuiltInFont, embedded::kBuiltInFontSize), nullptr);
+        std::span<const std::uint8_t>(embedded::kBuiltInFont, embedded::kBuiltInFontSize), nullptr,
+        true);
     return font;
 }
 
@@ -29,6 +31,11 @@ std::shared_ptr<const FontFile> FontFile::Read(const std::string& path, std::str
         error = read.Error;
         return nullptr;
     }
+    // The built-in font from its file: the same pictures as without the file, and the file's
+    // bytes are parsed by nothing.
+    const std::span<const std::uint8_t> builtIn = BuiltIn()->Bytes();
+    if (std::equal(read.Data->begin(), read.Data->end(), builtIn.begin(), builtIn.end()))
+        return std::make_shared<const FontFile>(path, builtIn, nullptr, true);
     auto storage = std::make_shared<const platform::Bytes>(std::move(*read.Data));
     const std::span<const std::uint8_t> bytes(*storage);
     return std::make_shared<const FontFile>(path, bytes, std::move(storage));

@@ -1,9 +1,12 @@
 #include "platform/render/SdfFont.h"
 
+#include "platform/render/FreeTypeFace.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -113,6 +116,70 @@ std::size_t SlotOf(char32_t code) {
     return SIZE_MAX;
 }
 
+// A font's glyphs, baked, and its metrics in pixels of the bake.
+struct Bake {
+    float CapHeight = 1.0f;
+    std::vector<Baked> Glyphs;
+    std::array<float, 130> Advances{};
+};
+
+std::optional<Bake> BakeTrusted(const FontFile& file, std::string& error) {
+    const std::span<const std::uint8_t> bytes = file.Bytes();
+    stbtt_fontinfo info;
+    // Bytes that are no font have no offset (-1), from which stb would read before them.
+    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    if (offset < 0 || !TablesInside(bytes, static_cast<std::size_t>(offset)) ||
+        !stbtt_InitFont(&info, bytes.data(), offset)) {
+        error = "'" + file.Name() + "' is not a TrueType font";
+        return std::nullopt;
+    }
+    Bake bake;
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
+    bake.CapHeight = std::max(1.0f, static_cast<float>(y1) * scale);
+    auto glyph = [&](std::size_t slot, int code) {
+        Baked b{slot, 0, 0, 0, 0, {}};
+        unsigned char* pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge,
+                                                      kDistanceScale, &b.W, &b.H, &b.Xoff, &b.Yoff);
+        if (pixels != nullptr) {
+            b.Pixels.assign(pixels, pixels + static_cast<std::size_t>(b.W) * b.H);
+            stbtt_FreeSDF(pixels, nullptr);
+        }
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
+        bake.Advances[slot] = static_cast<float>(advance) * scale;
+        bake.Glyphs.push_back(std::move(b));
+    };
+    for (int code = 32; code < 127; ++code) glyph(static_cast<std::size_t>(code), code);
+    for (const char32_t code : {SdfFont::kUpTriangle, SdfFont::kDownTriangle}) {
+        if (stbtt_FindGlyphIndex(&info, static_cast<int>(code)) != 0)
+            glyph(SlotOf(code), static_cast<int>(code));
+    }
+    return bake;
+}
+
+std::optional<Bake> BakeHosts(const FontFile& file, std::string& error) {
+    const std::unique_ptr<FreeTypeFace> face = FreeTypeFace::Open(file, error);
+    if (!face) return std::nullopt;
+    Bake bake;
+    // Sized as stb sizes a font: the line from descender to ascender kBakePixels tall.
+    const float scale = face->ScaleForPixelHeight(kBakePixels);
+    bake.CapHeight = std::max(1.0f, face->CapTop() * scale);
+    auto glyph = [&](std::size_t slot, char32_t code) {
+        FreeTypeFace::DistanceField field = face->Distances(code, scale, kPadding);
+        // Top points up from the baseline to the first row, stb's y offset down.
+        bake.Glyphs.push_back(Baked{slot, field.Width, field.Height, field.Left, -field.Top,
+                                    std::move(field.Pixels)});
+        bake.Advances[slot] = face->Advance(code) * scale;
+    };
+    for (char32_t code = 32; code < 127; ++code) glyph(static_cast<std::size_t>(code), code);
+    for (const char32_t code : {SdfFont::kUpTriangle, SdfFont::kDownTriangle}) {
+        if (face->HasGlyph(code)) glyph(SlotOf(code), code);
+    }
+    return bake;
+}
+
 }  // namespace
 
 std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
@@ -127,6 +194,11 @@ std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
 }
 
 bool SdfFont::HasGlyph(const FontFile& file, char32_t code) {
+    if (!file.Trusted()) {
+        std::string error;
+        const auto face = FreeTypeFace::Open(file, error);
+        return face && face->HasGlyph(code);
+    }
     const std::span<const std::uint8_t> bytes = file.Bytes();
     stbtt_fontinfo info;
     const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
@@ -136,44 +208,23 @@ bool SdfFont::HasGlyph(const FontFile& file, char32_t code) {
 }
 
 std::shared_ptr<const SdfFont> SdfFont::Load(const FontFile& file, std::string& error) {
-    const std::span<const std::uint8_t> bytes = file.Bytes();
-    stbtt_fontinfo info;
-    // Bytes that are no font have no offset (-1), from which stb would read before them.
-    const int offset = bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-    if (offset < 0 || !TablesInside(bytes, static_cast<std::size_t>(offset)) ||
-        !stbtt_InitFont(&info, bytes.data(), offset)) {
-        error = "'" + file.Name() + "' is not a TrueType font";
-        return nullptr;
-    }
+    // Only the compiled-in bytes meet stb, which checks no bounds as it reads; a host's font is
+    // read by FreeType, whose distance fields and metrics are stb's to a level or two.
+    std::optional<Bake> bake = file.Trusted() ? BakeTrusted(file, error) : BakeHosts(file, error);
+    if (!bake) return nullptr;
     auto font = std::make_shared<SdfFont>();
-    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
-    font->_capHeight = std::max(1.0f, static_cast<float>(y1) * scale);
-
-    std::vector<Baked> baked;
-    auto bake = [&](std::size_t slot, int code) {
-        Baked b{slot, 0, 0, 0, 0, {}};
-        unsigned char* pixels = stbtt_GetCodepointSDF(&info, scale, code, kPadding, kOnEdge,
-                                                      kDistanceScale, &b.W, &b.H, &b.Xoff, &b.Yoff);
-        if (pixels != nullptr) {
-            b.Pixels.assign(pixels, pixels + static_cast<std::size_t>(b.W) * b.H);
-            stbtt_FreeSDF(pixels, nullptr);
-        }
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
-        font->_glyphs[slot].Advance = static_cast<float>(advance) * scale;
-        baked.push_back(std::move(b));
-    };
-    for (int code = 32; code < 127; ++code) bake(static_cast<std::size_t>(code), code);
-    const std::pair<char32_t, std::size_t> triangles[] = {{kUpTriangle, 128}, {kDownTriangle, 129}};
-    for (const auto& [code, slot] : triangles) {
-        if (stbtt_FindGlyphIndex(&info, static_cast<int>(code)) != 0) {
-            bake(slot, static_cast<int>(code));
-        } else {
-            baked.push_back(TriangleGlyph(slot, font->_capHeight, code == kUpTriangle));
-            font->_glyphs[slot].Advance = font->_capHeight * 1.2f;
-        }
+    font->_capHeight = bake->CapHeight;
+    std::vector<Baked>& baked = bake->Glyphs;
+    for (const Baked& b : baked) font->_glyphs[b.Slot].Advance = bake->Advances[b.Slot];
+    // A font without the plays-like triangles gets them made, in the order of their slots.
+    const std::size_t found = baked.size();
+    for (const char32_t code : {kUpTriangle, kDownTriangle}) {
+        const std::size_t slot = SlotOf(code);
+        if (std::any_of(baked.begin(), baked.begin() + static_cast<long>(found),
+                        [&](const Baked& b) { return b.Slot == slot; }))
+            continue;
+        baked.push_back(TriangleGlyph(slot, font->_capHeight, code == kUpTriangle));
+        font->_glyphs[slot].Advance = font->_capHeight * 1.2f;
     }
     // Shelf packing into a fixed-width atlas.
     int penX = 0, penY = 0, shelf = 0;

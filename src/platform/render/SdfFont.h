@@ -18,7 +18,8 @@ class SdfFont {
 public:
     // The built-in font (FontFile::BuiltIn), baked once for the process.
     static std::shared_ptr<const SdfFont> BuiltIn();
-    // Null, with the reason (naming the font) in `error`, when the bytes are not a TrueType font.
+    // Null, with the reason (naming the font) in `error`, when the bytes are not a TrueType font
+    // or, from a host, cannot draw the viewer's texts (FreeTypeFace::Open).
     static std::shared_ptr<const SdfFont> Load(const FontFile& font, std::string& error);
 
     int AtlasWidth() const { return _width; }

@@ -1,11 +1,13 @@
 #include "platform/render/UiOverlay.h"
 
 #include "platform/io/FontFile.h"
+#include "platform/render/FreeTypeFace.h"
 #include "platform/render/SdfFont.h"
 #include "platform/ui/Ui.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <GLES3/gl3.h>
 
@@ -207,10 +209,10 @@ void UiOverlay::Free() {
 namespace {
 
 // A font without the plays-like triangles gets them as glyphs of the atlas's own, as tall as its
-// capitals, so that "152y ▲160y" never shows the fallback character.
-void DrawMissingTriangles(const FontFile& file, ImFont& font) {
-    constexpr int kSide = 16;  // about a capital's height of the 24-pixel font
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+// capitals, so that "152y ▲160y" never shows the fallback character. Builds the atlas: false when
+// it cannot be built.
+bool DrawMissingTriangles(const FontFile& file, ImFontAtlas& atlas, ImFont& font) {
+    constexpr int kSide = 16;                // about a capital's height of the 24-pixel font
     std::vector<std::pair<int, bool>> made;  // custom rectangle, up
     for (const char32_t code : {SdfFont::kUpTriangle, SdfFont::kDownTriangle}) {
         if (SdfFont::HasGlyph(file, code)) continue;
@@ -218,8 +220,8 @@ void DrawMissingTriangles(const FontFile& file, ImFont& font) {
                                                        kSide, kSide + 4.0f, ImVec2(2.0f, 0.0f)),
                           code == SdfFont::kUpTriangle);
     }
-    if (made.empty()) return;
-    atlas.Build();
+    if (made.empty()) return atlas.Build();
+    if (!atlas.Build()) return false;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -246,24 +248,40 @@ void DrawMissingTriangles(const FontFile& file, ImFont& font) {
             g->Y1 = foot;
         }
     }
+    return true;
 }
 
 }  // namespace
+
+bool AddScreenFont(ImFontAtlas& atlas, const FontFile& font) {
+    // stb_truetype, ImGui's own builder, for the compiled-in bytes only (the pictures stay as
+    // they were); FreeType for a host's, unhinted as stb draws.
+    atlas.FontBuilderIO = font.Trusted() ? nullptr : ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags =
+        font.Trusted() ? 0u : static_cast<unsigned>(ImGuiFreeTypeBuilderFlags_NoHinting);
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    const std::span<const std::uint8_t> bytes = font.Bytes();
+    static_assert(sizeof(ImWchar) == sizeof(char16_t));
+    const auto* ranges = reinterpret_cast<const ImWchar*>(kScreenFontRanges.data());
+    // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
+    ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
+                                               static_cast<int>(bytes.size()), kScreenFontPixels,
+                                               &config, ranges);
+    return added != nullptr && DrawMissingTriangles(font, atlas, *added);
+}
 
 void UiOverlay::UseFont(std::shared_ptr<const FontFile> font) {
     ImGuiIO& io = ImGui::GetIO();
     if (_drawn) ImGui_ImplOpenGL3_DestroyFontsTexture();
     io.Fonts->Clear();
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    const std::span<const std::uint8_t> bytes = font->Bytes();
-    // ImGui's default range, and the triangles of the plays-like marks.
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0};
-    // Only read: with the atlas not owning the bytes, ImGui neither writes nor frees them.
-    ImFont* added =
-        io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()),
-                                       static_cast<int>(bytes.size()), 24.0f, &config, ranges);
-    if (added != nullptr) DrawMissingTriangles(*font, *added);
+    // A host's font was opened by FreeType before it got here (FreeTypeFace::Open), so its atlas
+    // builds; were it not to, a frame without a font would stop ImGui, so the built-in one
+    // stands in.
+    if (!AddScreenFont(*io.Fonts, *font)) {
+        io.Fonts->Clear();
+        AddScreenFont(*io.Fonts, *FontFile::BuiltIn());
+    }
     _font = std::move(font);
     if (_drawn) ImGui_ImplOpenGL3_CreateFontsTexture();
 }

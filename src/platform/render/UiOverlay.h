@@ -8,10 +8,16 @@
 #include <string>
 
 struct ImGuiContext;
+struct ImFontAtlas;
 
 namespace golfview::platform {
 
 class FontFile;
+
+// Adds `font` to `atlas` as the screen's texts use it, and builds the atlas: the built-in font
+// with stb_truetype, a host's with FreeType, the plays-like triangles drawn where the font has
+// none. False when the atlas cannot be built.
+bool AddScreenFont(ImFontAtlas& atlas, const FontFile& font);
 
 // The engine's screen-space elements (panels, texts, buttons) drawn with Dear ImGui over the
 // main view, and the pointer that presses the buttons. One ImGui context per renderer.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,8 +14,11 @@
 namespace golfview::platform {
 namespace {
 
-// The process's resident memory in bytes.
+// The process's resident memory in bytes, once the allocator has handed back what is free: the
+// renderer's threads leave freed memory in arenas of their own, whose share of the resident set
+// shifts with the process's layout (the libraries it loads) though nothing is kept.
 long long ResidentBytes() {
+    ::malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long long pages = 0, resident = 0;
     statm >> pages >> resident;
