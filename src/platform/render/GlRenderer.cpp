@@ -133,7 +133,6 @@ int GlRenderer::TerrainChunks() const { return _state->Stats.TerrainChunks; }
 
 int GlRenderer::PaintTargets() const { return _state->Resources.TargetCount(); }
 int GlRenderer::ShadowMapDraws() const { return _state->ShadowDraws; }
-
 int GlRenderer::MainViewDraws() const { return _state->MainViewDraws; }
 
 void GlRenderer::SetPointer(const Vector2& position, bool down) {

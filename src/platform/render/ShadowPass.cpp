@@ -104,13 +104,15 @@ ShadowSquare FitShadowSquare(const Camera& camera, const Matrix4& viewProjection
                            static_cast<int>(std::ceil(held.z / texel)) + 1,
                            static_cast<int>(std::ceil(held.w / texel)) + 1);
     ShadowSquare fitted;
-    if (kept != nullptr && kept->Light == light && kept->DepthStep == depthStep &&
+    if (kept != nullptr && kept->Light == light && kept->Area == sun.ShadowArea &&
+        kept->DepthStep == depthStep &&
         (nothing || (cells.x >= kept->First.x && cells.y >= kept->First.y &&
                      cells.z <= kept->First.x + kept->Extent.x &&
                      cells.w <= kept->First.y + kept->Extent.y))) {
         fitted = *kept;
     } else {
         fitted.Light = light;
+        fitted.Area = sun.ShadowArea;
         fitted.DepthStep = depthStep;
         FitAxis(cells.x, cells.z, fitted.First.x, fitted.Extent.x);
         FitAxis(cells.y, cells.w, fitted.First.y, fitted.Extent.y);

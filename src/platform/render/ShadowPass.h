@@ -23,6 +23,7 @@ namespace golfview::platform::passes {
 // views after it until the ground they see leaves it, and a kept map reads the same as a fresh one.
 struct ShadowSquare {
     Vector3 Light{0.0f, -1.0f, 0.0f};  // the direction the map was fitted for
+    float Area = 0.0f;                 // the sun's ShadowArea it was fitted for
     // The map's first texel and its drawn extent, in texels of the light's plane (x, y from the
     // world's origin); the texture beyond the extent holds nothing of this map.
     glm::ivec2 First{0};

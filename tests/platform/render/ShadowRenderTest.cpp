@@ -215,6 +215,10 @@ TEST_F(ShadowRenderTest, TheSunsMapIsKeptWhileTheSeenGroundStaysInIt) {
     eye.SetPosition({0.0f, 40.0f, 10.0f});
     light->Owner().GetTransform().SetEulerAngles({50.0f, 20.0f, 0.0f});
     EXPECT_NE(Fit(&first).Matrix, first.Matrix) << "another light, another map";
+    light->Owner().GetTransform().SetEulerAngles({60.0f, 0.0f, 0.0f});
+    ASSERT_EQ(Fit(&first).Matrix, first.Matrix);
+    light->ShadowArea = 300.0f;
+    EXPECT_NE(Fit(&first).Matrix, first.Matrix) << "another square, another map";
 }
 
 // Ground beyond the square of the sun's ShadowArea takes no shadow, however large the map drawn:
