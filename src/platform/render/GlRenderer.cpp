@@ -39,6 +39,7 @@ struct GlRenderer::State {
     passes::ShadowCasters ShadowCasters;
     passes::ShadowSquare ShadowSquare;
     bool ShadowDrawn = false;
+    bool ShadowRefitLast = false;  // the last frame's map was fitted afresh
     int ShadowDraws = 0;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
     bool MainDrawn = false;
@@ -324,8 +325,13 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, const GlPrograms& programs
         square = passes::FitShadowSquare(camera, viewProjection, *view.Sun, light, floor, top,
                                          s.ShadowDrawn ? &s.ShadowSquare : nullptr);
         cover.emplace(square);
-        passes::ShadowCasters casters =
-            passes::CollectShadowCasters(view.Renderers, *cover, {viewProjection, light, floor});
+        // A light that turns frame after frame (the view turned by a swipe) refits the map each
+        // frame: a margin for later views would serve none, so it holds the seen ground's casters.
+        const bool refit = !s.ShadowDrawn || !(square.Matrix == s.ShadowSquare.Matrix);
+        const bool seenOnly = refit && s.ShadowRefitLast;
+        s.ShadowRefitLast = refit;
+        passes::ShadowCasters casters = passes::CollectShadowCasters(
+            view.Renderers, *cover, {viewProjection, light, floor}, seenOnly);
         // A map serves every view whose ground lies in it: a software rasterizer spends about a
         // tenth of a frame clearing and drawing it.
         if (!s.ShadowDrawn || !(casters == s.ShadowCasters)) {

@@ -122,6 +122,7 @@ ShadowSquare FitShadowSquare(const Camera& camera, const Matrix4& viewProjection
             glm::ortho(x0, x0 + sun.ShadowArea, y0, y0 + sun.ShadowArea, 1.0f, 1000.0f) *
             LightView(light, static_cast<float>(depthStep) * kDepthStep - 500.0f);
     }
+    fitted.Seen = cells;
     auto u = [&](float at, int first) {
         return (at / texel - static_cast<float>(first)) / static_cast<float>(side);
     };
@@ -174,7 +175,8 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
     return false;
 }
 
-bool ShadowCover::Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect) const {
+bool ShadowCover::Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect,
+                         bool seenOnly) const {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec4 p = _light * glm::vec4(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
@@ -188,6 +190,16 @@ bool ShadowCover::Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect) 
     const float right = -1.0f + 2.0f * static_cast<float>(_square.Extent.x) / side;
     const float upper = -1.0f + 2.0f * static_cast<float>(_square.Extent.y) / side;
     rect = {x0, y0, x1, y1};
+    if (seenOnly) {
+        // The seen ground's texels, in the map's clip space.
+        auto ndc = [&](int cell, int first) {
+            return -1.0f + 2.0f * static_cast<float>(cell - first) / side;
+        };
+        return x1 >= ndc(_square.Seen.x, _square.First.x) &&
+               x0 <= ndc(_square.Seen.z, _square.First.x) &&
+               y1 >= ndc(_square.Seen.y, _square.First.y) &&
+               y0 <= ndc(_square.Seen.w, _square.First.y);
+    }
     return x1 >= -1.0f && x0 <= right && y1 >= -1.0f && y0 <= upper;
 }
 
@@ -213,7 +225,7 @@ bool ShadowInView(const ShadowView& view, const std::array<glm::vec4, 6>& planes
 }  // namespace
 
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover,
-                                   const ShadowView& view) {
+                                   const ShadowView& view, bool seenOnly) {
     // The frustum planes (inside where a x + b y + c z + d >= 0) of the view.
     const Matrix4& m = view.ViewProjection;
     const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -232,7 +244,7 @@ ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, Shad
             continue;
         const Bounds bounds = renderer->WorldBounds();
         glm::vec4 rect;
-        if (!cover.Covers(bounds.Min(), bounds.Max(), rect)) continue;
+        if (!cover.Covers(bounds.Min(), bounds.Max(), rect, seenOnly)) continue;
         if (ShadowInView(view, planes, bounds)) cover.Mark(bounds);
         const auto [at, added] =
             slot.try_emplace(renderer->SharedMesh.get(), casters.Meshes.size());
@@ -310,11 +322,15 @@ void DrawShadowCasters(const PassContext& context, const ShadowCasters& casters,
     const GlPrograms& programs = context.Programs;
     glBindFramebuffer(GL_FRAMEBUFFER, programs.ShadowFbo);
     glViewport(0, 0, GlPrograms::kShadowSize, GlPrograms::kShadowSize);
-    // Only the drawn extent is cleared and drawn: the texture beyond it is never read.
+    // A whole map clears the whole texture (a software rasterizer clears a whole surface
+    // without touching its texels, a part of it texel by texel); a part is cleared and drawn
+    // alone. Beyond the extent the texture is never read.
     const glm::ivec4 area = only ? *only : glm::ivec4(0, 0, casters.Extent.x, casters.Extent.y);
     if (area.x >= area.z || area.y >= area.w) return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x, area.y, area.z - area.x, area.w - area.y);
+    if (only != nullptr) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x, area.y, area.z - area.x, area.w - area.y);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);

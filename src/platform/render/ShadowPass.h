@@ -28,6 +28,7 @@ struct ShadowSquare {
     // world's origin); the texture beyond the extent holds nothing of this map.
     glm::ivec2 First{0};
     glm::ivec2 Extent{0};
+    glm::ivec4 Seen{0};    // the texels of the ground this view sees (x0, y0, x1, y1), within it
     int DepthStep = 0;     // the depth range's centre, in steps along the light
     Matrix4 Matrix{1.0f};  // world to the map's clip space: the texture spans -1 to 1
     // The part of the texture the lit programs read this frame (x0, y0, x1, y1, 0 to 1): the
@@ -51,9 +52,9 @@ public:
     void Mark(const Bounds& world);
     // Whether shadow may fall anywhere in the world box.
     bool Reaches(const Vector3& lo, const Vector3& hi) const;
-    // Whether the world box lies over the map's drawn extent; `rect` the box in the map's clip
-    // space (x0, y0, x1, y1).
-    bool Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect) const;
+    // Whether the world box lies over the map's drawn extent (or the ground the view sees);
+    // `rect` the box in the map's clip space (x0, y0, x1, y1).
+    bool Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect, bool seenOnly = false) const;
 
 private:
     static constexpr int kCells = 64;
@@ -87,8 +88,9 @@ struct ShadowView {
 // fall in the view lie: a caster whose shadow, swept from it along the light down to the floor,
 // lies wholly outside the view changes no pixel of it. The map holds every caster over its extent,
 // so that it serves the views after this one.
+// `seenOnly` holds only those over the ground this view sees: a map for this view alone.
 ShadowCasters CollectShadowCasters(const std::vector<Renderer*>& renderers, ShadowCover& cover,
-                                   const ShadowView& view);
+                                   const ShadowView& view, bool seenOnly = false);
 // The texels (x0, y0, x1, y1) of a map drawn from `drawn` that `next` draws otherwise, under the
 // same light: those of every caster moved, replaced, added or gone (none when nothing changed).
 // Nothing when the whole map is to be drawn: another light or extent, a mesh gone, or a change

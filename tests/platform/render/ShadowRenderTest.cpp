@@ -270,5 +270,31 @@ TEST_F(ShadowRenderTest, AMovingViewKeepsTheMapAndAMovedCasterRedrawsItsPart) {
     EXPECT_EQ(gl->ShadowMapDraws(), drawn + 1) << "ground far off: another map";
 }
 
+// While the sun turns frame after frame, each map serves one view: casters away from the ground
+// it sees are not drawn. Once the sun stands still the map takes them in again, and a view moved
+// to them shows their shadows as a fresh renderer does.
+TEST_F(ShadowRenderTest, ATurningSunDrawsOnlyTheShadowsInView) {
+    // 15 m west of the picture: its shadow, thrown north, stays out of view, within the margin.
+    caster->Owner().GetTransform().SetPosition({-55.0f, 0.0f, 10.0f});
+    light->Shadows = false;
+    Frame();
+    const long long unshadowed = gl->Triangles();
+    light->Shadows = true;
+    Frame();
+    const long long kept = gl->Triangles();
+    ASSERT_GT(kept, unshadowed) << "a map that serves later views holds the caster";
+    for (int turn = 1; turn <= 3; ++turn) {
+        light->Owner().GetTransform().SetEulerAngles({60.0f, 0.5f * turn, 0.0f});
+        Frame();
+    }
+    EXPECT_EQ(gl->Triangles(), unshadowed) << "a turning sun's map: the caster left out";
+    Frame();
+    EXPECT_EQ(gl->Triangles(), kept) << "the sun still: the map takes it in again";
+    camera->Owner().GetTransform().SetPosition({-30.0f, 40.0f, 10.0f});
+    const auto moved = Frame();
+    EXPECT_GT(Shade(moved).first, 100) << "the caster's shadow, now in view";
+    EXPECT_EQ(moved, Fresh());
+}
+
 }  // namespace
 }  // namespace golfview::platform
