@@ -205,11 +205,16 @@ void NudgePointer(platform::GlRenderer& gl, int frame) {
 // is argument 0 in the golfer's view (its own framing, flag, labels and ground), which may cost
 // at most 1.3 times as much; argument 7 is argument 0 in true shapes, which the golfer's view
 // implies; argument 8 is argument 2 in the golfer's view, whose higher camera sees more ground.
+// Arguments 9 and 10 are a swipe in the described and the golfer's view: a mouse drag walks the
+// view up the hole and back, every frame drawn; the sun's map is drawn when the ground the view
+// sees leaves it (shadow_map_draws, a frame).
 void BM_HoleFrame(benchmark::State& state) {
     const bool settled = state.range(0) == 4;
     const bool turning = state.range(0) == 2 || state.range(0) == 3 || state.range(0) == 8;
+    const bool swiping = state.range(0) == 9 || state.range(0) == 10;
     ViewerRig rig(state.range(0) == 1 || state.range(0) == 3, nullptr, false,
-                  state.range(0) == 6 || state.range(0) == 8, state.range(0) == 7);
+                  state.range(0) == 6 || state.range(0) == 8 || state.range(0) == 10,
+                  state.range(0) == 7);
     if (state.range(0) == 5)
         rig.viewer->GetEngine().TerrainErrorScale = std::numeric_limits<float>::infinity();
     rig.ShowFirstHole();
@@ -221,12 +226,26 @@ void BM_HoleFrame(benchmark::State& state) {
         if (suns.empty()) throw std::runtime_error("the hole view has no sun");
         sun = &suns.front()->Owner().GetTransform();
     }
+    platform::Input& input = rig.viewer->GetEngine().GetInput();
+    // A brisk drag: 12 pixels a frame, 2 m of the hole, towards the green for 60 frames, then back.
+    constexpr float kSwipeStep = 12.0f;
+    constexpr int kSwipeFrames = 60;
+    platform::Vector2 mouse{640.0f, 720.0f};
+    if (swiping) {
+        input.MouseMove(mouse);
+        input.MouseButton(0, true);
+    }
     const double mainBefore = ThreadCpuMs();
     int frame = 0;
     const int drawsBefore = rig.gl->MainViewDraws();
+    const int shadowsBefore = rig.gl->ShadowMapDraws();
     for (auto _ : state) {
         ++frame;
         if (!settled) NudgePointer(*rig.gl, frame);
+        if (swiping) {
+            mouse.y += (frame / kSwipeFrames) % 2 == 0 ? -kSwipeStep : kSwipeStep;
+            input.MouseMove(mouse);
+        }
         if (sun != nullptr) {
             platform::Vector3 angles = sun->EulerAngles();
             angles.y += (frame % 2 == 0 ? 0.01f : -0.01f);
@@ -236,6 +255,8 @@ void BM_HoleFrame(benchmark::State& state) {
     }
     state.counters["frames_drawn"] =
         static_cast<double>(rig.gl->MainViewDraws() - drawsBefore) / static_cast<double>(frame);
+    state.counters["shadow_map_draws"] =
+        static_cast<double>(rig.gl->ShadowMapDraws() - shadowsBefore) / static_cast<double>(frame);
     // The thread that submits: the driver transforms, sets up and bins every triangle on it,
     // so it bounds the frame however many threads rasterize.
     state.counters["main_thread_ms"] =
@@ -307,6 +328,8 @@ BENCHMARK(BM_HoleFrame)
     ->Arg(6)
     ->Arg(7)
     ->Arg(8)
+    ->Arg(9)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -47,6 +47,7 @@ load, change = bench("BM_CourseLoadToHoleLoaded/0"), bench("BM_HoleChangeToHoleL
 frame, full, floor = bench("BM_HoleFrame/0"), bench("BM_HoleFrame/1"), bench("BM_EmptyFrame")
 moving, moving_full = bench("BM_HoleFrame/2"), bench("BM_HoleFrame/3")
 moving_golfer, hole3 = bench("BM_HoleFrame/8"), bench("BM_HoleDrawCalls")
+swipe, swipe_golfer = bench("BM_HoleFrame/9"), bench("BM_HoleFrame/10")
 settled, coarsest = bench("BM_HoleFrame/4"), bench("BM_HoleFrame/5")
 described, golfer = bench("BM_GolferViewFrame/0"), bench("BM_GolferViewFrame/1")
 # In a window, which needs an X server (./golf bench runs under Xvfb): none when there is none.
@@ -102,12 +103,18 @@ rows = [
      cpu_ms(frame) / cpu_ms(full), "(goal 0.15)"),
     ("  the same, every terrain chunk at its coarsest (a bound: the terrains' triangles free)",
      f"{cpu_ms(coarsest):.0f} ms", f"{cpu_ms(full):.0f} ms", cpu_ms(coarsest) / cpu_ms(full), ""),
-    ("  the same with the sun's map drawn each frame, as while the view moves", f"{cpu_ms(moving):.0f} ms",
+    ("  the same with the sun's map drawn each frame, as while the sun turns", f"{cpu_ms(moving):.0f} ms",
      f"{cpu_ms(moving_full):.0f} ms", cpu_ms(moving) / cpu_ms(moving_full), ""),
-    ("a frame while the view moves (sun's map drawn each frame), CPU time of all threads vs the floor's",
-     f"{cpu_ms(moving):.0f} ms", f"{cpu_ms(floor):.1f} ms", cpu_ms(moving) / cpu_ms(floor), "x (goal 4.5)"),
+    ("a frame while the view moves (a swipe, every frame drawn), CPU time of all threads vs the floor's",
+     f"{cpu_ms(swipe):.0f} ms", f"{cpu_ms(floor):.1f} ms", cpu_ms(swipe) / cpu_ms(floor), "x (goal 4.5)"),
+    ("  the same in the golfer's view", f"{cpu_ms(swipe_golfer):.0f} ms", f"{cpu_ms(floor):.1f} ms",
+     cpu_ms(swipe_golfer) / cpu_ms(floor), "x (goal 5)"),
+    ("  the sun's map drawn whole a swipe frame, described view and golfer's",
+     f"{swipe['shadow_map_draws']:.3f}", f"{swipe_golfer['shadow_map_draws']:.3f}", None, ""),
+    ("a frame while the sun turns (its map drawn each frame), CPU time of all threads vs the floor's",
+     f"{cpu_ms(moving):.0f} ms", f"{cpu_ms(floor):.1f} ms", cpu_ms(moving) / cpu_ms(floor), "x"),
     ("  the same in the golfer's view", f"{cpu_ms(moving_golfer):.0f} ms", f"{cpu_ms(floor):.1f} ms",
-     cpu_ms(moving_golfer) / cpu_ms(floor), "x (goal 5)"),
+     cpu_ms(moving_golfer) / cpu_ms(floor), "x"),
     ("draw calls, hole 3 of the benchmarks' course (terrain chunks among what they draw)",
      f"{hole3['draw_calls']:.0f}", f"{hole3['terrain_chunks']:.0f}", hole3["draw_calls"] / 120.0, "of the goal (120)"),
     ("a settled hole view's frame (nothing changed, nothing drawn) vs the floor's CPU time",

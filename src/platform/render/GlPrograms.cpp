@@ -32,6 +32,7 @@ constexpr struct {
     {&GlProgram::LightViewProj, "uLightViewProj"},
     {&GlProgram::Light, "uLight"},
     {&GlProgram::Shadows, "uShadows"},
+    {&GlProgram::ShadowClip, "uShadowClip"},
     {&GlProgram::Color, "uColor"},
     {&GlProgram::Unlit, "uUnlit"},
     {&GlProgram::Receive, "uReceive"},

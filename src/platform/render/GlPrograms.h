@@ -13,6 +13,7 @@ namespace golfview::platform {
 struct GlProgram {
     GLuint Id = 0;
     GLint ViewProj = -1, Model = -1, LightViewProj = -1, Light = -1, Shadows = -1;
+    GLint ShadowClip = -1;
     // The meshes' and the text's.
     GLint Color = -1, Unlit = -1, Receive = -1, Tiling = -1, Outline = -1;
     // The terrain's, and the layer or two of its one- and two-layer variants.

@@ -35,9 +35,12 @@ struct GlRenderer::State {
     passes::FrameStats Stats;
     // Signalled when the last frame recorded is complete.
     GLsync FrameFence = nullptr;
-    // What the sun's map was last drawn from.
+    // What the sun's map was last drawn from, and over which ground.
     passes::ShadowCasters ShadowCasters;
+    passes::ShadowSquare ShadowSquare;
     bool ShadowDrawn = false;
+    bool ShadowRefitLast = false;  // the last frame's map was fitted afresh
+    int ShadowDraws = 0;
     // The main view holds a whole frame's picture (none yet, or remade at a new size).
     bool MainDrawn = false;
     // What the main view was last drawn from, and how many frames in a row it was drawn from it.
@@ -134,6 +137,7 @@ long long GlRenderer::Triangles() const { return _state->Stats.Triangles; }
 int GlRenderer::TerrainChunks() const { return _state->Stats.TerrainChunks; }
 
 int GlRenderer::PaintTargets() const { return _state->Resources.TargetCount(); }
+int GlRenderer::ShadowMapDraws() const { return _state->ShadowDraws; }
 int GlRenderer::MainViewDraws() const { return _state->MainViewDraws; }
 
 GpuMemory GlRenderer::Memory() const {
@@ -338,31 +342,50 @@ void GlRenderer::Draw(Engine& engine, Camera& camera, GlPrograms& programs, cons
         s.ProgramsFailed = true;
         engine.GetLog().Write("OpenGL ES programs: " + error);
     }
-    Matrix4 lightViewProjection(1.0f);
+    passes::ShadowSquare square;
     std::optional<passes::ShadowCover> cover;
     if (shadows) {
-        lightViewProjection = passes::LightViewProjection(camera, *view.Sun, light);
-        cover.emplace(lightViewProjection);
-        // The lowest ground: a terrain's base, or far under the casters without one.
-        float floor = INFINITY;
-        for (const Terrain* terrain : view.Terrains)
-            floor = std::min(floor, terrain->Owner().GetTransform().Position().y);
-        for (const Renderer* renderer : view.Renderers)
+        // The lowest ground: a terrain's base, or far under the casters without one; and the
+        // highest point that takes a shadow.
+        float floor = INFINITY, top = -INFINITY;
+        for (const Terrain* terrain : view.Terrains) {
+            const float base = terrain->Owner().GetTransform().Position().y;
+            floor = std::min(floor, base);
+            top = std::max(top, base + terrain->Data->Size.y);
+        }
+        for (const Renderer* renderer : view.Renderers) {
             if (!renderer->CastShadows) floor = std::min(floor, renderer->WorldBounds().Min().y);
+            if (renderer->ReceiveShadows) top = std::max(top, renderer->WorldBounds().Max().y);
+        }
         if (!std::isfinite(floor)) floor = -1000.0f;
-        passes::ShadowCasters casters =
-            passes::CollectShadowCasters(view.Renderers, *cover, {viewProjection, light, floor});
-        // A settled view keeps its map: a software rasterizer spends about a tenth of a frame
-        // clearing and drawing it.
+        if (!std::isfinite(top)) top = floor;
+        square = passes::FitShadowSquare(camera, viewProjection, *view.Sun, light, floor, top,
+                                         s.ShadowDrawn ? &s.ShadowSquare : nullptr);
+        cover.emplace(square);
+        // A light that turns frame after frame (the view turned by a swipe) refits the map each
+        // frame: a margin for later views would serve none, so it holds the seen ground's casters.
+        const bool refit = !s.ShadowDrawn || !(square.Matrix == s.ShadowSquare.Matrix);
+        const bool seenOnly = refit && s.ShadowRefitLast;
+        s.ShadowRefitLast = refit;
+        passes::ShadowCasters casters = passes::CollectShadowCasters(
+            view.Renderers, *cover, {viewProjection, light, floor}, seenOnly);
+        // A map serves every view whose ground lies in it: a software rasterizer spends about a
+        // tenth of a frame clearing and drawing it.
         if (!s.ShadowDrawn || !(casters == s.ShadowCasters)) {
-            passes::DrawShadowCasters(context, casters);
+            // Casters that move with the view (a flag kept the same size on screen) change a
+            // small part of the map: only that part is drawn again.
+            const std::optional<glm::ivec4> changed =
+                s.ShadowDrawn ? passes::ChangedTexels(s.ShadowCasters, casters) : std::nullopt;
+            passes::DrawShadowCasters(context, casters, changed ? &*changed : nullptr);
             s.ShadowCasters = std::move(casters);
             s.ShadowDrawn = true;
+            if (!changed) ++s.ShadowDraws;
             glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo);
             glViewport(0, 0, target.Width, target.Height);
         }
+        s.ShadowSquare = square;
     }
-    passes::BindShadows(context, shadows, lightViewProjection);
+    passes::BindShadows(context, shadows, square);
     passes::DrawTerrains(context, view.Terrains,
                          passes::LodViewOf(engine, camera, viewProjection, target.Height), light,
                          cover ? &*cover : nullptr);

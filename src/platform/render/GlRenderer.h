@@ -98,6 +98,9 @@ public:
     GpuMemory Memory() const;
     // The frames that drew the main view; a held or settled view presents its last picture.
     int MainViewDraws() const;
+    // The times the sun's map was drawn whole: a view that moves over the ground its map holds
+    // keeps it, and casters that move draw only their part of it again.
+    int ShadowMapDraws() const;
     // Direction the light travels, in world space, when the scene has no sun.
     Vector3 LightDirection{-0.4f, -0.8f, 0.45f};
 

@@ -13,10 +13,14 @@ float Lit(float bias) { return 1.0; }
 uniform highp sampler2DShadow uShadowMap;
 in vec3 vLightPos;
 uniform int uShadows;
+// The part of the map that holds the square of ground that takes shadows (x0, y0, x1, y1).
+uniform vec4 uShadowClip;
 float Lit(float bias) {
     if (uShadows == 0) return 1.0;
     vec3 q = vLightPos;
-    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    if (q.x <= uShadowClip.x || q.x >= uShadowClip.z || q.y <= uShadowClip.y ||
+        q.y >= uShadowClip.w || q.z >= 1.0)
+        return 1.0;
     return texture(uShadowMap, vec3(q.xy, q.z - bias));
 }
 #endif
