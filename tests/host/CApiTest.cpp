@@ -277,9 +277,9 @@ TEST(CApi, AFontPathThatIsNoFontIsRefusedByName) {
     };
     const auto font = golfview::platform::FontFile::BuiltIn()->Bytes();
     const std::string whole(font.begin(), font.end());
-    golfview::testing::TinyFontSpec spec = golfview::testing::TinyLabelFont();
-    std::erase_if(spec.Glyphs, [](const auto& g) { return g.Code == U'0'; });
-    const std::string withoutZero = golfview::testing::TinyTrueType(spec);
+    golfview::testing::TinyFontRecipe recipe = golfview::testing::TinyLabelFont();
+    std::erase_if(recipe.Glyphs, [](const auto& g) { return g.Code == U'0'; });
+    const std::string withoutZero = golfview::testing::TinyTrueType(recipe);
     struct Case {
         const char* what;
         std::string path;

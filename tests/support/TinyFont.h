@@ -19,7 +19,7 @@ struct TinyGlyph {
     std::vector<std::array<int, 4>> Boxes;  // x0, y0, x1, y1 in font units, y up
 };
 
-struct TinyFontSpec {
+struct TinyFontRecipe {
     int UnitsPerEm = 1000;
     int Ascender = 800;
     int Descender = -200;
@@ -28,19 +28,20 @@ struct TinyFontSpec {
 
 // The missing glyph (empty unless `notdef` boxes are given), the space, the capital H and the
 // ten digits, each digit a box of its own width: the least a label font needs.
-inline TinyFontSpec TinyLabelFont(std::vector<std::array<int, 4>> notdef = {}) {
-    TinyFontSpec spec;
-    spec.Glyphs.push_back({0, 500, std::move(notdef)});
-    spec.Glyphs.push_back({U' ', 250, {}});
-    spec.Glyphs.push_back(
+inline TinyFontRecipe TinyLabelFont(std::vector<std::array<int, 4>> notdef = {}) {
+    TinyFontRecipe recipe;
+    recipe.Glyphs.push_back({0, 500, std::move(notdef)});
+    recipe.Glyphs.push_back({U' ', 250, {}});
+    recipe.Glyphs.push_back(
         {U'H', 700, {{80, 0, 180, 700}, {520, 0, 620, 700}, {180, 300, 520, 400}}});
     for (int d = 0; d < 10; ++d) {
-        spec.Glyphs.push_back({static_cast<char32_t>(U'0' + d), 560, {{60, 0, 160 + 30 * d, 700}}});
+        recipe.Glyphs.push_back(
+            {static_cast<char32_t>(U'0' + d), 560, {{60, 0, 160 + 30 * d, 700}}});
     }
-    return spec;
+    return recipe;
 }
 
-inline std::string TinyTrueType(const TinyFontSpec& spec) {
+inline std::string TinyTrueType(const TinyFontRecipe& recipe) {
     auto u16 = [](std::string& out, int v) {
         out.push_back(static_cast<char>((v >> 8) & 0xFF));
         out.push_back(static_cast<char>(v & 0xFF));
@@ -49,10 +50,10 @@ inline std::string TinyTrueType(const TinyFontSpec& spec) {
         u16(out, static_cast<int>(v >> 16));
         u16(out, static_cast<int>(v & 0xFFFF));
     };
-    const int glyphs = static_cast<int>(spec.Glyphs.size());
+    const int glyphs = static_cast<int>(recipe.Glyphs.size());
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0, maxPoints = 0, maxContours = 0, maxAdvance = 0;
     std::string glyf, loca, hmtx;
-    for (const TinyGlyph& g : spec.Glyphs) {
+    for (const TinyGlyph& g : recipe.Glyphs) {
         u32(loca, static_cast<std::uint32_t>(glyf.size()));
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         if (!g.Boxes.empty()) {
@@ -98,14 +99,15 @@ inline std::string TinyTrueType(const TinyFontSpec& spec) {
     u32(head, 0);  // checksum adjustment, which no reader checks
     u32(head, 0x5F0F3CF5);
     u16(head, 0x000B);
-    u16(head, spec.UnitsPerEm);
+    u16(head, recipe.UnitsPerEm);
     for (int i = 0; i < 8; ++i) u16(head, 0);  // created, modified
     for (int v : {xMin, yMin, xMax, yMax}) u16(head, v);
     for (int v : {0, 8, 2, 1, 0}) u16(head, v);  // style, smallest size, direction, long loca
 
     std::string hhea;
     u32(hhea, 0x00010000);
-    for (int v : {spec.Ascender, spec.Descender, 0, maxAdvance, 0, 0, xMax, 1, 0, 0, 0, 0, 0, 0, 0})
+    for (int v :
+         {recipe.Ascender, recipe.Descender, 0, maxAdvance, 0, 0, xMax, 1, 0, 0, 0, 0, 0, 0, 0})
         u16(hhea, v);
     u16(hhea, glyphs);
 
@@ -116,8 +118,9 @@ inline std::string TinyTrueType(const TinyFontSpec& spec) {
     // A format 4 map, one segment for each mapped code, in order, and the closing one.
     std::vector<std::pair<int, int>> mapped;  // code, glyph
     for (int i = 0; i < glyphs; ++i) {
-        if (spec.Glyphs[static_cast<std::size_t>(i)].Code != 0)
-            mapped.emplace_back(static_cast<int>(spec.Glyphs[static_cast<std::size_t>(i)].Code), i);
+        if (recipe.Glyphs[static_cast<std::size_t>(i)].Code != 0)
+            mapped.emplace_back(static_cast<int>(recipe.Glyphs[static_cast<std::size_t>(i)].Code),
+                                i);
     }
     std::sort(mapped.begin(), mapped.end());
     const int segments = static_cast<int>(mapped.size()) + 1;

@@ -157,17 +157,17 @@ TEST(HostFontTest, ASpaceAMissingGlyphAndMadeTriangles) {
 // What the viewer's texts need, each missing in turn: refused by name and reason.
 TEST(HostFontTest, AFontThatCannotDrawTheTextsIsRefusedByName) {
     auto without = [](char32_t code) {
-        testing::TinyFontSpec spec = testing::TinyLabelFont();
-        std::erase_if(spec.Glyphs, [&](const testing::TinyGlyph& g) { return g.Code == code; });
-        return testing::TinyTrueType(spec);
+        testing::TinyFontRecipe recipe = testing::TinyLabelFont();
+        std::erase_if(recipe.Glyphs, [&](const testing::TinyGlyph& g) { return g.Code == code; });
+        return testing::TinyTrueType(recipe);
     };
-    testing::TinyFontSpec sunk = testing::TinyLabelFont();
+    testing::TinyFontRecipe sunk = testing::TinyLabelFont();
     for (testing::TinyGlyph& g : sunk.Glyphs) {
         if (g.Code == U'H') g.Boxes = {{80, -700, 620, -10}};
     }
-    testing::TinyFontSpec flat = testing::TinyLabelFont();
+    testing::TinyFontRecipe flat = testing::TinyLabelFont();
     flat.Ascender = flat.Descender = 0;
-    testing::TinyFontSpec tall = testing::TinyLabelFont();
+    testing::TinyFontRecipe tall = testing::TinyLabelFont();
     tall.Glyphs.push_back({U'\u00E9', 500, {{50, 0, 450, 12000}}});
     struct Case {
         const char* what;
