@@ -1,6 +1,7 @@
 #include "platform/base/Memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +60,12 @@ TEST(MemoryTest, ThePeakHoldsWhatWasTouchedUntilItIsReset) {
     EXPECT_LE(before->Resident, before->Peak);
     constexpr std::size_t kBytes = 64 << 20;
     {
-        // Mapped on its own (far above the mapping threshold), so freeing it unmaps it.
-        std::vector<char> touched(kBytes, 1);
-        ASSERT_EQ(touched[kBytes / 2], 1);
+        // Mapped and unmapped directly: a sanitizer's allocator would keep freed heap resident.
+        void* touched =
+            mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(touched, MAP_FAILED);
+        std::memset(touched, 1, kBytes);
+        ASSERT_EQ(munmap(touched, kBytes), 0);
     }
     const auto after = ReadProcessMemory();
     ASSERT_TRUE(after);
