@@ -1,26 +1,14 @@
 #include "ProfileChart.h"
 
 #include "geo/ProjectionHelper.h"
-#include "platform/io/FontFile.h"
 #include "platform/render/PngWriter.h"
+#include "platform/render/SdfFont.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wshadow"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
 
 namespace golfview::tools {
 
@@ -143,35 +131,29 @@ bool WriteProfilePng(const ProfileChart& chart, const std::string& path, bool re
     for (const auto* end : {&chart.Curve.front(), &chart.Curve.back()})
         canvas.Stroke((*end)[0], (*end)[1], (*end)[0], (*end)[1], 8.0, kInk);
 
-    const std::span<const std::uint8_t> bytes = platform::FontFile::BuiltIn()->Bytes();
-    stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
-        error = "the built-in font does not read";
-        return false;
-    }
-    const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(kFontPixels));
     for (const ProfileChart::Text& t : chart.Texts) {
+        std::vector<platform::SdfFont::Coverage> glyphs;
         double width = 0;
         for (const char ch : t.Words) {
-            int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&font, ch, &advance, &bearing);
-            width += advance * scale;
+            auto glyph = platform::SdfFont::BuiltInCoverage(static_cast<unsigned char>(ch),
+                                                            static_cast<float>(kFontPixels));
+            if (!glyph) {
+                error = "the built-in font does not read";
+                return false;
+            }
+            width += glyph->Advance;
+            glyphs.push_back(std::move(*glyph));
         }
         double pen = t.X - (t.Anchor < 0 ? 0.0 : t.Anchor == 0 ? width * 0.5 : width);
-        for (const char ch : t.Words) {
-            int w = 0, h = 0, xoff = 0, yoff = 0;
-            unsigned char* glyph =
-                stbtt_GetCodepointBitmap(&font, scale, scale, ch, &w, &h, &xoff, &yoff);
-            const int left = static_cast<int>(std::lround(pen)) + xoff;
-            const int top = static_cast<int>(std::lround(t.Y)) + yoff;
-            for (int gy = 0; gy < h; ++gy) {
-                for (int gx = 0; gx < w; ++gx)
-                    canvas.Blend(left + gx, top + gy, kInk, glyph[gy * w + gx] / 255.0);
+        for (const platform::SdfFont::Coverage& g : glyphs) {
+            const int left = static_cast<int>(std::lround(pen)) + g.Left;
+            const int top = static_cast<int>(std::lround(t.Y)) + g.Top;
+            for (int gy = 0; gy < g.Height; ++gy) {
+                for (int gx = 0; gx < g.Width; ++gx)
+                    canvas.Blend(left + gx, top + gy, kInk,
+                                 g.Pixels[static_cast<std::size_t>(gy * g.Width + gx)] / 255.0);
             }
-            stbtt_FreeBitmap(glyph, nullptr);
-            int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&font, ch, &advance, &bearing);
-            pen += advance * scale;
+            pen += g.Advance;
         }
     }
     return platform::WriteRgbaPng(path, canvas.W, canvas.H, canvas.Pixels, false, replace, error);

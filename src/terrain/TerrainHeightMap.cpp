@@ -115,40 +115,28 @@ void FillFromSampleTable(std::vector<float>& grid, const SampleTable& table, int
                         }
                     }
                 }
+                // A margin row repeats the profile of a data row: each block's west and east
+                // heights on it, and beyond the first and last block their own.
+                auto margin = [&](int yFrom, int yTo, float Block::*west, float Block::*east) {
+                    for (const Block& k : blocks) {
+                        for (int y = yFrom; y < yTo; ++y) {
+                            for (int x = from(k.x1); x < upTo(k.x2); ++x) {
+                                const float t = tx(x, k.x1, k.x2);
+                                put(y, x, (1 - t) * k.*west + t * k.*east);
+                            }
+                            if (k.c == 0 && k.x1 >= 1) {
+                                for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.*west);
+                            }
+                            if (k.c == n1 - 2 * s && k.x2 < res) {
+                                for (int x = from(k.x2); x < res; ++x) put(y, x, k.*east);
+                            }
+                        }
+                    }
+                };
                 // South margin: the profile of the block's own southern row.
-                if (r == 0 && y1 >= 1) {
-                    for (const Block& k : blocks) {
-                        for (int y = 0; y < upTo(y1); ++y) {
-                            for (int x = from(k.x1); x < upTo(k.x2); ++x) {
-                                const float t = tx(x, k.x1, k.x2);
-                                put(y, x, (1 - t) * k.a + t * k.cc);
-                            }
-                            if (k.c == 0 && k.x1 >= 1) {
-                                for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.a);
-                            }
-                            if (k.c == n1 - 2 * s && k.x2 < res) {
-                                for (int x = from(k.x2); x < res; ++x) put(y, x, k.cc);
-                            }
-                        }
-                    }
-                }
+                if (r == 0 && y1 >= 1) margin(0, upTo(y1), &Block::a, &Block::cc);
                 // North margin, from the last data row on: the profile of that row.
-                if (r == rowCount - 2 * s && y2 < res) {
-                    for (const Block& k : blocks) {
-                        for (int y = from(y2); y < res; ++y) {
-                            for (int x = from(k.x1); x < upTo(k.x2); ++x) {
-                                const float t = tx(x, k.x1, k.x2);
-                                put(y, x, (1 - t) * k.b + t * k.d);
-                            }
-                            if (k.c == 0 && k.x1 >= 1) {
-                                for (int x = 0; x < upTo(k.x1); ++x) put(y, x, k.b);
-                            }
-                            if (k.c == n1 - 2 * s && k.x2 < res) {
-                                for (int x = from(k.x2); x < res; ++x) put(y, x, k.d);
-                            }
-                        }
-                    }
-                }
+                if (r == rowCount - 2 * s && y2 < res) margin(from(y2), res, &Block::b, &Block::d);
             }
         });
     }

@@ -22,6 +22,16 @@ std::string ScratchFolder(const std::string& name) {
         .string();
 }
 
+// A one-hole course with few heights, written into its own scratch folder.
+std::string SmallCourse(const std::string& name) {
+    const std::string course = ScratchFolder(name);
+    CourseOptions options;
+    options.Holes = 1;
+    options.ElevationPoints = 300;
+    WriteCourse(course, options);
+    return course;
+}
+
 struct ScriptRun {
     int status;
     std::string out;
@@ -151,12 +161,7 @@ TEST(HostScriptTest, MalformedLinesStopTheRunWithStatusOne) {
 // A script whose course does not load exits 1 with the reason, even when a later load works; a
 // load that ends in its hole is a success.
 TEST(HostScriptTest, ACourseThatDoesNotLoadFailsTheRun) {
-    const std::string course =
-        (std::filesystem::path(::testing::TempDir()) / "golfview-script-loads").string();
-    CourseOptions options;
-    options.Holes = 1;
-    options.ElevationPoints = 300;
-    WriteCourse(course, options);
+    const std::string course = SmallCourse("golfview-script-loads");
     const std::string good = "Load3DView {\"FilesPath\": \"" + course + "\"}\nwait-hole\n";
     const std::string missing = "Load3DView {\"FilesPath\": \"" + course + "-none\"}\nframes 3\n";
     const std::string reason =
@@ -184,11 +189,7 @@ TEST(HostScriptTest, ACourseThatDoesNotLoadFailsTheRun) {
 // A memory line tells the process's resident memory and its peak since the line before, then
 // what the GL and the scenes hold by owner: a loaded hole's terrains there, none once unloaded.
 TEST(HostScriptTest, MemoryLinesTellWhatEachOwnerHolds) {
-    const std::string course = ScratchFolder("golfview-script-memory");
-    CourseOptions options;
-    options.Holes = 1;
-    options.ElevationPoints = 300;
-    WriteCourse(course, options);
+    const std::string course = SmallCourse("golfview-script-memory");
     const ScriptRun run = RunScript("memory\nLoad3DView {\"FilesPath\": \"" + course +
                                     "\"}\nwait-hole\nframes 2\nmemory\nUnload3DView\nframes "
                                     "3\nmemory\n");
@@ -219,11 +220,7 @@ TEST(HostScriptTest, MemoryLinesTellWhatEachOwnerHolds) {
 // path as well as its mouse path: a tap plans a layup only with touch on, and after a resize to
 // a portrait surface a tap counts in the new size (the bottom 12 % of 1280 px is the controls').
 TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
-    const std::string course = ScratchFolder("golfview-script-touch");
-    CourseOptions options;
-    options.Holes = 1;
-    options.ElevationPoints = 300;
-    WriteCourse(course, options);
+    const std::string course = SmallCourse("golfview-script-touch");
     const std::string load =
         "Load3DView {\"FilesPath\": \"" + course +
         "\", \"HoleNumber\": 1, \"LayupPlanningEnabled\": true}\nwait-hole\nframes 90\n";
@@ -249,11 +246,7 @@ TEST(HostScriptTest, TouchAndResizeReachTheTouchPath) {
 // The option makes the viewer's golfer's view, which alone reads the course's card: a damaged
 // one is a log line with it and nothing without it.
 TEST(HostScriptTest, TheGolferViewOptionReachesTheViewer) {
-    const std::string course = ScratchFolder("golfview-script-golfer");
-    CourseOptions options;
-    options.Holes = 1;
-    options.ElevationPoints = 300;
-    WriteCourse(course, options);
+    const std::string course = SmallCourse("golfview-script-golfer");
     std::ofstream(std::filesystem::path(course) / "course.json") << "{ damaged";
     const std::string script =
         "Load3DView {\"FilesPath\": \"" + course + "\", \"HoleNumber\": 1}\nwait-hole\n";

@@ -193,6 +193,30 @@ std::shared_ptr<const SdfFont> SdfFont::BuiltIn() {
     return font;
 }
 
+std::optional<SdfFont::Coverage> SdfFont::BuiltInCoverage(char32_t code, float pixels) {
+    static const std::optional<stbtt_fontinfo> builtIn = []() -> std::optional<stbtt_fontinfo> {
+        const std::span<const std::uint8_t> bytes = FontFile::BuiltIn()->Bytes();
+        stbtt_fontinfo info;
+        if (!stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
+            return std::nullopt;
+        return info;
+    }();
+    if (!builtIn) return std::nullopt;
+    const float scale = stbtt_ScaleForPixelHeight(&*builtIn, pixels);
+    Coverage glyph;
+    unsigned char* bitmap =
+        stbtt_GetCodepointBitmap(&*builtIn, scale, scale, static_cast<int>(code), &glyph.Width,
+                                 &glyph.Height, &glyph.Left, &glyph.Top);
+    if (bitmap != nullptr) {
+        glyph.Pixels.assign(bitmap, bitmap + static_cast<std::size_t>(glyph.Width) * glyph.Height);
+        stbtt_FreeBitmap(bitmap, nullptr);
+    }
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&*builtIn, static_cast<int>(code), &advance, &bearing);
+    glyph.Advance = static_cast<float>(advance) * scale;
+    return glyph;
+}
+
 bool SdfFont::HasGlyph(const FontFile& file, char32_t code) {
     if (!file.Trusted()) {
         std::string error;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,17 @@ public:
 
     // Whether the TrueType font has a glyph for `code` (false for bytes that are no font).
     static bool HasGlyph(const FontFile& font, char32_t code);
+
+    // A glyph of the built-in font as 8-bit coverage, `pixels` tall from descent to ascent, for
+    // pictures drawn without the GPU: its box from the pen on the baseline (y down) and the pen's
+    // advance.
+    struct Coverage {
+        int Width = 0, Height = 0, Left = 0, Top = 0;
+        float Advance = 0.0f;
+        std::vector<std::uint8_t> Pixels;  // row by row from the top
+    };
+    // Null only in a build that compiled in something else than a font.
+    static std::optional<Coverage> BuiltInCoverage(char32_t code, float pixels);
 
     // The triangles beyond ASCII, packed after it so that the ASCII glyphs keep their places.
     static constexpr char32_t kUpTriangle = U'\u25B2';

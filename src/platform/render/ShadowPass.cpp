@@ -135,7 +135,7 @@ ShadowSquare FitShadowSquare(const Camera& camera, const Matrix4& viewProjection
     return fitted;
 }
 
-bool ShadowCover::Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const {
+glm::vec4 ShadowCover::Rect(const Vector3& lo, const Vector3& hi) const {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec4 p = _light * glm::vec4(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
@@ -145,6 +145,12 @@ bool ShadowCover::Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) c
         y0 = std::min(y0, p.y / p.w);
         y1 = std::max(y1, p.y / p.w);
     }
+    return {x0, y0, x1, y1};
+}
+
+bool ShadowCover::Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const {
+    const glm::vec4 r = Rect(lo, hi);
+    const float x0 = r.x, y0 = r.y, x1 = r.z, y1 = r.w;
     if (!(x1 >= -1.0f && x0 <= 1.0f && y1 >= -1.0f && y0 <= 1.0f)) return false;
     // A cell of margin: the filter reads a texel beyond the point.
     auto cell = [](float ndc) {
@@ -177,19 +183,11 @@ bool ShadowCover::Reaches(const Vector3& lo, const Vector3& hi) const {
 
 bool ShadowCover::Covers(const Vector3& lo, const Vector3& hi, glm::vec4& rect,
                          bool seenOnly) const {
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec4 p = _light * glm::vec4(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
-                                               corner & 4 ? hi.z : lo.z, 1.0f);
-        x0 = std::min(x0, p.x / p.w);
-        x1 = std::max(x1, p.x / p.w);
-        y0 = std::min(y0, p.y / p.w);
-        y1 = std::max(y1, p.y / p.w);
-    }
+    rect = Rect(lo, hi);
+    const float x0 = rect.x, y0 = rect.y, x1 = rect.z, y1 = rect.w;
     const float side = static_cast<float>(GlPrograms::kShadowSize);
     const float right = -1.0f + 2.0f * static_cast<float>(_square.Extent.x) / side;
     const float upper = -1.0f + 2.0f * static_cast<float>(_square.Extent.y) / side;
-    rect = {x0, y0, x1, y1};
     if (seenOnly) {
         // The seen ground's texels, in the map's clip space.
         auto ndc = [&](int cell, int first) {

@@ -58,6 +58,8 @@ public:
 
 private:
     static constexpr int kCells = 64;
+    // A world box in the map's clip space: x0, y0, x1, y1.
+    glm::vec4 Rect(const Vector3& lo, const Vector3& hi) const;
     // The cells of the map under a world box, clamped to the map: x0, y0, x1, y1; none when
     // the box lies wholly outside it.
     bool Cells(const Vector3& lo, const Vector3& hi, int (&cells)[4]) const;
