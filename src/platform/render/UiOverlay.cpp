@@ -214,8 +214,12 @@ namespace {
 bool DrawMissingTriangles(const FontFile& file, ImFontAtlas& atlas, ImFont& font) {
     constexpr int kSide = 16;                // about a capital's height of the 24-pixel font
     std::vector<std::pair<int, bool>> made;  // custom rectangle, up
+    // A host's font opened once for both triangles: opening it renders every screen glyph.
+    std::string error;
+    const std::unique_ptr<FreeTypeFace> face =
+        file.Trusted() ? nullptr : FreeTypeFace::Open(file, error);
     for (const char32_t code : {SdfFont::kUpTriangle, SdfFont::kDownTriangle}) {
-        if (SdfFont::HasGlyph(file, code)) continue;
+        if (face ? face->HasGlyph(code) : file.Trusted() && SdfFont::HasGlyph(file, code)) continue;
         made.emplace_back(atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(code), kSide,
                                                        kSide, kSide + 4.0f, ImVec2(2.0f, 0.0f)),
                           code == SdfFont::kUpTriangle);
